@@ -1,0 +1,45 @@
+# Quillo — top-level commands. The real build is CMake; this file only
+# strings together install, configure, build and run.
+
+BUILD    ?= build
+JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE    ?= cmake
+GEN      := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+# CI builds treat warnings as errors.
+WERROR   := $(if $(CI),-DQUILLO_WERROR=ON,)
+ARGS     ?=
+
+.PHONY: all deps configure build play test asan bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+$(BUILD)/CMakeCache.txt:
+	$(CMAKE) -S . -B $(BUILD) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(WERROR)
+
+configure: $(BUILD)/CMakeCache.txt
+
+build: configure
+	$(CMAKE) --build $(BUILD) -j $(JOBS)
+
+play: deps
+	@$(MAKE) --no-print-directory build
+	./$(BUILD)/quillo $(ARGS)
+
+test: deps
+	@$(MAKE) --no-print-directory build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+asan: deps
+	$(CMAKE) -S . -B build-asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DQUILLO_SANITIZE=ON
+	$(CMAKE) --build build-asan -j $(JOBS)
+	cd build-asan && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+bench: deps
+	@$(MAKE) --no-print-directory build
+	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done
+
+clean:
+	rm -rf $(BUILD) build-asan
