@@ -2,11 +2,23 @@
 // string by key). Writes land in an in-memory cache at once and are read back
 // from it; flush() commits every pending change in one SQLite transaction
 // (WAL, synchronous NORMAL), so a crash leaves each key at its old or its new
-// value. Engine thread only.
+// value, and never a mix of two flushes. Engine thread only.
 //
-// Back ends: SQLite (a file, the default) and memory (tests, --headless with
-// no data dir). An unreadable or corrupt database file is moved aside under a
-// dated name, logged, and a fresh one started.
+// Back ends: SQLite (SqliteStore, a file) and memory (MemoryStore: tests,
+// --headless with no data dir). An unreadable or corrupt database file is
+// moved aside under a dated name, logged ("STORE: ..."), and a fresh one
+// started; if even that fails the store keeps working in memory.
+//
+// Type rules. Each value is kept with the type it was written with (setBool
+// stores a bool, setFloat a float, ...). A read with the same type gives the
+// value back exactly. A read with another type converts leniently, as
+// qe::Value does: int, bool, float and double convert among each other
+// (true is 1, a non-zero number is true, floating values truncate towards
+// zero, clamped to the int range), a string reads as the number it starts
+// with (else 0; "true" reads as true), and a number read as a string gives its
+// decimal text. The default is returned only when the key is absent.
+//
+// Depends on: engine/base (Value, Log), SQLite.
 #pragma once
 
 #include <memory>
@@ -19,12 +31,14 @@ class Store {
   virtual ~Store() = default;
 
   // The process-wide store. Before open...() is called it is an in-memory store.
+  // The reference stays valid until the next openFile/openMemory/close.
   static Store& getInstance();
-  // Replaces the process-wide store with one on the SQLite file at path.
+  // Flushes the current store and replaces it with one on the SQLite file at
+  // path (created, with its directory, when missing).
   static void openFile(const std::string& path);
-  // Replaces the process-wide store with a fresh in-memory one.
+  // Flushes the current store and replaces it with a fresh, empty in-memory one.
   static void openMemory();
-  // Flushes and closes the process-wide store (the in-memory one takes its place).
+  // Flushes and closes the process-wide store (an empty in-memory one takes its place).
   static void close();
 
   virtual int getIntegerForKey(const std::string& key, int defaultValue = 0) = 0;
@@ -42,7 +56,8 @@ class Store {
   virtual bool hasKey(const std::string& key) = 0;
   virtual void deleteValueForKey(const std::string& key) = 0;
 
-  // Commits every change since the last flush, atomically.
+  // Commits every change since the last flush, atomically. A failed commit is
+  // logged once and the changes stay pending for the next flush.
   virtual void flush() = 0;
 };
 

@@ -1,0 +1,36 @@
+#include "engine/store/Store.h"
+
+#include "engine/store/MemoryStore.h"
+#include "engine/store/SqliteStore.h"
+
+namespace qe {
+namespace {
+
+std::unique_ptr<Store>& instanceSlot() {
+  static std::unique_ptr<Store> slot;
+  return slot;
+}
+
+}  // namespace
+
+Store& Store::getInstance() {
+  std::unique_ptr<Store>& slot = instanceSlot();
+  if (!slot) slot = std::make_unique<MemoryStore>();
+  return *slot;
+}
+
+void Store::openFile(const std::string& path) {
+  std::unique_ptr<Store>& slot = instanceSlot();
+  slot.reset();  // flushes and closes the previous store first: it may be the same file
+  slot = std::make_unique<SqliteStore>(path);
+}
+
+void Store::openMemory() {
+  std::unique_ptr<Store>& slot = instanceSlot();
+  slot.reset();
+  slot = std::make_unique<MemoryStore>();
+}
+
+void Store::close() { openMemory(); }
+
+}  // namespace qe

@@ -1,0 +1,301 @@
+// Store: persistence across reopen, type rules, recovery from a damaged file,
+// the process-wide instance, and atomic flushes under SIGKILL.
+#include <gtest/gtest.h>
+#include <signal.h>    // Required for: kill, SIGKILL
+#include <sys/wait.h>  // Required for: waitpid
+#include <unistd.h>    // Required for: fork, pipe, _exit
+
+#include <cfloat>
+#include <chrono>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/base/Log.h"
+#include "engine/store/MemoryStore.h"
+#include "engine/store/SqliteStore.h"
+#include "engine/store/Store.h"
+
+namespace fs = std::filesystem;
+using qe::SqliteStore;
+
+namespace {
+
+std::vector<std::string>& logLines() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+void captureLog(qe::LogLevel, const std::string& line) { logLines().push_back(line); }
+
+class StoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/quillo-store-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    _dir = tmpl;
+    _path = (_dir / "save.db").string();
+    logLines().clear();
+    qe::setLogSink(captureLog);
+  }
+  void TearDown() override {
+    qe::setLogSink(nullptr);
+    qe::Store::close();
+    std::error_code ec;
+    fs::remove_all(_dir, ec);
+  }
+  std::vector<fs::path> corruptCopies() const {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(_dir))
+      if (e.path().filename().string().rfind("save.db.corrupt-", 0) == 0) out.push_back(e.path());
+    return out;
+  }
+  bool logged(const std::string& prefix) const {
+    for (const auto& l : logLines())
+      if (l.rfind(prefix, 0) == 0) return true;
+    return false;
+  }
+
+  fs::path _dir;
+  std::string _path;
+};
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(StoreTest, EveryTypeSurvivesCloseAndReopenExactly) {
+  const std::string withNul("a\0b", 3);
+  {
+    SqliteStore s(_path);
+    ASSERT_TRUE(s.isPersistent());
+    s.setIntegerForKey("int", -2147483647 - 1);
+    s.setIntegerForKey("intMax", INT_MAX);
+    s.setBoolForKey("bool", true);
+    s.setFloatForKey("float", 0.1f);
+    s.setFloatForKey("floatMin", FLT_MIN);
+    s.setDoubleForKey("double", 1.0 / 3.0);
+    s.setStringForKey("string", "h\xC3\xA9llo 'quoted' \"x\"");
+    s.setStringForKey("empty", "");
+    s.setStringForKey("nul", withNul);
+    s.setIntegerForKey("gone", 5);
+    s.flush();
+    s.deleteValueForKey("gone");
+    s.setIntegerForKey("later", 9);  // pending at close: the destructor flushes it
+    EXPECT_EQ(s.getPendingCount(), 2u);
+  }
+  SqliteStore s(_path);
+  EXPECT_EQ(s.getIntegerForKey("int"), -2147483647 - 1);
+  EXPECT_EQ(s.getIntegerForKey("intMax"), INT_MAX);
+  EXPECT_TRUE(s.getBoolForKey("bool"));
+  EXPECT_EQ(s.getFloatForKey("float"), 0.1f);
+  EXPECT_EQ(s.getFloatForKey("floatMin"), FLT_MIN);
+  EXPECT_EQ(s.getDoubleForKey("double"), 1.0 / 3.0);
+  EXPECT_EQ(s.getStringForKey("string"), "h\xC3\xA9llo 'quoted' \"x\"");
+  EXPECT_TRUE(s.hasKey("empty"));
+  EXPECT_EQ(s.getStringForKey("empty", "default"), "");
+  EXPECT_EQ(s.getStringForKey("nul"), withNul);
+  EXPECT_FALSE(s.hasKey("gone"));
+  EXPECT_EQ(s.getIntegerForKey("gone", 77), 77);
+  EXPECT_EQ(s.getIntegerForKey("later"), 9);
+  EXPECT_EQ(s.getPendingCount(), 0u);
+  EXPECT_TRUE(logLines().empty());
+}
+
+// The type rules of Store.h, on both back ends and after a reopen (the type
+// written is the type kept on disk).
+TEST_F(StoreTest, DefaultsAndCrossTypeReads) {
+  auto fill = [](qe::Store& s) {
+    s.setIntegerForKey("i", 7);
+    s.setIntegerForKey("neg", -3);
+    s.setBoolForKey("b", true);
+    s.setFloatForKey("f", 2.75f);
+    s.setDoubleForKey("d", -1.5);
+    s.setDoubleForKey("huge", 1e20);
+    s.setStringForKey("s", "12abc");
+    s.setStringForKey("word", "abc");
+    s.setStringForKey("t", "true");
+  };
+  auto check = [](qe::Store& s, const char* where) {
+    SCOPED_TRACE(where);
+    // Absent keys give the caller's default, and only they do.
+    EXPECT_EQ(s.getIntegerForKey("absent"), 0);
+    EXPECT_EQ(s.getIntegerForKey("absent", -1), -1);
+    EXPECT_FALSE(s.getBoolForKey("absent"));
+    EXPECT_TRUE(s.getBoolForKey("absent", true));
+    EXPECT_EQ(s.getFloatForKey("absent", 0.5f), 0.5f);
+    EXPECT_EQ(s.getDoubleForKey("absent", 7.0), 7.0);
+    EXPECT_EQ(s.getStringForKey("absent"), "");
+    EXPECT_EQ(s.getStringForKey("absent", "x"), "x");
+    EXPECT_EQ(s.getIntegerForKey("word", 42), 0);  // present: converted, not defaulted
+
+    EXPECT_EQ(s.getFloatForKey("i"), 7.0f);
+    EXPECT_EQ(s.getDoubleForKey("i"), 7.0);
+    EXPECT_TRUE(s.getBoolForKey("i"));
+    EXPECT_EQ(s.getStringForKey("i"), "7");
+    EXPECT_EQ(s.getStringForKey("neg"), "-3");
+    EXPECT_EQ(s.getIntegerForKey("b"), 1);
+    EXPECT_EQ(s.getStringForKey("b"), "true");
+    EXPECT_EQ(s.getIntegerForKey("f"), 2);
+    EXPECT_EQ(s.getDoubleForKey("f"), 2.75);
+    EXPECT_EQ(s.getIntegerForKey("d"), -1);
+    EXPECT_EQ(s.getFloatForKey("d"), -1.5f);
+    EXPECT_EQ(s.getIntegerForKey("huge"), INT_MAX);
+    EXPECT_EQ(s.getIntegerForKey("s"), 12);
+    EXPECT_TRUE(s.getBoolForKey("t"));
+    EXPECT_FALSE(s.getBoolForKey("word"));
+  };
+  qe::MemoryStore memory;
+  fill(memory);
+  check(memory, "memory");
+  {
+    SqliteStore s(_path);
+    fill(s);
+    check(s, "sqlite before flush");
+    s.flush();
+  }
+  SqliteStore reopened(_path);
+  check(reopened, "sqlite reopened");
+}
+
+TEST_F(StoreTest, GarbageFileIsMovedAsideAndAFreshOneStarted) {
+  const std::string garbage = "this is not a database, just some bytes that happen to be here\n" + std::string(5000, 'x');
+  writeFile(_path, garbage);
+  {
+    SqliteStore s(_path);
+    EXPECT_TRUE(s.isPersistent());
+    EXPECT_FALSE(s.hasKey("coins"));
+    s.setIntegerForKey("coins", 12);
+    s.flush();
+  }
+  auto copies = corruptCopies();
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_TRUE(std::regex_match(copies[0].filename().string(), std::regex(R"(save\.db\.corrupt-\d{8}-\d{6})")))
+      << copies[0];
+  EXPECT_EQ(readFile(copies[0]), garbage);
+  EXPECT_TRUE(logged("STORE: ")) << (logLines().empty() ? "" : logLines()[0]);
+
+  SqliteStore again(_path);
+  EXPECT_EQ(again.getIntegerForKey("coins"), 12);
+  EXPECT_EQ(corruptCopies().size(), 1u);
+}
+
+TEST_F(StoreTest, DamagedDatabaseIsMovedAsideTwiceWithDistinctNames) {
+  auto makeDamaged = [&] {
+    {
+      SqliteStore s(_path);
+      for (int i = 0; i < 2000; ++i) s.setStringForKey("key" + std::to_string(i), std::string(100, 'v'));
+      s.flush();
+    }
+    // Keep the valid header page, wreck the pages after it.
+    std::string bytes = readFile(_path);
+    ASSERT_GT(bytes.size(), 20000u);
+    for (std::size_t i = 4096; i < bytes.size(); i += 7) bytes[i] = static_cast<char>(i * 31);
+    writeFile(_path, bytes);
+  };
+  makeDamaged();
+  {
+    SqliteStore s(_path);
+    EXPECT_TRUE(s.isPersistent());
+    EXPECT_FALSE(s.hasKey("key1"));
+  }
+  makeDamaged();
+  { SqliteStore s(_path); }
+  auto copies = corruptCopies();
+  EXPECT_EQ(copies.size(), 2u);
+  EXPECT_TRUE(logged("STORE: "));
+}
+
+TEST_F(StoreTest, UnusablePathKeepsValuesInMemory) {
+  fs::create_directories(_path);  // a directory where the file should be
+  SqliteStore s(_path);
+  EXPECT_FALSE(s.isPersistent());
+  s.setIntegerForKey("coins", 3);
+  s.flush();
+  EXPECT_EQ(s.getIntegerForKey("coins"), 3);
+  EXPECT_TRUE(logged("STORE: "));
+  EXPECT_TRUE(fs::is_directory(_path));  // nothing was moved or deleted
+}
+
+TEST_F(StoreTest, ProcessWideInstanceFollowsOpenAndClose) {
+  qe::Store::getInstance().setIntegerForKey("before", 1);  // in memory until a file is opened
+  qe::Store::openFile(_path);
+  EXPECT_FALSE(qe::Store::getInstance().hasKey("before"));
+  qe::Store::getInstance().setStringForKey("name", "quillo");
+  qe::Store::close();  // flushes
+  EXPECT_FALSE(qe::Store::getInstance().hasKey("name"));
+  qe::Store::openFile(_path);
+  EXPECT_EQ(qe::Store::getInstance().getStringForKey("name"), "quillo");
+  qe::Store::openMemory();
+  EXPECT_FALSE(qe::Store::getInstance().hasKey("name"));
+}
+
+// A child process flushes generation g into every key, over and over, and
+// reports each completed flush; the parent kills it at a random moment. The
+// reopened file must hold one generation in every key: the last one reported,
+// or the one whose flush was under way.
+TEST_F(StoreTest, KilledInTheMiddleOfAFlushLeavesOneWholeGeneration) {
+  constexpr int kKeys = 40;
+  std::mt19937 rng(1234);
+  int kills = 0, landedOnInFlight = 0;
+  for (int round = 0; round < 8; ++round) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(fds[0]);
+      SqliteStore s(_path);
+      if (!s.isPersistent()) _exit(2);
+      int g = s.getIntegerForKey("gen");
+      for (;;) {
+        ++g;
+        for (int k = 0; k < kKeys; ++k) {
+          s.setIntegerForKey("i" + std::to_string(k), g);
+          s.setStringForKey("s" + std::to_string(k), std::string(150, static_cast<char>('a' + g % 26)) + std::to_string(g));
+        }
+        s.setIntegerForKey("gen", g);
+        s.flush();
+        if (write(fds[1], &g, sizeof g) != sizeof g) _exit(3);
+      }
+    }
+    close(fds[1]);
+    int acked = 0;
+    ASSERT_EQ(read(fds[0], &acked, sizeof acked), static_cast<ssize_t>(sizeof acked));
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 4000)(rng)));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child ended on its own, status " << status;
+    ++kills;
+    int g;
+    while (read(fds[0], &g, sizeof g) == static_cast<ssize_t>(sizeof g)) acked = g;
+    close(fds[0]);
+
+    SqliteStore s(_path);
+    ASSERT_TRUE(s.isPersistent());
+    int gen = s.getIntegerForKey("gen");
+    ASSERT_TRUE(gen == acked || gen == acked + 1) << "round " << round << ": gen " << gen << ", acked " << acked;
+    if (gen == acked + 1) ++landedOnInFlight;
+    for (int k = 0; k < kKeys; ++k) {
+      ASSERT_EQ(s.getIntegerForKey("i" + std::to_string(k)), gen) << "round " << round << " key " << k;
+      ASSERT_EQ(s.getStringForKey("s" + std::to_string(k)),
+                std::string(150, static_cast<char>('a' + gen % 26)) + std::to_string(gen));
+    }
+  }
+  EXPECT_EQ(kills, 8);
+  EXPECT_TRUE(corruptCopies().empty());
+  RecordProperty("killsAfterCommitBeforeAck", landedOnInFlight);
+}
+
+}  // namespace
