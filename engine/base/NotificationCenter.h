@@ -7,6 +7,7 @@
 // its removal. Either never crashes the post.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +29,9 @@ class NotificationCenter {
   // Removes every observer of target; returns how many were removed.
   int removeAllObservers(const void* target);
   void postNotification(const std::string& name, Ref* object = nullptr);
+
+  // Removes every observer (the harness calls this between tests).
+  void removeAll();
 
   bool hasObserver(const void* target, const std::string& name) const;
   std::size_t observerCount() const;
