@@ -1,0 +1,196 @@
+#include "engine/app/Scheduler.h"
+
+#include <algorithm>  // Required for: std::remove_if, std::find_if
+
+#include "engine/base/Ref.h"
+#include "engine/scene/Node.h"  // Required for: Node::update, Node is a Ref (kept alive while it runs)
+
+namespace qe {
+
+namespace {
+// Same rounding allowance as the actions: a timer due within this fires now.
+double dueTolerance(double interval) { return 1e-6 + 1e-6 * interval; }
+// More calls than this in one frame means an interval far below the frame time.
+constexpr int kMaxCallsPerFrame = 64;
+}  // namespace
+
+Scheduler::~Scheduler() { unscheduleAll(); }
+
+Scheduler::Timer* Scheduler::_findTimer(const std::string& key, const void* target) const {
+  for (Timer* t : _timers) {
+    if (!t->dead && t->target == target && t->key == key) return t;
+  }
+  return nullptr;
+}
+
+void Scheduler::schedule(const Callback& callback, void* target, float interval, bool paused, const std::string& key) {
+  schedule(callback, target, interval, REPEAT_FOREVER, 0.0f, paused, key);
+}
+
+void Scheduler::schedule(const Callback& callback, void* target, float interval, unsigned repeat, float delay,
+                         bool paused, const std::string& key) {
+  if (Timer* existing = _findTimer(key, target)) {
+    existing->interval = interval < 0.0f ? 0.0 : interval;
+    return;
+  }
+  auto* t = new Timer{callback, target, key, interval < 0.0f ? 0.0 : interval, delay < 0.0f ? 0.0 : delay, 0.0,
+                      repeat, 0, delay > 0.0f, paused, false};
+  _timers.push_back(t);
+}
+
+void Scheduler::unschedule(const std::string& key, void* target) {
+  Timer* t = _findTimer(key, target);
+  if (!t) return;
+  t->dead = true;
+  _dirty = true;
+  if (!_updating) _compact();
+}
+
+bool Scheduler::isScheduled(const std::string& key, const void* target) const { return _findTimer(key, target) != nullptr; }
+
+void Scheduler::scheduleUpdate(Node* target, int priority, bool paused) {
+  for (UpdateEntry& e : _updates) {
+    if (!e.dead && e.target == target) return;  // already scheduled: keep its place
+  }
+  UpdateEntry entry{target, priority, paused, false};
+  // Stable: after every live entry of the same or lower priority.
+  auto pos = std::find_if(_updates.begin(), _updates.end(), [&](const UpdateEntry& e) { return e.priority > priority; });
+  if (_updating) {
+    // Inserting would shift the entries being walked; append and order at compaction.
+    _updates.push_back(entry);
+    _dirty = true;
+  } else {
+    _updates.insert(pos, entry);
+  }
+}
+
+void Scheduler::unscheduleUpdate(void* target) {
+  for (UpdateEntry& e : _updates) {
+    if (!e.dead && e.target == target) {
+      e.dead = true;
+      _dirty = true;
+    }
+  }
+  if (!_updating) _compact();
+}
+
+bool Scheduler::isUpdateScheduled(const void* target) const {
+  return std::any_of(_updates.begin(), _updates.end(), [&](const UpdateEntry& e) { return !e.dead && e.target == target; });
+}
+
+void Scheduler::unscheduleAllForTarget(void* target) {
+  for (UpdateEntry& e : _updates) {
+    if (e.target == target) e.dead = true;
+  }
+  for (Timer* t : _timers) {
+    if (t->target == target) t->dead = true;
+  }
+  _dirty = true;
+  if (!_updating) _compact();
+}
+
+void Scheduler::unscheduleAll() {
+  for (UpdateEntry& e : _updates) e.dead = true;
+  for (Timer* t : _timers) t->dead = true;
+  _dirty = true;
+  if (!_updating) _compact();
+}
+
+void Scheduler::pauseTarget(void* target) {
+  for (UpdateEntry& e : _updates) {
+    if (e.target == target) e.paused = true;
+  }
+  for (Timer* t : _timers) {
+    if (t->target == target) t->paused = true;
+  }
+}
+
+void Scheduler::resumeTarget(void* target) {
+  for (UpdateEntry& e : _updates) {
+    if (e.target == target) e.paused = false;
+  }
+  for (Timer* t : _timers) {
+    if (t->target == target) t->paused = false;
+  }
+}
+
+bool Scheduler::isTargetPaused(const void* target) const {
+  for (const UpdateEntry& e : _updates) {
+    if (!e.dead && e.target == target) return e.paused;
+  }
+  for (const Timer* t : _timers) {
+    if (!t->dead && t->target == target) return t->paused;
+  }
+  return false;
+}
+
+void Scheduler::update(float dt) {
+  _updating = true;
+
+  const std::size_t updateCount = _updates.size();
+  for (std::size_t i = 0; i < updateCount; ++i) {
+    // By value: a callback may grow the vector.
+    UpdateEntry e = _updates[i];
+    if (e.dead || e.paused) continue;
+    RefPtr<Node> keep(e.target);
+    e.target->update(dt);
+  }
+
+  const std::size_t timerCount = _timers.size();
+  for (std::size_t i = 0; i < timerCount; ++i) {
+    Timer* t = _timers[i];  // freed only at compaction, after this loop, so its callback may run safely
+    if (t->dead || t->paused) continue;
+    t->elapsed += dt;
+    int calls = 0;
+    if (t->useDelay) {
+      if (t->elapsed < t->delay - dueTolerance(t->delay)) continue;
+      t->elapsed -= t->delay;
+      t->useDelay = false;
+      t->callback(static_cast<float>(t->delay));
+      ++calls;
+      if (!t->dead && t->repeat != REPEAT_FOREVER && t->executed++ >= t->repeat) {
+        t->dead = true;
+        _dirty = true;
+      }
+    }
+    while (!t->dead && !t->paused && calls < kMaxCallsPerFrame) {
+      if (t->interval <= 0.0) {
+        // Per frame: once, with the time since the last call.
+        if (calls > 0) break;
+        float since = static_cast<float>(t->elapsed);
+        t->elapsed = 0.0;
+        t->callback(since);
+      } else {
+        if (t->elapsed < t->interval - dueTolerance(t->interval)) break;
+        t->elapsed -= t->interval;
+        t->callback(static_cast<float>(t->interval));
+      }
+      ++calls;
+      if (!t->dead && t->repeat != REPEAT_FOREVER && t->executed++ >= t->repeat) {
+        t->dead = true;
+        _dirty = true;
+      }
+    }
+  }
+
+  _updating = false;
+  if (_dirty) _compact();
+}
+
+void Scheduler::_compact() {
+  _dirty = false;
+  _updates.erase(std::remove_if(_updates.begin(), _updates.end(), [](const UpdateEntry& e) { return e.dead; }),
+                 _updates.end());
+  // Entries appended during a frame go to their priority's place.
+  std::stable_sort(_updates.begin(), _updates.end(),
+                   [](const UpdateEntry& a, const UpdateEntry& b) { return a.priority < b.priority; });
+  std::vector<Timer*> kept;
+  kept.reserve(_timers.size());
+  for (Timer* t : _timers) {
+    if (t->dead) delete t;
+    else kept.push_back(t);
+  }
+  _timers.swap(kept);
+}
+
+}  // namespace qe

@@ -1,0 +1,55 @@
+#include "engine/scene/Layer.h"
+
+#include "engine/app/Director.h"
+
+namespace qe {
+
+Layer* Layer::create() {
+  auto* layer = new Layer();
+  if (!layer->init()) {
+    delete layer;
+    return nullptr;
+  }
+  layer->autorelease();
+  return layer;
+}
+
+bool Layer::init() {
+  if (!Node::init()) return false;
+  setContentSize(Director::getInstance()->getWinSize());
+  return true;
+}
+
+LayerColor* LayerColor::create() { return create(Color4B(0, 0, 0, 0)); }
+
+LayerColor* LayerColor::create(const Color4B& color) {
+  Size win = Director::getInstance()->getWinSize();
+  return create(color, win.width, win.height);
+}
+
+LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
+  auto* layer = new LayerColor();
+  if (!layer->initWithColor(color, width, height)) {
+    delete layer;
+    return nullptr;
+  }
+  layer->autorelease();
+  return layer;
+}
+
+bool LayerColor::init() { return initWithColor(Color4B(0, 0, 0, 0)); }
+
+bool LayerColor::initWithColor(const Color4B& color) {
+  Size win = Director::getInstance()->getWinSize();
+  return initWithColor(color, win.width, win.height);
+}
+
+bool LayerColor::initWithColor(const Color4B& color, float width, float height) {
+  if (!Layer::init()) return false;
+  setContentSize(Size(width, height));
+  setColor(Color3B(color.r, color.g, color.b));
+  setOpacity(color.a);
+  return true;
+}
+
+}  // namespace qe

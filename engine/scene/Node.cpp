@@ -1,0 +1,397 @@
+#include "engine/scene/Node.h"
+
+#include <cassert>
+#include <cmath>  // Required for: std::cos, std::sin
+
+#include "engine/actions/Action.h"
+#include "engine/actions/ActionManager.h"
+#include "engine/app/Director.h"
+#include "engine/app/Scheduler.h"
+#include "engine/scene/Scene.h"
+
+namespace qe {
+
+namespace {
+std::uint64_t g_arrivalCounter = 0;
+NodePhysicsHooks g_physicsHooks;
+constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
+}  // namespace
+
+Node::Node() = default;
+
+Node::~Node() {
+  // Children outlive nothing of ours: detach them first so none points back here.
+  for (Node* child : _children) child->_parent = nullptr;
+  _children.clear();
+  Director* director = Director::getInstance();
+  director->getActionManager()->removeAllActionsFromTarget(this);
+  director->getScheduler()->unscheduleAllForTarget(this);
+  setPhysicsBody(nullptr);
+}
+
+Node* Node::create() {
+  auto* node = new Node();
+  if (!node->init()) {
+    delete node;
+    return nullptr;
+  }
+  node->autorelease();
+  return node;
+}
+
+bool Node::init() { return true; }
+
+ActionManager* Node::getActionManager() const { return Director::getInstance()->getActionManager(); }
+Scheduler* Node::getScheduler() const { return Director::getInstance()->getScheduler(); }
+
+// ----- children -------------------------------------------------------------------
+
+void Node::addChild(Node* child) { addChild(child, child ? child->_localZOrder : 0); }
+
+void Node::addChild(Node* child, int localZOrder) {
+  assert(child && "addChild: child is null");
+  assert(child->_parent == nullptr && "addChild: the child already has a parent; remove it from that one first");
+  assert(child != this && "addChild: a node cannot be its own child");
+  _insertChild(child, localZOrder);
+  child->_parent = this;
+  child->_markTransformDirty();
+  child->updateDisplayedOpacity(_cascadeOpacity ? _displayedOpacity : 255);
+  child->updateDisplayedColor(_cascadeColor ? _displayedColor : Color3B::WHITE);
+  if (_running) child->onEnter();
+}
+
+void Node::addChild(Node* child, int localZOrder, int tag) {
+  assert(child && "addChild: child is null");
+  child->_tag = tag;
+  addChild(child, localZOrder);
+}
+
+void Node::addChild(Node* child, int localZOrder, const std::string& name) {
+  assert(child && "addChild: child is null");
+  child->_name = name;
+  addChild(child, localZOrder);
+}
+
+void Node::_insertChild(Node* child, int localZOrder) {
+  child->_localZOrder = localZOrder;
+  child->_orderOfArrival = ++g_arrivalCounter;
+  // Children stay sorted by (z, arrival); a new arrival goes after every child of the same z.
+  std::size_t pos = _children.size();
+  while (pos > 0 && _children[pos - 1]->_localZOrder > localZOrder) --pos;
+  _children.insert(pos, child);
+}
+
+void Node::setLocalZOrder(int z) {
+  if (z == _localZOrder) return;
+  if (!_parent) {
+    _localZOrder = z;
+    return;
+  }
+  Node* parent = _parent;
+  RefPtr<Node> keep(this);
+  parent->_children.eraseObject(this);
+  parent->_insertChild(this, z);
+}
+
+void Node::removeChild(Node* child, bool cleanup) {
+  if (!child || child->_parent != this) return;
+  _detachChild(child, cleanup);
+}
+
+void Node::_detachChild(Node* child, bool cleanup) {
+  RefPtr<Node> keep(child);
+  if (child->_running) child->onExit();
+  if (cleanup) child->cleanup();
+  child->_parent = nullptr;
+  child->_markTransformDirty();
+  _children.eraseObject(child);
+}
+
+void Node::removeChildByTag(int tag, bool cleanup) {
+  if (Node* child = getChildByTag(tag)) removeChild(child, cleanup);
+}
+
+void Node::removeChildByName(const std::string& name, bool cleanup) {
+  if (Node* child = getChildByName(name)) removeChild(child, cleanup);
+}
+
+void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
+
+void Node::removeAllChildrenWithCleanup(bool cleanup) {
+  // Walk a copy: onExit handlers may remove siblings.
+  Vector<Node*> copy(_children);
+  for (Node* child : copy) {
+    if (child->_parent == this) _detachChild(child, cleanup);
+  }
+}
+
+void Node::removeFromParent() { removeFromParentAndCleanup(true); }
+
+void Node::removeFromParentAndCleanup(bool cleanup) {
+  if (_parent) _parent->removeChild(this, cleanup);
+}
+
+Node* Node::getChildByTag(int tag) const {
+  for (Node* child : _children) {
+    if (child->_tag == tag) return child;
+  }
+  return nullptr;
+}
+
+Node* Node::getChildByName(const std::string& name) const {
+  for (Node* child : _children) {
+    if (child->_name == name) return child;
+  }
+  return nullptr;
+}
+
+Scene* Node::getScene() const {
+  const Node* node = this;
+  while (node->_parent) node = node->_parent;
+  return dynamic_cast<Scene*>(const_cast<Node*>(node));
+}
+
+// ----- appearance ---------------------------------------------------------------------
+
+void Node::setOpacity(std::uint8_t opacity) {
+  _opacity = opacity;
+  updateDisplayedOpacity(_parent && _parent->_cascadeOpacity ? _parent->_displayedOpacity : 255);
+}
+
+void Node::updateDisplayedOpacity(std::uint8_t parentOpacity) {
+  _displayedOpacity = static_cast<std::uint8_t>((_opacity * parentOpacity + 127) / 255);
+  if (_cascadeOpacity) {
+    for (Node* child : _children) child->updateDisplayedOpacity(_displayedOpacity);
+  }
+}
+
+void Node::setCascadeOpacityEnabled(bool enabled) {
+  if (_cascadeOpacity == enabled) return;
+  _cascadeOpacity = enabled;
+  for (Node* child : _children) child->updateDisplayedOpacity(enabled ? _displayedOpacity : 255);
+}
+
+void Node::setColor(const Color3B& color) {
+  _color = color;
+  updateDisplayedColor(_parent && _parent->_cascadeColor ? _parent->_displayedColor : Color3B::WHITE);
+}
+
+void Node::updateDisplayedColor(const Color3B& parent) {
+  auto mul = [](std::uint8_t a, std::uint8_t b) { return static_cast<std::uint8_t>((a * b + 127) / 255); };
+  _displayedColor = Color3B(mul(_color.r, parent.r), mul(_color.g, parent.g), mul(_color.b, parent.b));
+  if (_cascadeColor) {
+    for (Node* child : _children) child->updateDisplayedColor(_displayedColor);
+  }
+}
+
+void Node::setCascadeColorEnabled(bool enabled) {
+  if (_cascadeColor == enabled) return;
+  _cascadeColor = enabled;
+  for (Node* child : _children) child->updateDisplayedColor(enabled ? _displayedColor : Color3B::WHITE);
+}
+
+// ----- geometry ---------------------------------------------------------------------------
+
+void Node::_markTransformDirty() {
+  _transformDirty = true;
+  ++_transformRevision;
+}
+
+void Node::setPosition(const Vec2& position) {
+  if (position == _position) return;
+  _position = position;
+  _markTransformDirty();
+}
+
+void Node::setAnchorPoint(const Vec2& anchor) {
+  if (anchor == _anchorPoint) return;
+  _anchorPoint = anchor;
+  _markTransformDirty();
+}
+
+void Node::setContentSize(const Size& size) {
+  if (size == _contentSize) return;
+  _contentSize = size;
+  _markTransformDirty();
+}
+
+void Node::setScale(float scale) { setScale(scale, scale); }
+
+void Node::setScale(float scaleX, float scaleY) {
+  if (scaleX == _scaleX && scaleY == _scaleY) return;
+  _scaleX = scaleX;
+  _scaleY = scaleY;
+  _markTransformDirty();
+}
+
+void Node::setScaleX(float scaleX) { setScale(scaleX, _scaleY); }
+void Node::setScaleY(float scaleY) { setScale(_scaleX, scaleY); }
+
+void Node::setRotation(float degrees) {
+  if (degrees == _rotation) return;
+  _rotation = degrees;
+  _markTransformDirty();
+}
+
+void Node::setIgnoreAnchorPointForPosition(bool ignore) {
+  if (ignore == _ignoreAnchorPointForPosition) return;
+  _ignoreAnchorPointForPosition = ignore;
+  _markTransformDirty();
+}
+
+const AffineTransform& Node::getNodeToParentTransform() const {
+  if (_transformDirty) {
+    // local -> parent:  p' = position' + R(clockwise) * S * (p - pivot)
+    Vec2 pivot = getAnchorPointInPoints();
+    Vec2 origin = _ignoreAnchorPointForPosition ? _position + pivot : _position;
+    float cs = 1.0f, sn = 0.0f;
+    if (_rotation != 0.0f) {
+      float rad = _rotation * kDegToRad;
+      cs = std::cos(rad);
+      sn = std::sin(rad);
+    }
+    float a = cs * _scaleX, b = -sn * _scaleX, c = sn * _scaleY, d = cs * _scaleY;
+    _transform = AffineTransform(a, b, c, d, origin.x - (a * pivot.x + c * pivot.y), origin.y - (b * pivot.x + d * pivot.y));
+    _transformDirty = false;
+  }
+  return _transform;
+}
+
+AffineTransform Node::getNodeToWorldTransform() const {
+  AffineTransform t = getNodeToParentTransform();
+  for (const Node* p = _parent; p; p = p->_parent) t = AffineTransform::concat(t, p->getNodeToParentTransform());
+  return t;
+}
+
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const { return getWorldToNodeTransform().apply(worldPoint); }
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const { return getNodeToWorldTransform().apply(nodePoint); }
+Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const { return convertToNodeSpace(worldPoint) - getAnchorPointInPoints(); }
+Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const { return convertToWorldSpace(nodePoint + getAnchorPointInPoints()); }
+
+Rect Node::getBoundingBox() const {
+  return getNodeToParentTransform().apply(Rect(0.0f, 0.0f, _contentSize.width, _contentSize.height));
+}
+
+// ----- drawing ----------------------------------------------------------------------------
+
+void Node::visit(RenderContext& context, const AffineTransform& parentToWorld) {
+  if (!_visible) return;
+  AffineTransform world = AffineTransform::concat(getNodeToParentTransform(), parentToWorld);
+  RefPtr<Node> keep(this);
+  std::size_t i = 0, n = _children.size();
+  for (; i < n && _children[i]->_localZOrder < 0; ++i) _children[i]->visit(context, world);
+  draw(context, world);
+  for (; i < _children.size(); ++i) _children[i]->visit(context, world);
+}
+
+void Node::appendInDrawOrder(std::vector<Node*>& out) {
+  if (!_visible) return;
+  std::size_t i = 0, n = _children.size();
+  for (; i < n && _children[i]->_localZOrder < 0; ++i) _children[i]->appendInDrawOrder(out);
+  out.push_back(this);
+  for (; i < n; ++i) _children[i]->appendInDrawOrder(out);
+}
+
+// ----- actions ------------------------------------------------------------------------------
+
+Action* Node::runAction(Action* action) {
+  assert(action && "runAction: action is null");
+  getActionManager()->addAction(action, this, !_running);
+  return action;
+}
+
+void Node::stopAllActions() { getActionManager()->removeAllActionsFromTarget(this); }
+void Node::stopAction(Action* action) { getActionManager()->removeAction(action); }
+void Node::stopActionByTag(int tag) { getActionManager()->removeActionByTag(tag, this); }
+void Node::stopAllActionsByTag(int tag) { getActionManager()->removeAllActionsByTag(tag, this); }
+Action* Node::getActionByTag(int tag) const { return getActionManager()->getActionByTag(tag, this); }
+std::size_t Node::getNumberOfRunningActions() const { return getActionManager()->getNumberOfRunningActionsInTarget(this); }
+
+// ----- scheduling -----------------------------------------------------------------------------
+
+void Node::scheduleUpdate() { scheduleUpdateWithPriority(0); }
+void Node::scheduleUpdateWithPriority(int priority) { getScheduler()->scheduleUpdate(this, priority, !_running); }
+void Node::unscheduleUpdate() { getScheduler()->unscheduleUpdate(this); }
+
+void Node::schedule(const std::function<void(float)>& callback, const std::string& key) {
+  getScheduler()->schedule(callback, this, 0.0f, !_running, key);
+}
+
+void Node::schedule(const std::function<void(float)>& callback, float interval, const std::string& key) {
+  getScheduler()->schedule(callback, this, interval, !_running, key);
+}
+
+void Node::schedule(const std::function<void(float)>& callback, float interval, unsigned repeat, float delay,
+                    const std::string& key) {
+  getScheduler()->schedule(callback, this, interval, repeat, delay, !_running, key);
+}
+
+void Node::scheduleOnce(const std::function<void(float)>& callback, float delay, const std::string& key) {
+  getScheduler()->schedule(callback, this, 0.0f, 0, delay, !_running, key);
+}
+
+void Node::unschedule(const std::string& key) { getScheduler()->unschedule(key, this); }
+bool Node::isScheduled(const std::string& key) const { return getScheduler()->isScheduled(key, this); }
+
+void Node::unscheduleAllCallbacks() { getScheduler()->unscheduleAllForTarget(this); }
+
+// ----- life cycle --------------------------------------------------------------------------------
+
+void Node::onEnter() {
+  RefPtr<Node> keep(this);
+  _running = true;
+  resume();
+  if (_physicsBody && g_physicsHooks.entered) g_physicsHooks.entered(this);
+  Vector<Node*> copy(_children);
+  for (Node* child : copy) {
+    if (child->_parent == this && !child->_running) child->onEnter();
+  }
+}
+
+void Node::onExit() {
+  RefPtr<Node> keep(this);
+  Vector<Node*> copy(_children);
+  for (Node* child : copy) {
+    if (child->_parent == this && child->_running) child->onExit();
+  }
+  pause();
+  if (_physicsBody && g_physicsHooks.exited) g_physicsHooks.exited(this);
+  _running = false;
+}
+
+void Node::cleanup() {
+  stopAllActions();
+  unscheduleAllCallbacks();
+  Vector<Node*> copy(_children);
+  for (Node* child : copy) child->cleanup();
+}
+
+void Node::pause() {
+  getActionManager()->pauseTarget(this);
+  getScheduler()->pauseTarget(this);
+}
+
+void Node::resume() {
+  getActionManager()->resumeTarget(this);
+  getScheduler()->resumeTarget(this);
+}
+
+// ----- physics ---------------------------------------------------------------------------------------
+
+void Node::setPhysicsHooks(const NodePhysicsHooks& hooks) { g_physicsHooks = hooks; }
+
+void Node::setPhysicsBody(PhysicsBody* body) {
+  if (body == _physicsBody) return;
+  assert((!body || (g_physicsHooks.retainBody && g_physicsHooks.releaseBody)) &&
+         "setPhysicsBody: the physics module has not installed Node::setPhysicsHooks");
+  PhysicsBody* old = _physicsBody;
+  if (body) g_physicsHooks.retainBody(body);
+  _physicsBody = body;
+  if (old) {
+    if (g_physicsHooks.detached) g_physicsHooks.detached(this, old);
+    if (g_physicsHooks.releaseBody) g_physicsHooks.releaseBody(old);
+  }
+  if (body && g_physicsHooks.attached) g_physicsHooks.attached(this, body);
+}
+
+}  // namespace qe
