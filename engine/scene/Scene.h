@@ -8,10 +8,17 @@
 
 namespace qe {
 
+class PhysicsWorld;  // engine/physics/PhysicsWorld.h
+
 class Scene : public Node {
  public:
   static Scene* create();
   bool init() override;
+
+  // A scene with a physics world (defined in engine/physics/PhysicsHooks.cpp).
+  static Scene* createWithPhysics();
+  // The world of a scene made by createWithPhysics, else nullptr.
+  PhysicsWorld* getPhysicsWorld() const;
 
   // The physics module keeps its world here (retained); nullptr clears it.
   void setPhysicsWorldObject(Ref* world) { _physicsWorld = world; }

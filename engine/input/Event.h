@@ -1,0 +1,64 @@
+// Event: what the dispatcher hands to listeners besides the touch or key
+// itself: the kind of event, the node of the listener being called, and a
+// way to stop the event from reaching the listeners after this one.
+// Depends on: base/Ref.
+#pragma once
+
+#include "engine/base/Ref.h"  // Required for: Ref
+
+namespace qe {
+
+class Node;
+
+class Event : public Ref {
+ public:
+  enum class Type { TOUCH, KEYBOARD, PHYSICS_CONTACT };
+
+  explicit Event(Type type) : _type(type) {}
+  Type getType() const { return _type; }
+
+  // The node the listener being called is attached to (nullptr for fixed-priority listeners).
+  Node* getCurrentTarget() const { return _currentTarget; }
+  // Listeners after the current one do not receive this event.
+  void stopPropagation() { _stopped = true; }
+  bool isStopped() const { return _stopped; }
+
+  void _setCurrentTarget(Node* node) { _currentTarget = node; }
+  void _resetStopped() { _stopped = false; }
+
+ private:
+  Type _type;
+  Node* _currentTarget = nullptr;
+  bool _stopped = false;
+};
+
+// One phase of one touch.
+class EventTouch : public Event {
+ public:
+  enum class EventCode { BEGAN, MOVED, ENDED, CANCELLED };
+
+  explicit EventTouch(EventCode code) : Event(Type::TOUCH), _code(code) {}
+  EventCode getEventCode() const { return _code; }
+
+ private:
+  EventCode _code;
+};
+
+// A key press or release. The only key the engine promises on every platform is KEY_BACK.
+class EventKeyboard : public Event {
+ public:
+  enum class KeyCode : int {
+    KEY_NONE = 0,
+    KEY_BACK = 6,  // the hardware back key (Escape/Backspace/controller B on the desktop)
+  };
+
+  EventKeyboard(KeyCode key, bool pressed) : Event(Type::KEYBOARD), _key(key), _pressed(pressed) {}
+  KeyCode getKeyCode() const { return _key; }
+  bool isPressed() const { return _pressed; }
+
+ private:
+  KeyCode _key;
+  bool _pressed;
+};
+
+}  // namespace qe

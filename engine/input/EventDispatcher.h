@@ -1,0 +1,123 @@
+// EventDispatcher: delivers touches, keys and physics contacts to listeners,
+// in priority order: fixed priorities below zero first (lowest first), then
+// scene-graph listeners from the front-most node to the back-most (the
+// reverse of draw order; several listeners on one node in order of
+// registration), then fixed priorities above zero. A scene-graph listener
+// receives nothing while its node is outside the running scene, invisible, or
+// under an invisible ancestor; a touch outside a touch-clipping node's region
+// (ClippingRectangleNode) begins for none of that node's descendants.
+// Depends on: base/Ref, base/Types, input/Event, input/EventListener,
+// input/Touch, scene/Node.
+//
+// Input arrives through the inject* calls (desktop window, test harness) and
+// is queued; deliverQueued() hands it out in the frame's input phase, so
+// listeners always run at the same point of the frame.
+//
+// Ownership: the dispatcher retains registered listeners, and the node of a
+// scene-graph listener while it stays registered. A listener whose node is
+// held by nothing else and is not running is dropped at the next delivery
+// (so a node removed from the scene and forgotten is still destroyed).
+// Engine thread only; listeners may add or remove listeners while called.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/base/Ref.h"             // Required for: RefPtr
+#include "engine/base/Types.h"           // Required for: Vec2
+#include "engine/input/Event.h"          // Required for: EventTouch, EventKeyboard
+#include "engine/input/EventListener.h"  // Required for: EventListener
+#include "engine/input/Touch.h"          // Required for: Touch
+
+namespace qe {
+
+class Node;
+
+class EventDispatcher {
+ public:
+  // The process-wide dispatcher. Its first use registers the director's input
+  // phase hook, which delivers the queue to the running scene every frame.
+  static EventDispatcher* getInstance();
+
+  EventDispatcher();
+  ~EventDispatcher();
+  EventDispatcher(const EventDispatcher&) = delete;
+  EventDispatcher& operator=(const EventDispatcher&) = delete;
+
+  // A listener can be registered once (assert); node must not be null.
+  void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+  // priority must not be 0 (0 is the scene graph's place).
+  void addEventListenerWithFixedPriority(EventListener* listener, int priority);
+  void removeEventListener(EventListener* listener);
+  // Removes the listeners of node (and, when recursive, of its descendants).
+  void removeEventListenersForTarget(Node* node, bool recursive = false);
+  void removeAllEventListeners();
+  bool hasListener(const EventListener* listener) const;
+  std::size_t listenerCount() const { return _listeners.size(); }
+
+  // The registered, enabled listeners of `type` that may receive an event now,
+  // in call order, walking the scene graph from root. With a touch point,
+  // touch-clipping regions that do not contain it hide their descendants.
+  std::vector<RefPtr<EventListener>> listenersInOrder(EventListener::Type type, Node* root,
+                                                      const Vec2* touchPoint = nullptr);
+
+  // ----- input ------------------------------------------------------------------
+  // Queue input (design units). A touch that begins with an id that is still
+  // down first cancels the old one.
+  void injectTouchBegan(int id, const Vec2& location);
+  void injectTouchMoved(int id, const Vec2& location);
+  void injectTouchEnded(int id, const Vec2& location);
+  void injectTouchCancelled(int id, const Vec2& location);
+  void injectKeyPressed(EventKeyboard::KeyCode key);
+  void injectKeyReleased(EventKeyboard::KeyCode key);
+  std::size_t queuedCount() const { return _queue.size(); }
+  // Delivers everything queued so far, in order, to the listeners under root.
+  void deliverQueued(Node* root);
+  // Drops queued input without delivering it.
+  void clearQueue() { _queue.clear(); }
+  // Back to a fresh state: no listeners, no queue, no touch down (tests, Director::purge).
+  void reset();
+
+  // Immediate delivery, used by deliverQueued.
+  void dispatchTouch(EventTouch::EventCode code, int id, const Vec2& location, Node* root);
+  void dispatchKey(EventKeyboard::KeyCode key, bool pressed, Node* root);
+
+  // Touches currently down, by id.
+  bool isTouchDown(int id) const { return _touches.count(id) != 0; }
+
+  // ----- touch clipping -----------------------------------------------------------
+  // contains(node, worldPoint) says whether a touch at worldPoint may reach the
+  // node's descendants. Process-wide; the node unregisters before it dies.
+  using TouchClipTest = bool (*)(const Node* node, const Vec2& worldPoint);
+  static void setTouchClip(const Node* node, TouchClipTest contains);
+  static void clearTouchClip(const Node* node);
+
+  // True when node is running and neither it nor an ancestor is invisible.
+  static bool isNodeReachable(const Node* node);
+
+ private:
+  struct Queued {
+    enum class Kind { TOUCH, KEY } kind;
+    EventTouch::EventCode code;
+    int id;
+    Vec2 location;
+    EventKeyboard::KeyCode key;
+    bool pressed;
+  };
+
+  void _collect(Node* node, EventListener::Type type, const Vec2* touchPoint,
+                std::vector<EventListener*>& drawOrder) const;
+  void _sweepAbandoned();
+  void _forget(EventListener* listener);
+
+  std::vector<RefPtr<EventListener>> _listeners;                       // every registered listener
+  std::unordered_map<const Node*, std::vector<EventListener*>> _byNode;  // scene-graph listeners
+  unsigned long _nextOrder = 1;
+  std::vector<Queued> _queue;
+  std::map<int, RefPtr<Touch>> _touches;
+  std::map<int, std::vector<RefPtr<EventListener>>> _claimers;  // per touch id, in call order
+};
+
+}  // namespace qe
