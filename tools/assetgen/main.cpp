@@ -1,0 +1,228 @@
+// assetgen: draws every sprite sheet, loose image and bitmap font the game names,
+// copies its TTF font and synthesises its sounds.
+//
+//   assetgen --out DIR               writes DIR/Images/... and DIR/Sounds/...
+//   assetgen --contact-sheet FILE    writes one PNG showing every frame with its name
+//
+// Output depends on nothing but this program: no clock, no random seed.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/assetgen/Art.h"
+#include "tools/assetgen/AssetList.h"
+#include "tools/assetgen/Atlas.h"
+#include "tools/assetgen/BitmapFont.h"
+#include "tools/assetgen/PixelFont.h"
+#include "tools/assetgen/Png.h"
+#include "tools/assetgen/Sound.h"
+
+namespace fs = std::filesystem;
+using namespace assetgen;
+
+namespace {
+
+// The TTF the game asks for is a copy of a font from a Debian font package.
+constexpr const char* kTtfSources[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+};
+
+Image drawFrame(std::string_view sheet, const std::string& name) {
+    if (sheet == "fish") return drawFishFrame(name);
+    if (sheet == "backgrounds" || sheet == "foregrounds") return drawThemeFrame(name);
+    if (name.rfind("prop_shop_", 0) == 0) return drawShopIcon(name.substr(10, name.size() - 14));
+    return drawUiFrame(name);
+}
+
+bool collectFrames(std::string_view sheet, std::vector<Frame>& out) {
+    bool ok = true;
+    for (const std::string& name : sheetFrames(sheet)) {
+        Image img = drawFrame(sheet, name);
+        if (img.empty()) {
+            std::fprintf(stderr, "ASSETGEN: no drawing for frame %s of %.*s.plist\n", name.c_str(),
+                         static_cast<int>(sheet.size()), sheet.data());
+            ok = false;
+            continue;
+        }
+        out.push_back(Frame{name, std::move(img)});
+    }
+    return ok;
+}
+
+struct FontSpec {
+    const char* file;
+    const char* face;
+    const PixelFont& font;
+    TextStyle style;
+    int upscale;
+};
+
+std::vector<FontSpec> fontSpecs() {
+    const Rgba shadow = withAlpha(kInk, 220);
+    return {
+        // In-play score: big white digits with a dark outline, 32 units tall.
+        {"MinerCraftory30.fnt", "MinerCraftory", PixelFont::regular(), {kWhite, 1, kInk, kClear}, 2},
+        // Coins and best scores beside their icons.
+        {"quillo_minercraftory_numbers.fnt", "MinerCraftoryNumbers", PixelFont::regular(), {kWhite, 1, kInk, kClear}, 1},
+        // Drawn at scale 0.5 by the game: glyphs at twice the art grid.
+        {"RidozIdavirad18.ivu", "RidozIdavirad", PixelFont::regular(), {kWhite, 1, kInk, kClear}, 2},
+        // The countdown, tinted by the game: plain white.
+        {"quillo_pixel.fnt", "QuilloPixel", PixelFont::regular(), {kWhite, 1, kClear, kClear}, 1},
+        // Shop cards and the coins panel's rows.
+        {"Minecraftia8.fnt", "Minecraftia", PixelFont::regular(), {kWhite, 1, kClear, shadow}, 1},
+    };
+}
+
+bool generate(const fs::path& root) {
+    fs::path images = root / "Images", sounds = root / "Sounds";
+    std::error_code ec;
+    fs::create_directories(images, ec);
+    fs::create_directories(sounds, ec);
+    if (!fs::is_directory(images) || !fs::is_directory(sounds)) {
+        std::fprintf(stderr, "ASSETGEN: cannot create %s\n", root.c_str());
+        return false;
+    }
+    bool ok = true;
+    for (auto sheet : kSheets) {
+        std::vector<Frame> frames;
+        ok = collectFrames(sheet, frames) && ok;
+        ok = writeSheet(images.string(), std::string(sheet), frames) && ok;
+    }
+    for (auto name : kLooseImages) {
+        Image img = drawLooseImage(std::string(name));
+        if (img.empty()) {
+            std::fprintf(stderr, "ASSETGEN: no drawing for image %.*s\n", static_cast<int>(name.size()), name.data());
+            ok = false;
+            continue;
+        }
+        ok = writePng((images / std::string(name)).string(), img) && ok;
+    }
+    for (const FontSpec& f : fontSpecs())
+        ok = writeBitmapFont(images.string(), f.file, f.font, BitmapFontStyle{f.face, f.style, f.upscale}) && ok;
+    for (auto ttf : kTtfFonts) {
+        const char* source = nullptr;
+        for (const char* s : kTtfSources)
+            if (fs::is_regular_file(s)) {
+                source = s;
+                break;
+            }
+        if (!source) {
+            std::fprintf(stderr, "ASSETGEN: no TTF source font for %.*s (install fonts-dejavu-core)\n",
+                         static_cast<int>(ttf.size()), ttf.data());
+            ok = false;
+            continue;
+        }
+        fs::copy_file(source, images / std::string(ttf), fs::copy_options::overwrite_existing, ec);
+        if (ec) {
+            std::fprintf(stderr, "ASSETGEN: cannot copy %s: %s\n", source, ec.message().c_str());
+            ok = false;
+        }
+    }
+    auto sound = [&](std::string_view name) {
+        Pcm pcm = synthesise(std::string(name));
+        if (pcm.samples.empty()) {
+            std::fprintf(stderr, "ASSETGEN: no synthesis for %.*s\n", static_cast<int>(name.size()), name.data());
+            ok = false;
+            return;
+        }
+        ok = writeWav((sounds / std::string(name)).string(), pcm) && ok;
+    };
+    for (auto s : kSounds16) sound(s);
+    for (auto s : kSounds8) sound(s);
+    for (auto s : kSoundsSingle) sound(s);
+    return ok;
+}
+
+// ---- contact sheet ------------------------------------------------------------------
+
+Image checker(int w, int h) {
+    Image img(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) img.set(x, y, ((x / 4 + y / 4) % 2) ? rgb(96, 96, 104) : rgb(120, 120, 128));
+    return img;
+}
+
+bool contactSheet(const std::string& file) {
+    struct Entry {
+        std::string label;
+        Image img;
+    };
+    std::vector<Entry> entries;
+    bool ok = true;
+    for (auto sheet : kSheets) {
+        std::vector<Frame> frames;
+        ok = collectFrames(sheet, frames) && ok;
+        for (auto& f : frames) entries.push_back({f.name, std::move(f.image)});
+    }
+    for (auto name : kLooseImages) {
+        Image img = drawLooseImage(std::string(name));
+        if (img.height() > 64) img = img.sub(0, 0, img.width(), 32);  // uniform fills: show a strip
+        entries.push_back({std::string(name), img});
+    }
+    // Font samples.
+    for (const FontSpec& f : fontSpecs()) {
+        std::string sample = std::string(f.file) == "Minecraftia8.fnt" ? "Halloween Scenario 1000" : "0123456789 TAP";
+        Image t = textImage(f.font, sample, f.style).scaled(f.upscale);
+        Image bg(t.width() + 4, t.height() + 4, rgb(40, 50, 90));
+        bg.blit(t, 2, 2);
+        entries.push_back({f.file, bg});
+    }
+
+    const int sheetW = 1800, pad = 6, labelH = 8;
+    const PixelFont& font = PixelFont::tiny();
+    struct Placed {
+        int x, y, scale;
+    };
+    std::vector<Placed> placed;
+    int x = pad, y = pad, rowH = 0;
+    for (const Entry& e : entries) {
+        int scale = (e.img.width() <= 90 && e.img.height() <= 90) ? 2 : 1;
+        int w = std::max(e.img.width() * scale, textWidth(font, e.label)) + pad;
+        int h = e.img.height() * scale + labelH + pad;
+        if (x + w > sheetW) {
+            x = pad;
+            y += rowH;
+            rowH = 0;
+        }
+        placed.push_back({x, y, scale});
+        x += w;
+        rowH = std::max(rowH, h);
+    }
+    Image out(sheetW, y + rowH + pad, rgb(32, 32, 40));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        const Placed& p = placed[i];
+        Image big = e.img.scaled(p.scale);
+        out.copy(checker(big.width(), big.height()), p.x, p.y);
+        out.blit(big, p.x, p.y);
+        drawText(out, font, p.x, p.y + big.height() + 2, e.label, rgb(230, 230, 240));
+    }
+    return writePng(file, out) && ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string out, sheet;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--out") && i + 1 < argc)
+            out = argv[++i];
+        else if (!std::strcmp(argv[i], "--contact-sheet") && i + 1 < argc)
+            sheet = argv[++i];
+        else {
+            std::fprintf(stderr, "usage: assetgen [--out DIR] [--contact-sheet FILE.png]\n");
+            return 2;
+        }
+    }
+    if (out.empty() && sheet.empty()) {
+        std::fprintf(stderr, "usage: assetgen [--out DIR] [--contact-sheet FILE.png]\n");
+        return 2;
+    }
+    bool ok = true;
+    if (!out.empty()) ok = generate(out) && ok;
+    if (!sheet.empty()) ok = contactSheet(sheet) && ok;
+    return ok ? 0 : 1;
+}
