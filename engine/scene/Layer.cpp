@@ -1,6 +1,7 @@
 #include "engine/scene/Layer.h"
 
 #include "engine/app/Director.h"
+#include "engine/render/RenderContext.h"  // Required for: drawSolidRect
 
 namespace qe {
 
@@ -50,6 +51,12 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height) 
   setColor(Color3B(color.r, color.g, color.b));
   setOpacity(color.a);
   return true;
+}
+
+void LayerColor::draw(RenderContext& context, const AffineTransform& worldTransform) {
+  if (getDisplayedOpacity() == 0) return;
+  const Size& size = getContentSize();
+  context.drawSolidRect(worldTransform, Rect(0.0f, 0.0f, size.width, size.height), getDisplayedColor4B());
 }
 
 }  // namespace qe

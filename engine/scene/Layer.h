@@ -2,8 +2,6 @@
 // screen's contents. LayerColor: a layer filled with a colour and opacity,
 // of the window's size or a given size. Depends on Node.
 //
-// LayerColor's pixels are drawn by the render module, which reads
-// getColor()/getDisplayedOpacity() and the content size.
 #pragma once
 
 #include "engine/scene/Node.h"  // Required for: Node
@@ -34,6 +32,9 @@ class LayerColor : public Layer {
   void changeWidth(float width) { setContentSize(Size(width, getContentSize().height)); }
   void changeHeight(float height) { setContentSize(Size(getContentSize().width, height)); }
   void changeWidthAndHeight(float width, float height) { setContentSize(Size(width, height)); }
+
+  // Fills the content rectangle with the displayed colour and opacity.
+  void draw(RenderContext& context, const AffineTransform& worldTransform) override;
 
  protected:
   LayerColor() = default;
