@@ -1,0 +1,155 @@
+#include "engine/audio/MixerAudio.h"
+
+#include <algorithm>  // Required for: std::clamp
+#include <cmath>      // Required for: std::lround, std::floor
+#include <cstring>    // Required for: memcpy
+#include <vector>
+
+#include "engine/base/Log.h"
+
+namespace qe {
+namespace {
+constexpr int kChannels = 16;
+}
+
+std::vector<Sint16> resampleS16(const Sint16* samples, std::size_t frames, int channels, float pitch) {
+  std::vector<Sint16> out;
+  if (!samples || frames == 0 || channels <= 0 || !(pitch > 0.0f)) return out;
+  std::size_t outFrames = static_cast<std::size_t>(static_cast<double>(frames) / pitch);
+  if (outFrames == 0) outFrames = 1;
+  out.resize(outFrames * static_cast<std::size_t>(channels));
+  for (std::size_t i = 0; i < outFrames; ++i) {
+    double src = static_cast<double>(i) * pitch;
+    std::size_t i0 = std::min(static_cast<std::size_t>(std::floor(src)), frames - 1);
+    std::size_t i1 = std::min(i0 + 1, frames - 1);
+    double f = src - static_cast<double>(i0);
+    for (int c = 0; c < channels; ++c) {
+      double a = samples[i0 * channels + c], b = samples[i1 * channels + c];
+      out[i * channels + c] = static_cast<Sint16>(std::lround(a + (b - a) * f));
+    }
+  }
+  return out;
+}
+
+MixerAudio::MixerAudio() = default;
+
+std::unique_ptr<MixerAudio> MixerAudio::open() {
+  std::unique_ptr<MixerAudio> audio(new MixerAudio());
+  if (!audio->_audio.ok()) {
+    logOnce(LogLevel::Warn, std::string("AUDIO: no audio subsystem (") + SDL_GetError() + "); sound is off");
+    return nullptr;
+  }
+  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    logOnce(LogLevel::Warn, std::string("AUDIO: no audio device (") + Mix_GetError() + "); sound is off");
+    return nullptr;
+  }
+  audio->_open = true;
+  Mix_QuerySpec(&audio->_frequency, &audio->_format, &audio->_channels);
+  Mix_AllocateChannels(kChannels);
+  return audio;
+}
+
+MixerAudio::~MixerAudio() {
+  if (!_open) return;
+  Mix_HaltChannel(-1);
+  _chunks.clear();
+  _pitchedChunks.clear();
+  Mix_CloseAudio();
+}
+
+Mix_Chunk* MixerAudio::_chunk(const std::string& file) {
+  auto it = _chunks.find(file);
+  if (it != _chunks.end()) return it->second.get();
+  std::string path = _resolve(file);
+  if (path.empty()) return nullptr;
+  ChunkOwner chunk(Mix_LoadWAV(path.c_str()));
+  if (!chunk) {
+    logOnce(LogLevel::Warn, "AUDIO: cannot decode " + file + ": " + Mix_GetError());
+    return nullptr;
+  }
+  return _chunks.emplace(file, std::move(chunk)).first->second.get();
+}
+
+Mix_Chunk* MixerAudio::_pitched(const std::string& file, Mix_Chunk* original, float pitch) {
+  int key = static_cast<int>(std::lround(pitch * 100.0f));
+  if (key == 100) return original;
+  auto it = _pitchedChunks.find({file, key});
+  if (it != _pitchedChunks.end()) return it->second.get();
+  if (_format != AUDIO_S16SYS || _channels <= 0) {
+    logOnce(LogLevel::Info, "AUDIO: device format has no pitch support; playing at pitch 1");
+    return original;
+  }
+  std::size_t frames = original->alen / (sizeof(Sint16) * static_cast<std::size_t>(_channels));
+  std::vector<Sint16> samples(frames * static_cast<std::size_t>(_channels));
+  std::memcpy(samples.data(), original->abuf, samples.size() * sizeof(Sint16));
+  std::vector<Sint16> out = resampleS16(samples.data(), frames, _channels, key / 100.0f);
+  if (out.empty()) return original;
+  // Mix_FreeChunk frees abuf with SDL_free when `allocated` is set.
+  auto* buffer = static_cast<Uint8*>(SDL_malloc(out.size() * sizeof(Sint16)));
+  auto* chunk = static_cast<Mix_Chunk*>(SDL_malloc(sizeof(Mix_Chunk)));
+  if (!buffer || !chunk) {
+    SDL_free(buffer);
+    SDL_free(chunk);
+    return original;
+  }
+  std::memcpy(buffer, out.data(), out.size() * sizeof(Sint16));
+  chunk->allocated = 1;
+  chunk->abuf = buffer;
+  chunk->alen = static_cast<Uint32>(out.size() * sizeof(Sint16));
+  chunk->volume = original->volume;
+  return _pitchedChunks.emplace(std::make_pair(file, key), ChunkOwner(chunk)).first->second.get();
+}
+
+void MixerAudio::preloadEffect(const std::string& file) { _chunk(file); }
+
+void MixerAudio::unloadEffect(const std::string& file) {
+  auto it = _chunks.find(file);
+  if (it == _chunks.end()) return;
+  // A chunk must not be freed while a channel plays it.
+  for (int ch = 0; ch < kChannels; ++ch) {
+    Mix_Chunk* playing = Mix_GetChunk(ch);
+    if (Mix_Playing(ch) && playing) {
+      bool ours = playing == it->second.get();
+      for (auto& [k, c] : _pitchedChunks) ours = ours || (k.first == file && c.get() == playing);
+      if (ours) Mix_HaltChannel(ch);
+    }
+  }
+  for (auto p = _pitchedChunks.begin(); p != _pitchedChunks.end();) {
+    p = p->first.first == file ? _pitchedChunks.erase(p) : std::next(p);
+  }
+  _chunks.erase(it);
+}
+
+unsigned MixerAudio::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
+  if (!_record(file, loop, pitch, pan, gain)) return 0;
+  Mix_Chunk* chunk = _chunk(file);
+  if (!chunk) return 0;
+  if (pitch > 0.0f) chunk = _pitched(file, chunk, std::clamp(pitch, 0.25f, 4.0f));
+  int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+  if (channel < 0) return 0;  // every channel busy: drop the effect
+  gain = std::clamp(gain, 0.0f, 1.0f);
+  _channelGain[channel] = gain;
+  Mix_Volume(channel, _muted ? 0 : static_cast<int>(std::lround(gain * MIX_MAX_VOLUME)));
+  pan = std::clamp(pan, -1.0f, 1.0f);
+  Uint8 left = static_cast<Uint8>(std::lround(255.0f * (pan > 0.0f ? 1.0f - pan : 1.0f)));
+  Uint8 right = static_cast<Uint8>(std::lround(255.0f * (pan < 0.0f ? 1.0f + pan : 1.0f)));
+  Mix_SetPanning(channel, left, right);
+  return static_cast<unsigned>(channel) + 1;
+}
+
+void MixerAudio::stopEffect(unsigned id) {
+  if (id > 0 && id <= kChannels) Mix_HaltChannel(static_cast<int>(id) - 1);
+}
+
+void MixerAudio::stopAllEffects() { Mix_HaltChannel(-1); }
+void MixerAudio::pauseAllEffects() { Mix_Pause(-1); }
+void MixerAudio::resumeAllEffects() { Mix_Resume(-1); }
+
+void MixerAudio::setMuted(bool muted) {
+  AudioEngine::setMuted(muted);
+  for (auto [channel, gain] : _channelGain) {
+    Mix_Volume(channel, muted ? 0 : static_cast<int>(std::lround(gain * MIX_MAX_VOLUME)));
+  }
+}
+
+}  // namespace qe

@@ -1,0 +1,38 @@
+// BitmapFont: a parsed BMFont file with its page textures, loaded once per
+// file name and kept. Page textures are looked up beside the font file first,
+// then through the search paths. Engine thread only.
+// Depends on: engine/render (BMFont, TextureCache), engine/base/FileUtils.h.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "engine/base/Ref.h"
+#include "engine/render/BMFont.h"
+#include "engine/render/Texture.h"
+
+namespace qe {
+
+class BitmapFont {
+ public:
+  // The font, or nullptr when the file is missing or malformed (logged once
+  // with "FONT: "). A missing page texture is logged; its glyphs draw nothing.
+  static const BitmapFont* load(const std::string& fontFile);
+  // Forgets every loaded font (tests).
+  static void purgeCache();
+
+  const BMFontData& data() const { return _data; }
+  // The texture of a page, or nullptr.
+  Texture* page(int id) const;
+  const std::string& fileName() const { return _fileName; }
+
+ private:
+  std::string _fileName;
+  BMFontData _data;
+  std::map<int, RefPtr<Texture>> _pages;
+};
+
+// Decodes UTF-8 into code points; malformed bytes become U+FFFD.
+std::u32string decodeUtf8(const std::string& text);
+
+}  // namespace qe

@@ -1,0 +1,77 @@
+// RenderContext: what Node::draw receives. Collects quads and triangles in
+// design units, maps them to output pixels through the projection, and hands
+// them to the Renderer in batches: consecutive geometry on one texture (and
+// one clip) goes out in a single drawGeometry call, so a batch node's children,
+// or any run of sprites from one sheet, cost one call. Draw order is the order
+// of the calls. Engine thread only; one context per frame.
+// Depends on: engine/base/Types.h, engine/render/Renderer.h, engine/render/Texture.h.
+#pragma once
+
+#include <vector>
+
+#include "engine/base/Types.h"
+#include "engine/render/Renderer.h"
+
+namespace qe {
+
+class Node;
+
+// Texture coordinates (normalised, v down) of a quad's four corners.
+struct QuadTexCoords {
+  Vec2 bl, br, tl, tr;
+  // The sub-rectangle (u0, v0)-(u1, v1) of a texture, upright.
+  static QuadTexCoords upright(float u0, float v0, float u1, float v1) {
+    return {{u0, v1}, {u1, v1}, {u0, v0}, {u1, v0}};
+  }
+};
+
+class RenderContext {
+ public:
+  // projection maps design units (origin bottom left, y up) to output pixels.
+  RenderContext(Renderer& renderer, const AffineTransform& projection);
+  ~RenderContext();  // flushes
+  RenderContext(const RenderContext&) = delete;
+  RenderContext& operator=(const RenderContext&) = delete;
+
+  // The projection of a frame of frameWidth x frameHeight pixels showing the
+  // design-unit rectangle `visible` (the Director's visible area).
+  static AffineTransform projectionFor(int frameWidth, int frameHeight, const Rect& visible);
+
+  // Draws the tree under root into the renderer as one frame (begin, visit,
+  // flush, present).
+  static void renderFrame(Renderer& renderer, Node& root, const AffineTransform& projection,
+                          const Color4B& clear = Color4B::BLACK);
+
+  // A quad covering `local` (content space of the node whose world transform
+  // is given), sampled from texture (nullptr: plain colour). The texture must
+  // stay alive until the next flush.
+  void drawQuad(const Texture* texture, const AffineTransform& world, const Rect& local,
+                const QuadTexCoords& uv, const Color4B& color);
+  void drawSolidRect(const AffineTransform& world, const Rect& local, const Color4B& color) {
+    drawQuad(nullptr, world, local, QuadTexCoords{}, color);
+  }
+
+  // Restricts drawing to a rectangle given in a node's content space (its
+  // axis-aligned hull on screen), intersected with the current clip. Calls
+  // must pair with popClip.
+  void pushClip(const AffineTransform& world, const Rect& local);
+  void popClip();
+
+  // Sends the pending batch to the renderer.
+  void flush();
+
+  Renderer& renderer() const { return _renderer; }
+  const AffineTransform& projection() const { return _projection; }
+
+ private:
+  void _applyClip();
+
+  Renderer& _renderer;
+  AffineTransform _projection;
+  const Texture* _batchTexture = nullptr;
+  std::vector<RenderVertex> _vertices;
+  std::vector<int> _indices;
+  std::vector<SDL_Rect> _clips;
+};
+
+}  // namespace qe

@@ -1,0 +1,84 @@
+// Renderer: the drawing back-end interface. Takes batches of textured,
+// coloured triangles already in output pixels (origin top-left, y down) and
+// puts them on a frame. Back ends: SdlRenderer (accelerated window renderer or
+// software renderer on an offscreen surface, same code path) and NullRenderer
+// (headless: counts, draws nothing). Engine thread only.
+// Depends on: SDL2 (vertex colour layout), engine/render/Texture.h.
+#pragma once
+
+#include <SDL.h>  // Required for: SDL_Color, SDL_Rect
+
+#include <cstdint>
+
+#include "engine/render/SdlHandles.h"
+
+namespace qe {
+
+class Texture;
+
+// One vertex as the back ends consume it: output pixels, normalised texture
+// coordinates, straight (non-premultiplied) colour.
+struct RenderVertex {
+  float x = 0, y = 0;
+  float u = 0, v = 0;
+  SDL_Color color{255, 255, 255, 255};
+};
+
+// Counters since the last beginFrame(); tests and benchmarks read them.
+struct RenderStats {
+  int batches = 0;    // drawGeometry calls
+  int triangles = 0;
+  int frames = 0;     // present() calls since creation
+};
+
+class Renderer {
+ public:
+  Renderer();
+  virtual ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  virtual const char* name() const = 0;
+  // Size of the frame being drawn, in pixels.
+  virtual int outputWidth() const = 0;
+  virtual int outputHeight() const = 0;
+
+  // Starts a frame cleared to the colour; resets the per-frame stats.
+  virtual void beginFrame(SDL_Color clear);
+  // Restricts drawing to the rectangle (output pixels); nullptr removes the clip.
+  virtual void setClip(const SDL_Rect* clip) = 0;
+  // Draws indexed triangles. texture may be nullptr (untextured, colour only);
+  // the texture must stay alive during the call. Alpha blending is always on.
+  virtual void drawGeometry(const Texture* texture, const RenderVertex* vertices, int vertexCount,
+                            const int* indices, int indexCount);
+  // Shows the frame (window back end) or finishes it (software, null).
+  virtual void present();
+  // A copy of the finished frame as RGBA32, or nullptr when the back end keeps no pixels.
+  virtual SurfaceOwner readPixels() = 0;
+
+  // Frees the back end's copy of a texture (called by Texture's destructor).
+  virtual void forgetTexture(std::uint64_t textureId) {}
+  // Calls forgetTexture on every live renderer.
+  static void forgetTextureEverywhere(std::uint64_t textureId);
+
+  const RenderStats& stats() const { return _stats; }
+
+ protected:
+  RenderStats _stats;
+};
+
+// Headless back end: keeps the stats and a fixed output size, draws nothing.
+class NullRenderer final : public Renderer {
+ public:
+  NullRenderer(int width, int height) : _width(width), _height(height) {}
+  const char* name() const override { return "null"; }
+  int outputWidth() const override { return _width; }
+  int outputHeight() const override { return _height; }
+  void setClip(const SDL_Rect*) override {}
+  SurfaceOwner readPixels() override { return nullptr; }
+
+ private:
+  int _width, _height;
+};
+
+}  // namespace qe

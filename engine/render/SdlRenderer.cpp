@@ -1,0 +1,137 @@
+#include "engine/render/SdlRenderer.h"
+
+#include "engine/base/Log.h"
+
+namespace qe {
+namespace {
+SDL_ScaleMode scaleModeFor(TextureFilter filter) {
+  return filter == TextureFilter::Nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
+}
+}  // namespace
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, int logicalWidth,
+                                                          int logicalHeight, bool vsync) {
+  std::unique_ptr<SdlRenderer> r(new SdlRenderer());
+  Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+  r->_renderer.reset(SDL_CreateRenderer(window, -1, flags));
+  r->_name = "accelerated";
+  if (!r->_renderer) {
+    QE_LOGW("RENDER: no accelerated renderer (%s); using software", SDL_GetError());
+    r->_renderer.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
+    r->_name = "software-window";
+  }
+  if (!r->_renderer) {
+    QE_LOGE("RENDER: cannot create a renderer: %s", SDL_GetError());
+    return nullptr;
+  }
+  r->_windowed = true;
+  r->setLogicalSize(logicalWidth, logicalHeight);
+  return r;
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height) {
+  std::unique_ptr<SdlRenderer> r(new SdlRenderer());
+  r->_target.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+  if (!r->_target) {
+    QE_LOGE("RENDER: cannot create a %dx%d offscreen surface: %s", width, height, SDL_GetError());
+    return nullptr;
+  }
+  r->_renderer.reset(SDL_CreateSoftwareRenderer(r->_target.get()));
+  if (!r->_renderer) {
+    QE_LOGE("RENDER: cannot create the software renderer: %s", SDL_GetError());
+    return nullptr;
+  }
+  r->_name = "software";
+  r->_width = width;
+  r->_height = height;
+  return r;
+}
+
+void SdlRenderer::setLogicalSize(int width, int height) {
+  _width = width;
+  _height = height;
+  if (_windowed) SDL_RenderSetLogicalSize(_renderer.get(), width, height);
+}
+
+void SdlRenderer::beginFrame(SDL_Color clear) {
+  Renderer::beginFrame(clear);
+  SDL_Renderer* r = _renderer.get();
+  SDL_RenderSetClipRect(r, nullptr);
+  // Letterbox bars are black; the frame itself takes the clear colour.
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+  SDL_RenderClear(r);
+  SDL_SetRenderDrawColor(r, clear.r, clear.g, clear.b, clear.a);
+  SDL_RenderFillRect(r, nullptr);
+}
+
+void SdlRenderer::setClip(const SDL_Rect* clip) { SDL_RenderSetClipRect(_renderer.get(), clip); }
+
+SDL_Texture* SdlRenderer::_deviceTexture(const Texture& texture) {
+  DeviceCopy& copy = _textures[texture.id()];
+  SDL_Surface* pixels = texture.surface();
+  if (!copy.texture || copy.version != texture.version()) {
+    int w = 0, h = 0;
+    if (copy.texture) SDL_QueryTexture(copy.texture.get(), nullptr, nullptr, &w, &h);
+    if (!copy.texture || w != pixels->w || h != pixels->h) {
+      copy.texture.reset(SDL_CreateTexture(_renderer.get(), SDL_PIXELFORMAT_RGBA32,
+                                           SDL_TEXTUREACCESS_STATIC, pixels->w, pixels->h));
+      if (!copy.texture) {
+        logOnce(LogLevel::Warn, "RENDER: cannot create a device texture for " + texture.getName() +
+                                    ": " + SDL_GetError());
+        _textures.erase(texture.id());
+        return nullptr;
+      }
+      SDL_SetTextureBlendMode(copy.texture.get(), SDL_BLENDMODE_BLEND);
+      copy.filter = texture.getFilter();
+      SDL_SetTextureScaleMode(copy.texture.get(), scaleModeFor(copy.filter));
+    }
+    SDL_UpdateTexture(copy.texture.get(), nullptr, pixels->pixels, pixels->pitch);
+    copy.version = texture.version();
+  }
+  if (copy.filter != texture.getFilter()) {
+    copy.filter = texture.getFilter();
+    SDL_SetTextureScaleMode(copy.texture.get(), scaleModeFor(copy.filter));
+  }
+  return copy.texture.get();
+}
+
+void SdlRenderer::drawGeometry(const Texture* texture, const RenderVertex* vertices,
+                               int vertexCount, const int* indices, int indexCount) {
+  if (vertexCount <= 0 || indexCount <= 0) return;
+  Renderer::drawGeometry(texture, vertices, vertexCount, indices, indexCount);
+  SDL_Texture* device = texture ? _deviceTexture(*texture) : nullptr;
+  if (texture && !device) return;
+  constexpr int stride = sizeof(RenderVertex);
+  SDL_RenderGeometryRaw(_renderer.get(), device, &vertices[0].x, stride, &vertices[0].color, stride,
+                        &vertices[0].u, stride, vertexCount, indices, indexCount, sizeof(int));
+}
+
+void SdlRenderer::present() {
+  Renderer::present();
+  if (_windowed) SDL_RenderPresent(_renderer.get());
+  else SDL_RenderFlush(_renderer.get());
+}
+
+SurfaceOwner SdlRenderer::readPixels() {
+  SDL_RenderFlush(_renderer.get());
+  if (!_windowed) {
+    SurfaceOwner copy(SDL_ConvertSurfaceFormat(_target.get(), SDL_PIXELFORMAT_RGBA32, 0));
+    return copy;
+  }
+  // The letterboxed frame in real drawable pixels.
+  SDL_Rect viewport;
+  float sx = 1, sy = 1;
+  SDL_RenderGetViewport(_renderer.get(), &viewport);
+  SDL_RenderGetScale(_renderer.get(), &sx, &sy);
+  int w = static_cast<int>(viewport.w * sx), h = static_cast<int>(viewport.h * sy);
+  SurfaceOwner shot(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
+  if (!shot) return nullptr;
+  if (SDL_RenderReadPixels(_renderer.get(), nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) != 0) {
+    QE_LOGW("RENDER: cannot read the frame: %s", SDL_GetError());
+    return nullptr;
+  }
+  return shot;
+}
+
+}  // namespace qe

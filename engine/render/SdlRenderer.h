@@ -1,0 +1,63 @@
+// SdlRenderer: the SDL2 back end. One code path for both uses: an accelerated
+// renderer on the desktop window (vsync, letterboxed logical frame size), and
+// SDL's software renderer drawing into an offscreen surface (screenshots and
+// benchmarks, no display needed). Triangles go through SDL_RenderGeometryRaw,
+// one call per batch. Device copies of textures are created on first use and
+// freed when the texture dies or the renderer goes.
+// Depends on: SDL2, engine/render/Renderer.h, engine/render/Texture.h.
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+
+namespace qe {
+
+class SdlRenderer final : public Renderer {
+ public:
+  // Renderer for a window whose frame is logicalWidth x logicalHeight pixels,
+  // scaled and letterboxed into the window's real drawable size. Tries an
+  // accelerated renderer first, then SDL's software one. nullptr (logged) on failure.
+  static std::unique_ptr<SdlRenderer> createForWindow(SDL_Window* window, int logicalWidth,
+                                                      int logicalHeight, bool vsync);
+  // Software renderer into an offscreen ARGB surface of the given size.
+  static std::unique_ptr<SdlRenderer> createOffscreen(int width, int height);
+
+  const char* name() const override { return _name; }
+  int outputWidth() const override { return _width; }
+  int outputHeight() const override { return _height; }
+  // Changes the logical frame size (window back end).
+  void setLogicalSize(int width, int height);
+
+  void beginFrame(SDL_Color clear) override;
+  void setClip(const SDL_Rect* clip) override;
+  void drawGeometry(const Texture* texture, const RenderVertex* vertices, int vertexCount,
+                    const int* indices, int indexCount) override;
+  void present() override;
+  SurfaceOwner readPixels() override;
+  void forgetTexture(std::uint64_t textureId) override { _textures.erase(textureId); }
+
+  SDL_Renderer* sdlRenderer() const { return _renderer.get(); }
+
+ private:
+  SdlRenderer() = default;
+  SDL_Texture* _deviceTexture(const Texture& texture);
+
+  struct DeviceCopy {
+    SdlTextureOwner texture;
+    std::uint32_t version = 0;
+    TextureFilter filter = TextureFilter::Linear;
+  };
+  // Declaration order is destruction order reversed: device copies go first,
+  // then the renderer, then the surface it draws into.
+  SurfaceOwner _target;
+  RendererOwner _renderer;
+  std::unordered_map<std::uint64_t, DeviceCopy> _textures;
+  const char* _name = "sdl";
+  int _width = 0, _height = 0;
+  bool _windowed = false;
+};
+
+}  // namespace qe

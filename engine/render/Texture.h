@@ -1,0 +1,59 @@
+// Texture: decoded image pixels (RGBA32, kept in memory) plus the filter the
+// back ends sample them with. Back ends make their own device copy on first
+// use, so a texture loads the same with the null renderer. Ref-counted; the
+// TextureCache holds one reference to every texture loaded from a file.
+// Depends on: SDL2 surfaces, engine/base/Ref.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/base/Ref.h"
+#include "engine/render/SdlHandles.h"
+
+namespace qe {
+
+enum class TextureFilter { Linear, Nearest };
+
+class Texture : public Ref {
+ public:
+  // Takes the surface (any format; converted to RGBA32). Returns an autoreleased
+  // texture, or nullptr when the surface is null or cannot be converted.
+  static Texture* createWithSurface(SurfaceOwner surface, const std::string& name = "");
+
+  int getPixelsWide() const { return _width; }
+  int getPixelsHigh() const { return _height; }
+  const std::string& getName() const { return _name; }
+
+  // Nearest-neighbour sampling (pixel art) / linear sampling (the default).
+  void setAliasTexParameters() { setFilter(TextureFilter::Nearest); }
+  void setAntiAliasTexParameters() { setFilter(TextureFilter::Linear); }
+  void setFilter(TextureFilter filter) { _filter = filter; }
+  TextureFilter getFilter() const { return _filter; }
+
+  // Replaces the pixels (TTF labels re-render on text change); back ends re-upload.
+  void updateSurface(SurfaceOwner surface);
+
+  // RGBA32 pixels; never null for a live texture.
+  SDL_Surface* surface() const { return _surface.get(); }
+  // Identity and content version used by back ends to key their device copies.
+  std::uint64_t id() const { return _id; }
+  std::uint32_t version() const { return _version; }
+
+ protected:
+  Texture() = default;
+  ~Texture() override;
+
+ private:
+  SurfaceOwner _surface;
+  std::string _name;
+  int _width = 0, _height = 0;
+  TextureFilter _filter = TextureFilter::Linear;
+  std::uint64_t _id = 0;
+  std::uint32_t _version = 0;
+};
+
+// Converts any surface to RGBA32 (byte order R, G, B, A in memory); nullptr on failure.
+SurfaceOwner convertToRgba32(SurfaceOwner surface);
+
+}  // namespace qe

@@ -1,0 +1,46 @@
+// TextureCache: loads image files (PNG and whatever SDL2_image reads) through
+// the search paths, once each, and keeps them until removed. Also keeps
+// textures added under a key (generated images). Engine thread only.
+// Depends on: SDL2_image, engine/base/FileUtils.h, engine/render/Texture.h.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+#include "engine/base/Ref.h"
+#include "engine/render/Texture.h"
+
+namespace qe {
+
+class TextureCache {
+ public:
+  static TextureCache* getInstance();
+
+  // The texture of the file (found through the search paths), loaded on first
+  // use. nullptr when the file is missing or not an image (logged once with
+  // "TEXTURE: "). The cache holds the texture; callers retain it to keep it
+  // past removeAllTextures.
+  Texture* addImage(const std::string& file);
+  // A texture by the name it was added under (the file name given to
+  // addImage, or the key of addTexture); nullptr when absent. No loading.
+  Texture* getTextureForKey(const std::string& key) const;
+  // Keeps texture under key (retained), replacing what was there.
+  void addTexture(const std::string& key, Texture* texture);
+
+  void removeTextureForKey(const std::string& key);
+  void removeAllTextures();
+  std::size_t size() const { return _byKey.size(); }
+
+ private:
+  TextureCache() = default;
+  // By the name asked for, and by normalised full path so that two names of
+  // one file ("fish.png" and its full path) share one texture.
+  std::unordered_map<std::string, RefPtr<Texture>> _byKey;
+  std::unordered_map<std::string, RefPtr<Texture>> _byPath;
+};
+
+// Decodes an image file from a full path into an autoreleased texture
+// (nullptr with a logged reason on failure). Does not touch the cache.
+Texture* loadTextureFromPath(const std::string& path, const std::string& name);
+
+}  // namespace qe

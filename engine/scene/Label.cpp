@@ -1,0 +1,282 @@
+#include "engine/scene/Label.h"
+
+#include <algorithm>  // Required for: std::max, std::min
+#include <cmath>      // Required for: std::lround
+#include <cstdio>     // Required for: snprintf
+
+#include "engine/base/Log.h"
+#include "engine/render/BitmapFont.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TrueTypeFont.h"
+#include "engine/scene/SpriteFrame.h"
+
+namespace qe {
+namespace {
+
+// TTF text is rendered at two pixels per design unit (the density of a
+// 640-pixel-wide frame), but never with glyphs taller than this.
+constexpr float kMaxTtfPixelSize = 128.0f;
+
+std::uint8_t mul(std::uint8_t a, std::uint8_t b) { return static_cast<std::uint8_t>((a * b + 127) / 255); }
+
+std::string codePointName(char32_t c) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
+  return buf;
+}
+
+}  // namespace
+
+Label* Label::create() {
+  auto* label = new Label();
+  label->init();
+  label->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+  label->autorelease();
+  return label;
+}
+
+Label* Label::createWithBMFont(const std::string& fontFile, const std::string& text,
+                               TextHAlignment hAlignment, int maxLineWidth) {
+  Label* label = create();
+  label->_hAlignment = hAlignment;
+  label->_maxLineWidth = static_cast<float>(maxLineWidth);
+  label->_text = text;
+  label->setBMFontFilePath(fontFile);
+  return label;
+}
+
+Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
+                            const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
+  Label* label = create();
+  label->_text = text;
+  label->_dimensions = dimensions;
+  label->_hAlignment = hAlignment;
+  label->_vAlignment = vAlignment;
+  label->setTTF(fontFile, fontSize);
+  return label;
+}
+
+Label::~Label() = default;
+
+bool Label::setBMFontFilePath(const std::string& fontFile) {
+  _bitmapFont = BitmapFont::load(fontFile);
+  _ttfFile.clear();
+  _ttfTexture = nullptr;
+  _layout();
+  return _bitmapFont != nullptr;
+}
+
+void Label::setTTF(const std::string& fontFile, float fontSize) {
+  _bitmapFont = nullptr;
+  _glyphs.clear();
+  _ttfFile = fontFile;
+  _fontSize = fontSize;
+  _layout();
+}
+
+void Label::setString(const std::string& text) {
+  if (text == _text) return;
+  _text = text;
+  _layout();
+}
+
+void Label::setAlignment(TextHAlignment h, TextVAlignment v) {
+  _hAlignment = h;
+  _vAlignment = v;
+  _layout();
+}
+
+void Label::setHorizontalAlignment(TextHAlignment h) { setAlignment(h, _vAlignment); }
+void Label::setVerticalAlignment(TextVAlignment v) { setAlignment(_hAlignment, v); }
+
+void Label::setDimensions(float width, float height) {
+  _dimensions = Size(width, height);
+  _layout();
+}
+
+void Label::setMaxLineWidth(float width) {
+  _maxLineWidth = width;
+  _layout();
+}
+
+void Label::enableOutline(const Color4B& color, int outlineSize) {
+  _outlineColor = color;
+  _outlineSize = std::max(0, outlineSize);
+  _layout();
+}
+
+void Label::disableEffect() { enableOutline(_outlineColor, 0); }
+
+void Label::setTextColor(const Color4B& color) {
+  if (color == _textColor) return;
+  _textColor = color;
+  if (!_ttfFile.empty()) _layout();  // TTF colour is part of the rendered pixels
+}
+
+float Label::getLineHeight() const {
+  if (_bitmapFont) return static_cast<float>(_bitmapFont->data().lineHeight) / contentScaleFactor();
+  return _fontSize;
+}
+
+void Label::_layout() {
+  if (_bitmapFont) _layoutBitmap();
+  else if (!_ttfFile.empty()) _layoutTTF();
+  else setContentSize(_dimensions);
+}
+
+float Label::_alignX(float lineWidth, float boxWidth) const {
+  switch (_hAlignment) {
+    case TextHAlignment::CENTER: return (boxWidth - lineWidth) * 0.5f;
+    case TextHAlignment::RIGHT: return boxWidth - lineWidth;
+    default: return 0.0f;
+  }
+}
+
+void Label::_layoutBitmap() {
+  _glyphs.clear();
+  const BMFontData& font = _bitmapFont->data();
+  const float f = contentScaleFactor();
+  const std::u32string text = decodeUtf8(_text);
+
+  auto advance = [&](char32_t prev, char32_t c) -> float {
+    const BMGlyph* g = font.glyph(c);
+    if (!g) return 0.0f;
+    return static_cast<float>(g->xadvance + (prev ? font.kerningBetween(prev, c) : 0));
+  };
+
+  // Break into lines at newlines, and at spaces when a maximum width is set.
+  std::vector<std::u32string> lines(1);
+  const float maxWidthPx = _maxLineWidth > 0 ? _maxLineWidth * f : 0.0f;
+  float pen = 0;
+  std::size_t lastSpace = std::u32string::npos;
+  for (char32_t c : text) {
+    if (c == U'\n') {
+      lines.emplace_back();
+      pen = 0;
+      lastSpace = std::u32string::npos;
+      continue;
+    }
+    std::u32string& line = lines.back();
+    pen += advance(line.empty() ? 0 : line.back(), c);
+    line.push_back(c);
+    if (c == U' ') lastSpace = line.size() - 1;
+    if (maxWidthPx > 0 && pen > maxWidthPx && lastSpace != std::u32string::npos && c != U' ') {
+      std::u32string rest = line.substr(lastSpace + 1);
+      line.erase(lastSpace);
+      lines.push_back(rest);
+      pen = 0;
+      for (std::size_t k = 0; k < rest.size(); ++k) pen += advance(k ? rest[k - 1] : 0, rest[k]);
+      lastSpace = std::u32string::npos;
+    }
+  }
+
+  std::vector<float> widths;
+  float textWidth = 0;
+  for (const auto& line : lines) {
+    float w = 0;
+    for (std::size_t k = 0; k < line.size(); ++k) w += advance(k ? line[k - 1] : 0, line[k]);
+    widths.push_back(w / f);
+    textWidth = std::max(textWidth, w / f);
+  }
+  const float lineHeight = static_cast<float>(font.lineHeight) / f;
+  const float textHeight = lineHeight * static_cast<float>(lines.size());
+  const Size box(_dimensions.width > 0 ? _dimensions.width : textWidth,
+                 _dimensions.height > 0 ? _dimensions.height : textHeight);
+  float top = box.height;
+  if (_vAlignment == TextVAlignment::CENTER) top -= (box.height - textHeight) * 0.5f;
+  else if (_vAlignment == TextVAlignment::BOTTOM) top -= box.height - textHeight;
+
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::u32string& line = lines[i];
+    float x0 = _alignX(widths[i], box.width);
+    float lineTop = top - lineHeight * static_cast<float>(i);
+    float penPx = 0;
+    for (std::size_t k = 0; k < line.size(); ++k) {
+      char32_t c = line[k];
+      const BMGlyph* g = font.glyph(c);
+      if (!g) {
+        logOnce(LogLevel::Warn, "FONT: " + _bitmapFont->fileName() + " has no glyph for " + codePointName(c));
+        continue;
+      }
+      if (k > 0) penPx += static_cast<float>(font.kerningBetween(line[k - 1], c));
+      Texture* page = _bitmapFont->page(g->page);
+      if (page && g->width > 0 && g->height > 0) {
+        const float tw = static_cast<float>(page->getPixelsWide()), th = static_cast<float>(page->getPixelsHigh());
+        Glyph glyph;
+        glyph.page = g->page;
+        float gx = x0 + (penPx + static_cast<float>(g->xoffset)) / f;
+        float gTop = lineTop - static_cast<float>(g->yoffset) / f;
+        glyph.local = Rect(gx, gTop - static_cast<float>(g->height) / f, static_cast<float>(g->width) / f,
+                           static_cast<float>(g->height) / f);
+        glyph.uv = QuadTexCoords::upright(static_cast<float>(g->x) / tw, static_cast<float>(g->y) / th,
+                                          static_cast<float>(g->x + g->width) / tw,
+                                          static_cast<float>(g->y + g->height) / th);
+        _glyphs.push_back(glyph);
+      }
+      penPx += static_cast<float>(g->xadvance);
+    }
+  }
+  setContentSize(box);
+}
+
+void Label::_layoutTTF() {
+  const float f = contentScaleFactor();
+  const float wanted = _fontSize > 0 ? _fontSize / f : 0.0f;
+  const int pixelSize = static_cast<int>(std::lround(std::min(std::max(wanted, 1.0f), kMaxTtfPixelSize)));
+  const float pxPerUnit = _fontSize > 0 ? static_cast<float>(pixelSize) / _fontSize : 1.0f;
+  TTF_Font* font = openTrueTypeFont(_ttfFile, pixelSize);
+
+  SurfaceOwner surface;
+  if (font && !_text.empty()) {
+    TTF_SetFontWrappedAlign(font, _hAlignment == TextHAlignment::CENTER  ? TTF_WRAPPED_ALIGN_CENTER
+                                  : _hAlignment == TextHAlignment::RIGHT ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                         : TTF_WRAPPED_ALIGN_LEFT);
+    const Uint32 wrap = _dimensions.width > 0 ? static_cast<Uint32>(_dimensions.width * pxPerUnit) : 0;
+    const SDL_Color fill{_textColor.r, _textColor.g, _textColor.b, 255};
+    surface.reset(TTF_RenderUTF8_Blended_Wrapped(font, _text.c_str(), fill, wrap));
+    const int outline = static_cast<int>(std::lround(static_cast<float>(_outlineSize) * pxPerUnit));
+    if (surface && outline > 0) {
+      TTF_SetFontOutline(font, outline);
+      const SDL_Color stroke{_outlineColor.r, _outlineColor.g, _outlineColor.b, _outlineColor.a};
+      SurfaceOwner stroked(TTF_RenderUTF8_Blended_Wrapped(font, _text.c_str(), stroke, wrap));
+      TTF_SetFontOutline(font, 0);
+      if (stroked) {
+        SDL_Rect at{outline, outline, surface->w, surface->h};
+        SDL_SetSurfaceBlendMode(surface.get(), SDL_BLENDMODE_BLEND);
+        SDL_BlitSurface(surface.get(), nullptr, stroked.get(), &at);
+        surface = std::move(stroked);
+      }
+    }
+    if (!surface) logOnce(LogLevel::Warn, std::string("FONT: cannot render text: ") + TTF_GetError());
+  }
+
+  Size textSize;
+  if (surface) {
+    textSize = Size(static_cast<float>(surface->w) / pxPerUnit, static_cast<float>(surface->h) / pxPerUnit);
+    if (_ttfTexture) _ttfTexture->updateSurface(std::move(surface));
+    else _ttfTexture = Texture::createWithSurface(std::move(surface), "label:" + _ttfFile);
+  } else {
+    _ttfTexture = nullptr;
+  }
+  const Size box(_dimensions.width > 0 ? _dimensions.width : textSize.width,
+                 _dimensions.height > 0 ? _dimensions.height : textSize.height);
+  float y = 0;
+  if (_vAlignment == TextVAlignment::TOP) y = box.height - textSize.height;
+  else if (_vAlignment == TextVAlignment::CENTER) y = (box.height - textSize.height) * 0.5f;
+  _ttfLocal = Rect(_alignX(textSize.width, box.width), y, textSize.width, textSize.height);
+  setContentSize(box);
+}
+
+void Label::draw(RenderContext& context, const AffineTransform& worldTransform) {
+  const Color3B& c = getDisplayedColor();
+  const std::uint8_t opacity = mul(getDisplayedOpacity(), _textColor.a);
+  if (_bitmapFont) {
+    const Color4B tint(mul(c.r, _textColor.r), mul(c.g, _textColor.g), mul(c.b, _textColor.b), opacity);
+    for (const Glyph& g : _glyphs) context.drawQuad(_bitmapFont->page(g.page), worldTransform, g.local, g.uv, tint);
+  } else if (_ttfTexture) {
+    context.drawQuad(_ttfTexture.get(), worldTransform, _ttfLocal, QuadTexCoords::upright(0, 0, 1, 1),
+                     Color4B(c, opacity));
+  }
+}
+
+}  // namespace qe

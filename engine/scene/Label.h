@@ -1,0 +1,101 @@
+// Label: a line or block of text. Two kinds: bitmap-font labels (BMFont files,
+// any extension) drawn glyph by glyph from the font's page textures, and TTF
+// labels rendered by SDL2_ttf into a texture, optionally with a stroke. The
+// content size follows the text (or the dimensions, when set), in design
+// units; bitmap glyph pixels are divided by the content scale factor like
+// images. Anchor defaults to the middle. A missing font is logged once: a
+// bitmap label then stays empty, a TTF label falls back to a system font.
+// Depends on: Node, engine/render (BitmapFont, TrueTypeFont, Texture, RenderContext).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/render/RenderContext.h"
+#include "engine/scene/Node.h"
+
+namespace qe {
+
+class BitmapFont;
+class Texture;
+
+enum class TextHAlignment { LEFT, CENTER, RIGHT };
+enum class TextVAlignment { TOP, CENTER, BOTTOM };
+
+class Label : public Node {
+ public:
+  static Label* create();
+  static Label* createWithBMFont(const std::string& fontFile, const std::string& text,
+                                 TextHAlignment hAlignment = TextHAlignment::LEFT, int maxLineWidth = 0);
+  // fontSize and dimensions in design units; zero dimensions fit the text.
+  static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
+                              const Size& dimensions = Size::ZERO,
+                              TextHAlignment hAlignment = TextHAlignment::LEFT,
+                              TextVAlignment vAlignment = TextVAlignment::TOP);
+
+  bool setBMFontFilePath(const std::string& fontFile);
+  void setTTF(const std::string& fontFile, float fontSize);
+
+  void setString(const std::string& text);
+  const std::string& getString() const { return _text; }
+
+  void setAlignment(TextHAlignment h) { setHorizontalAlignment(h); }
+  void setAlignment(TextHAlignment h, TextVAlignment v);
+  void setHorizontalAlignment(TextHAlignment h);
+  void setVerticalAlignment(TextVAlignment v);
+  TextHAlignment getHorizontalAlignment() const { return _hAlignment; }
+  TextVAlignment getVerticalAlignment() const { return _vAlignment; }
+
+  // The box the text is aligned in (design units); zero fits the text.
+  void setDimensions(float width, float height);
+  const Size& getDimensions() const { return _dimensions; }
+  // Bitmap labels: lines wider than this (design units, 0 = no limit) wrap at spaces.
+  void setMaxLineWidth(float width);
+
+  // TTF: the stroke around the glyphs (outlineSize in design units; <= 0 removes it).
+  void enableOutline(const Color4B& color, int outlineSize);
+  void disableEffect();
+  // The glyph colour, multiplied with the node colour and opacity when drawn.
+  void setTextColor(const Color4B& color);
+  const Color4B& getTextColor() const { return _textColor; }
+
+  // Design units between baselines.
+  float getLineHeight() const;
+  bool isBitmapFont() const { return _bitmapFont != nullptr; }
+
+  void draw(RenderContext& context, const AffineTransform& worldTransform) override;
+
+ protected:
+  Label() = default;
+  ~Label() override;
+
+  void _layout();
+  void _layoutBitmap();
+  void _layoutTTF();
+  float _alignX(float lineWidth, float boxWidth) const;
+
+  struct Glyph {
+    int page = 0;
+    Rect local;  // content space, design units
+    QuadTexCoords uv;
+  };
+
+  std::string _text;
+  TextHAlignment _hAlignment = TextHAlignment::LEFT;
+  TextVAlignment _vAlignment = TextVAlignment::TOP;
+  Size _dimensions;
+  float _maxLineWidth = 0;
+  Color4B _textColor = Color4B::WHITE;
+
+  const BitmapFont* _bitmapFont = nullptr;
+  std::vector<Glyph> _glyphs;
+
+  std::string _ttfFile;
+  float _fontSize = 0;
+  Color4B _outlineColor = Color4B::BLACK;
+  int _outlineSize = 0;
+  RefPtr<Texture> _ttfTexture;
+  Rect _ttfLocal;  // where the rendered text sits in the content
+};
+
+}  // namespace qe
