@@ -3,6 +3,8 @@
 #include "engine/store/MemoryStore.h"
 #include "engine/store/SqliteStore.h"
 
+#include <utility>
+
 namespace qe {
 namespace {
 
@@ -32,5 +34,11 @@ void Store::openMemory() {
 }
 
 void Store::close() { openMemory(); }
+
+void Store::setInstance(std::unique_ptr<Store> store) {
+  std::unique_ptr<Store>& slot = instanceSlot();
+  slot.reset();
+  slot = store ? std::move(store) : std::make_unique<MemoryStore>();
+}
 
 }  // namespace qe

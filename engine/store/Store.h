@@ -40,6 +40,9 @@ class Store {
   static void openMemory();
   // Flushes and closes the process-wide store (an empty in-memory one takes its place).
   static void close();
+  // Flushes the current store and installs the given back end (tests: a
+  // recording or failing store). Takes ownership; null installs a memory store.
+  static void setInstance(std::unique_ptr<Store> store);
 
   virtual int getIntegerForKey(const std::string& key, int defaultValue = 0) = 0;
   virtual bool getBoolForKey(const std::string& key, bool defaultValue = false) = 0;
