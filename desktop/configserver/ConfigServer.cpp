@@ -1,0 +1,75 @@
+#include "desktop/configserver/ConfigServer.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <httplib.h>
+
+#include "engine/base/Log.h"
+
+ConfigServer::ConfigServer(Settings settings)
+    : _settings(std::move(settings)), _server(std::make_unique<httplib::Server>()) {
+  _installRoutes();
+}
+
+ConfigServer::~ConfigServer() { stop(); }
+
+void ConfigServer::_installRoutes() {
+  _server->Get(kConfigPath, [this](const httplib::Request& req, httplib::Response& res) {
+    if (req.get_param_value("os") != "and") {
+      res.status = 404;
+      res.set_content("unknown os\n", "text/plain");
+      return;
+    }
+    res.set_content(configBody(), "application/json");
+  });
+  _server->Get(kTimestampPath, [this](const httplib::Request&, httplib::Response& res) {
+    res.set_content(timestampBody(), "text/plain");
+  });
+}
+
+std::string ConfigServer::configBody() const {
+  if (_settings.configFile.empty()) return kDefaultConfig;
+  std::ifstream in(_settings.configFile, std::ios::binary);
+  if (!in) {
+    qe::logOnce(qe::LogLevel::Warn,
+                "CONFIGSERVER: cannot read " + _settings.configFile + "; serving the default configuration");
+    return kDefaultConfig;
+  }
+  std::ostringstream body;
+  body << in.rdbuf();
+  return body.str();
+}
+
+std::string ConfigServer::timestampBody() const { return std::to_string(static_cast<long long>(_settings.time.now())); }
+
+bool ConfigServer::_bind(const std::string& host, int port) {
+  _port = port == 0 ? _server->bind_to_any_port(host.c_str()) : (_server->bind_to_port(host.c_str(), port) ? port : -1);
+  if (_port <= 0) {
+    QE_LOGE("CONFIGSERVER: cannot listen on %s:%d", host.c_str(), port);
+    _port = -1;
+    return false;
+  }
+  _host = host;
+  return true;
+}
+
+int ConfigServer::start(const std::string& host, int port) {
+  if (_thread.joinable()) return _port;
+  if (!_bind(host, port)) return -1;
+  _thread = std::thread([this] { _server->listen_after_bind(); });
+  return _port;
+}
+
+bool ConfigServer::run(const std::string& host, int port) {
+  if (!_bind(host, port)) return false;
+  QE_LOGI("CONFIGSERVER: serving %s and %s on http://%s:%d", kConfigPath, kTimestampPath, host.c_str(), _port);
+  return _server->listen_after_bind();
+}
+
+void ConfigServer::stop() {
+  if (_server) _server->stop();
+  if (_thread.joinable()) _thread.join();
+}
+
+std::string ConfigServer::baseUrl() const { return "http://" + _host + ":" + std::to_string(_port); }

@@ -1,0 +1,63 @@
+// ConfigServer: the desktop configuration server. Answers
+//   GET /product/QL/config.php?os=and   the remote configuration (JSON)
+//   GET /product/generic/timestamp.php  the server time, decimal seconds
+// The configuration is the content of a file, re-read on every request (so a
+// tester may edit it while the game runs), or the built-in default when no
+// file is set; an unreadable file is logged once and the default served.
+// Binds 127.0.0.1 by default and serves on a thread of its own.
+// Depends on: ServerTime, engine/base/Log, cpp-httplib.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "desktop/configserver/ServerTime.h"  // Required for: ServerTime
+
+namespace httplib {
+class Server;
+}
+
+class ConfigServer {
+ public:
+  static constexpr const char* kConfigPath = "/product/QL/config.php";
+  static constexpr const char* kTimestampPath = "/product/generic/timestamp.php";
+  static constexpr const char* kDefaultConfig = "{\"status\":\"OK\",\"pre_loading_delay\":0,\"post_loading_delay\":0}";
+
+  struct Settings {
+    std::string configFile;  // "" serves kDefaultConfig
+    ServerTime time;
+  };
+
+  explicit ConfigServer(Settings settings);
+  // Stops the server if it is running.
+  ~ConfigServer();
+  ConfigServer(const ConfigServer&) = delete;
+  ConfigServer& operator=(const ConfigServer&) = delete;
+
+  // Binds host:port (0 picks a free port) and serves on a background thread.
+  // Returns the bound port, or -1 when the address cannot be bound (logged).
+  int start(const std::string& host = "127.0.0.1", int port = 0);
+  // Binds and serves on the calling thread until stop() is called from
+  // another thread (or a signal handler's thread). False when it cannot bind.
+  bool run(const std::string& host, int port);
+  void stop();
+
+  int port() const { return _port; }
+  // "http://HOST:PORT" once started.
+  std::string baseUrl() const;
+
+  // The bodies the two paths answer with now.
+  std::string configBody() const;
+  std::string timestampBody() const;
+
+ private:
+  void _installRoutes();
+  bool _bind(const std::string& host, int port);
+
+  Settings _settings;
+  std::unique_ptr<httplib::Server> _server;
+  std::thread _thread;
+  std::string _host;
+  int _port = -1;
+};

@@ -1,0 +1,85 @@
+#include "desktop/configserver/ServerTime.h"
+
+#include <cctype>
+#include <cstdio>  // Required for: sscanf
+#include <limits>
+
+#include "engine/base/Clock.h"
+
+namespace {
+
+bool allDigits(const std::string& s, std::size_t from, std::size_t to) {
+  if (from >= to) return false;
+  for (std::size_t i = from; i < to; ++i)
+    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+  return true;
+}
+
+// Decimal digits to a non-negative number; false on overflow past ten digits'
+// worth of years (anything this large is a typing mistake).
+bool toNumber(const std::string& s, std::size_t from, std::size_t to, long long& out) {
+  if (!allDigits(s, from, to) || to - from > 12) return false;
+  out = std::stoll(s.substr(from, to - from));
+  return true;
+}
+
+}  // namespace
+
+bool ServerTime::parse(const std::string& text, ServerTime& out, std::string* error) {
+  auto fail = [&](const char* why) {
+    if (error) *error = why;
+    return false;
+  };
+  if (text == "now" || text == "system") {
+    out = system();
+    return true;
+  }
+  if (text.empty()) return fail("empty server time");
+  if (text[0] == '+' || text[0] == '-') {
+    std::size_t end = text.size();
+    long long unit = 1;
+    switch (text.back()) {
+      case 's': unit = 1; --end; break;
+      case 'm': unit = 60; --end; break;
+      case 'h': unit = 3600; --end; break;
+      case 'd': unit = 86400; --end; break;
+      default: break;
+    }
+    long long n = 0;
+    if (!toNumber(text, 1, end, n)) return fail("an offset is a sign, digits and an optional unit s, m, h or d");
+    out = offset(static_cast<std::time_t>((text[0] == '-' ? -n : n) * unit));
+    return true;
+  }
+  long long n = 0;
+  if (toNumber(text, 0, text.size(), n)) {
+    out = fixed(static_cast<std::time_t>(n));
+    return true;
+  }
+  int y = 0, mo = 0, d = 0, h = 12, mi = 0, s = 0;
+  char tail = 0;
+  bool dateOnly = text.size() == 10 && std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &mo, &d, &tail) == 3;
+  bool dateTime = !dateOnly && text.size() == 19 &&
+                  std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) == 6;
+  if (!dateOnly && !dateTime) return fail("expected now, seconds, +/-offset, YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS");
+  if (y < 1970 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60)
+    return fail("date or time out of range");
+  std::tm tm{};
+  tm.tm_year = y - 1900;
+  tm.tm_mon = mo - 1;
+  tm.tm_mday = d;
+  tm.tm_hour = h;
+  tm.tm_min = mi;
+  tm.tm_sec = s;
+  tm.tm_isdst = -1;
+  out = fixed(qe::Clock::makeLocalTime(tm));
+  return true;
+}
+
+std::time_t ServerTime::now() const {
+  switch (_mode) {
+    case Mode::Fixed: return _value;
+    case Mode::Offset: return std::time(nullptr) + _value;
+    case Mode::System: break;
+  }
+  return std::time(nullptr);
+}

@@ -1,0 +1,138 @@
+#include "game/platform/RemoteConfig.h"
+
+#include <cctype>
+#include <climits>
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>  // Required for: GetParseError_En
+
+#include "engine/base/Log.h"
+#include "engine/base/NotificationCenter.h"
+#include "engine/net/HttpClient.h"
+#include "engine/store/Store.h"
+#include "quillo/BuildSettings.h"  // Required for: kConfigServer
+
+namespace {
+
+std::string& serverBaseUrl() {
+  static std::string url = quillo::settings::kConfigServer;
+  return url;
+}
+
+// The body is logged whole up to this many bytes.
+constexpr int kLoggedBodyBytes = 4096;
+
+double readNumber(const rapidjson::Document& doc, const char* key) {
+  auto it = doc.FindMember(key);
+  return it != doc.MemberEnd() && it->value.IsNumber() ? it->value.GetDouble() : 0.0;
+}
+
+}  // namespace
+
+RemoteConfig* RemoteConfig::getInstance() {
+  static RemoteConfig* instance = new RemoteConfig();
+  return instance;
+}
+
+bool RemoteConfig::init() { return true; }
+
+void RemoteConfig::setServerBaseUrl(const std::string& url) { serverBaseUrl() = url; }
+const std::string& RemoteConfig::getServerBaseUrl() { return serverBaseUrl(); }
+
+void RemoteConfig::loadRemoteConfig(bool force) {
+  if (state != kStateNotLoaded && !force) return;
+  qe::HttpRequest* request = qe::HttpRequest::create();
+  request->setRequestType(qe::HttpRequest::Type::GET);
+  request->setUrl(getServerBaseUrl() + "/product/QL/config.php?os=and");
+  request->setTag(kConfigTag);
+  request->setResponseCallback(this, [this](qe::HttpClient* c, qe::HttpResponse* r) { onHttpRequestCompleted(c, r); });
+  state = kStateLoading;
+  qe::HttpClient::getInstance()->send(request);
+}
+
+void RemoteConfig::onHttpRequestCompleted(qe::HttpClient*, qe::HttpResponse* response) {
+  if (!response) {
+    QE_LOGI("CONNECTION ERROR");
+    state = kStateNotLoaded;
+    return;
+  }
+  const qe::HttpRequest* request = response->getHttpRequest();
+  if (!request || request->getTag() != kConfigTag) {
+    QE_LOGI("ERROR LOADING REMOTE CONFIG");
+    state = kStateNotLoaded;
+    return;
+  }
+  QE_LOGI("REMOTE CONFIG LOADED");
+  if (!response->isSucceed()) {
+    QE_LOGI("response failed: %s", response->getErrorBuffer());
+    state = kStateNotLoaded;
+    return;
+  }
+  const std::string body = response->getResponseDataString();
+  rapidjson::Document doc;
+  doc.Parse<rapidjson::kParseIterativeFlag>(body.data(), body.size());
+  QE_LOGI("remoteConfig: %.*s", kLoggedBodyBytes, body.c_str());
+  if (doc.HasParseError()) {
+    QE_LOGI("parse error: %s", rapidjson::GetParseError_En(doc.GetParseError()));
+    state = kStateNotLoaded;
+    return;
+  }
+  std::string status;
+  if (doc.IsObject()) {
+    auto it = doc.FindMember("status");
+    if (it != doc.MemberEnd() && it->value.IsString()) status.assign(it->value.GetString(), it->value.GetStringLength());
+  }
+  if (status == "KO") {
+    QE_LOGI("remote data disable");
+    state = kStateDisabled;
+    return;
+  }
+  if (status != "OK") {
+    QE_LOGI("unknown error");
+    state = kStateNotLoaded;
+    return;
+  }
+  qe::Store& store = qe::Store::getInstance();
+  store.setFloatForKey("pre_loading_delay", static_cast<float>(readNumber(doc, "pre_loading_delay")));
+  store.setFloatForKey("post_loading_delay", static_cast<float>(readNumber(doc, "post_loading_delay")));
+  store.flush();
+  qe::NotificationCenter::getInstance()->postNotification(kLoadedNotification);
+  state = kStateLoaded;
+}
+
+void RemoteConfig::sendTimestampRequest(qe::Ref* target, qe::HttpRequest::ResponseCallback callback) {
+  qe::HttpRequest* request = qe::HttpRequest::create();
+  request->setRequestType(qe::HttpRequest::Type::GET);
+  request->setUrl(getServerBaseUrl() + "/product/generic/timestamp.php");
+  request->setTag(kTimestampTag);
+  request->setResponseCallback(target, std::move(callback));
+  qe::HttpClient::getInstance()->send(request);
+}
+
+bool RemoteConfig::readTimestampResponse(const qe::HttpResponse* response, int& timestamp) {
+  if (!response || response->getResponseCode() != 200) return false;
+  timestamp = parseTimestamp(response->getResponseDataString());
+  return true;
+}
+
+int RemoteConfig::parseTimestamp(const std::string& text) {
+  std::size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  long long n = 0;
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+    n = n * 10 + (text[i] - '0');
+    if (n > static_cast<long long>(INT_MAX) + 1) break;  // clamped below
+  }
+  if (negative) n = -n;
+  if (n > INT_MAX) return INT_MAX;
+  if (n < INT_MIN) return INT_MIN;
+  return static_cast<int>(n);
+}
+
+void RemoteConfig::readDelays(float& preLoadingDelay, float& interstitialDelay) {
+  qe::Store& store = qe::Store::getInstance();
+  preLoadingDelay = store.getFloatForKey("pre_loading_delay", 0.0f);
+  interstitialDelay = store.getFloatForKey("vm_interstitialDelay", 0.5f);
+}
