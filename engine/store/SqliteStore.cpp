@@ -156,7 +156,7 @@ SqliteStore::OpenResult SqliteStore::_tryOpen(std::string& error) {
     error = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
     return OpenResult::Failed;
   }
-  sqlite3_busy_timeout(raw, 2000);
+  sqlite3_busy_timeout(raw, 250);  // a frame or so; a failed flush is retried later
 
   // Every step below reads the file; a garbage or damaged file fails here with
   // SQLITE_NOTADB or SQLITE_CORRUPT. A damaged schema makes a prepare fail.
@@ -180,7 +180,9 @@ SqliteStore::OpenResult SqliteStore::_tryOpen(std::string& error) {
     const unsigned char* text = sqlite3_column_text(check, 0);
     std::string verdict = text ? reinterpret_cast<const char*>(text) : "";
     if (verdict != "ok") {
-      error = "integrity check: " + verdict.substr(0, verdict.find('\n'));
+      for (char& c : verdict)
+        if (c == '\n') c = ' ';
+      error = "integrity check: " + verdict.substr(0, 160);
       return OpenResult::Corrupt;
     }
   }

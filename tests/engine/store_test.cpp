@@ -1,6 +1,7 @@
 // Store: persistence across reopen, type rules, recovery from a damaged file,
 // the process-wide instance, and atomic flushes under SIGKILL.
 #include <gtest/gtest.h>
+#include <sqlite3.h>   // Required for: a second connection holding the write lock
 #include <signal.h>    // Required for: kill, SIGKILL
 #include <sys/wait.h>  // Required for: waitpid
 #include <unistd.h>    // Required for: fork, pipe, _exit
@@ -225,6 +226,32 @@ TEST_F(StoreTest, UnusablePathKeepsValuesInMemory) {
   EXPECT_EQ(s.getIntegerForKey("coins"), 3);
   EXPECT_TRUE(logged("STORE: "));
   EXPECT_TRUE(fs::is_directory(_path));  // nothing was moved or deleted
+}
+
+// Another connection holds the write lock: the flush fails, is logged,
+// keeps its changes pending and commits them at the next flush.
+TEST_F(StoreTest, FailedFlushKeepsChangesForTheNextOne) {
+  SqliteStore s(_path);
+  s.setIntegerForKey("coins", 1);
+  s.flush();
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(_path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  s.setIntegerForKey("coins", 2);
+  s.setStringForKey("name", "x");
+  s.flush();
+  EXPECT_EQ(s.getPendingCount(), 2u);
+  EXPECT_EQ(s.getIntegerForKey("coins"), 2);
+  int warnings = 0;
+  for (const auto& l : logLines()) warnings += l.rfind("STORE: could not save", 0) == 0;
+  EXPECT_EQ(warnings, 1);
+  ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  s.flush();
+  EXPECT_EQ(s.getPendingCount(), 0u);
+  SqliteStore reopened(_path);
+  EXPECT_EQ(reopened.getIntegerForKey("coins"), 2);
+  EXPECT_EQ(reopened.getStringForKey("name"), "x");
 }
 
 TEST_F(StoreTest, ProcessWideInstanceFollowsOpenAndClose) {
