@@ -11,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include <SDL.h>        // Required for: Sint16, Uint16, SDL_INIT_AUDIO
+#include <SDL_mixer.h>  // Required for: Mix_Chunk
+
 #include "engine/audio/AudioEngine.h"
 #include "engine/render/SdlHandles.h"
 

@@ -1,7 +1,8 @@
 #include "engine/render/RenderContext.h"
 
 #include <cassert>
-#include <cmath>  // Required for: std::floor, std::ceil
+#include <algorithm>  // Required for: std::min, std::max
+#include <cmath>      // Required for: std::floor, std::ceil
 
 #include "engine/scene/Node.h"
 
@@ -28,7 +29,7 @@ AffineTransform RenderContext::projectionFor(int frameWidth, int frameHeight, co
 
 void RenderContext::renderFrame(Renderer& renderer, Node& root, const AffineTransform& projection,
                                 const Color4B& clear) {
-  renderer.beginFrame(SDL_Color{clear.r, clear.g, clear.b, clear.a});
+  renderer.beginFrame(clear);
   {
     RenderContext context(renderer, projection);
     root.visit(context, AffineTransform::IDENTITY);
@@ -44,7 +45,7 @@ void RenderContext::drawQuad(const Texture* texture, const AffineTransform& worl
     _batchTexture = texture;
   }
   AffineTransform m = AffineTransform::concat(world, _projection);
-  const SDL_Color c{color.r, color.g, color.b, color.a};
+  const Color4B c = color;
   const float x0 = local.getMinX(), x1 = local.getMaxX(), y0 = local.getMinY(), y1 = local.getMaxY();
   const int base = static_cast<int>(_vertices.size());
   auto put = [&](float x, float y, const Vec2& t) {
@@ -63,14 +64,16 @@ void RenderContext::drawQuad(const Texture* texture, const AffineTransform& worl
 void RenderContext::pushClip(const AffineTransform& world, const Rect& local) {
   flush();
   Rect r = AffineTransform::concat(world, _projection).apply(local);
-  SDL_Rect clip{static_cast<int>(std::floor(r.getMinX())), static_cast<int>(std::floor(r.getMinY())), 0, 0};
-  clip.w = static_cast<int>(std::ceil(r.getMaxX())) - clip.x;
-  clip.h = static_cast<int>(std::ceil(r.getMaxY())) - clip.y;
+  int x0 = static_cast<int>(std::floor(r.getMinX())), y0 = static_cast<int>(std::floor(r.getMinY()));
+  int x1 = static_cast<int>(std::ceil(r.getMaxX())), y1 = static_cast<int>(std::ceil(r.getMaxY()));
   if (!_clips.empty()) {
-    SDL_Rect both;
-    if (!SDL_IntersectRect(&clip, &_clips.back(), &both)) both = SDL_Rect{0, 0, 0, 0};
-    clip = both;
+    const PixelRect& outer = _clips.back();
+    x0 = std::max(x0, outer.x);
+    y0 = std::max(y0, outer.y);
+    x1 = std::min(x1, outer.x + outer.w);
+    y1 = std::min(y1, outer.y + outer.h);
   }
+  PixelRect clip{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
   _clips.push_back(clip);
   _applyClip();
 }
@@ -89,7 +92,7 @@ void RenderContext::_applyClip() {
   } else if (_clips.back().w <= 0 || _clips.back().h <= 0) {
     // An empty clip: SDL treats a zero-sized rectangle as "no clip", so clip
     // to a single pixel outside the frame instead.
-    SDL_Rect outside{-2, -2, 1, 1};
+    PixelRect outside{-2, -2, 1, 1};
     _renderer.setClip(&outside);
   } else {
     _renderer.setClip(&_clips.back());

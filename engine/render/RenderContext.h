@@ -71,7 +71,7 @@ class RenderContext {
   const Texture* _batchTexture = nullptr;
   std::vector<RenderVertex> _vertices;
   std::vector<int> _indices;
-  std::vector<SDL_Rect> _clips;
+  std::vector<PixelRect> _clips;
 };
 
 }  // namespace qe

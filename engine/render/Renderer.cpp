@@ -24,7 +24,7 @@ void Renderer::forgetTextureEverywhere(std::uint64_t textureId) {
   for (Renderer* r : liveRenderers()) r->forgetTexture(textureId);
 }
 
-void Renderer::beginFrame(SDL_Color) {
+void Renderer::beginFrame(const Color4B&) {
   _stats.batches = 0;
   _stats.triangles = 0;
 }

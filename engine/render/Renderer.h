@@ -3,13 +3,12 @@
 // puts them on a frame. Back ends: SdlRenderer (accelerated window renderer or
 // software renderer on an offscreen surface, same code path) and NullRenderer
 // (headless: counts, draws nothing). Engine thread only.
-// Depends on: SDL2 (vertex colour layout), engine/render/Texture.h.
+// Depends on: engine/base/Types.h, engine/render/SdlHandles.h (no SDL headers).
 #pragma once
-
-#include <SDL.h>  // Required for: SDL_Color, SDL_Rect
 
 #include <cstdint>
 
+#include "engine/base/Types.h"  // Required for: Color4B
 #include "engine/render/SdlHandles.h"
 
 namespace qe {
@@ -21,7 +20,12 @@ class Texture;
 struct RenderVertex {
   float x = 0, y = 0;
   float u = 0, v = 0;
-  SDL_Color color{255, 255, 255, 255};
+  Color4B color;
+};
+
+// A rectangle of output pixels (origin top-left).
+struct PixelRect {
+  int x = 0, y = 0, w = 0, h = 0;
 };
 
 // Counters since the last beginFrame(); tests and benchmarks read them.
@@ -44,9 +48,9 @@ class Renderer {
   virtual int outputHeight() const = 0;
 
   // Starts a frame cleared to the colour; resets the per-frame stats.
-  virtual void beginFrame(SDL_Color clear);
+  virtual void beginFrame(const Color4B& clear);
   // Restricts drawing to the rectangle (output pixels); nullptr removes the clip.
-  virtual void setClip(const SDL_Rect* clip) = 0;
+  virtual void setClip(const PixelRect* clip) = 0;
   // Draws indexed triangles. texture may be nullptr (untextured, colour only);
   // the texture must stay alive during the call. Alpha blending is always on.
   virtual void drawGeometry(const Texture* texture, const RenderVertex* vertices, int vertexCount,
@@ -74,7 +78,7 @@ class NullRenderer final : public Renderer {
   const char* name() const override { return "null"; }
   int outputWidth() const override { return _width; }
   int outputHeight() const override { return _height; }
-  void setClip(const SDL_Rect*) override {}
+  void setClip(const PixelRect*) override {}
   SurfaceOwner readPixels() override { return nullptr; }
 
  private:

@@ -1,44 +1,49 @@
 // SdlHandles: move-only owners for every SDL, SDL_ttf and SDL_mixer handle the
-// drawing and sound modules hold. Each owner frees its handle in one place.
-// Depends on: SDL2, SDL2_ttf, SDL2_mixer headers only.
+// drawing and sound modules hold; each owner frees its handle in one place.
+// The handle types are only forward-declared here, so engine headers that hold
+// owners do not pull SDL into the game's code.
+// Depends on: nothing (SdlHandles.cpp includes SDL2, SDL2_ttf, SDL2_mixer).
 #pragma once
 
-#include <SDL.h>        // Required for: SDL_Window, SDL_Renderer, SDL_Texture, SDL_Surface
-#include <SDL_mixer.h>  // Required for: Mix_Chunk, Mix_FreeChunk
-#include <SDL_ttf.h>    // Required for: TTF_Font, TTF_CloseFont
-
 #include <memory>
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Surface;
+struct _TTF_Font;
+struct Mix_Chunk;
 
 namespace qe {
 
 struct SdlDeleter {
-  void operator()(SDL_Window* p) const { SDL_DestroyWindow(p); }
-  void operator()(SDL_Renderer* p) const { SDL_DestroyRenderer(p); }
-  void operator()(SDL_Texture* p) const { SDL_DestroyTexture(p); }
-  void operator()(SDL_Surface* p) const { SDL_FreeSurface(p); }
-  void operator()(TTF_Font* p) const { TTF_CloseFont(p); }
-  void operator()(Mix_Chunk* p) const { Mix_FreeChunk(p); }
+  void operator()(SDL_Window* p) const;
+  void operator()(SDL_Renderer* p) const;
+  void operator()(SDL_Texture* p) const;
+  void operator()(SDL_Surface* p) const;
+  void operator()(_TTF_Font* p) const;
+  void operator()(Mix_Chunk* p) const;
 };
 
 using WindowOwner = std::unique_ptr<SDL_Window, SdlDeleter>;
 using RendererOwner = std::unique_ptr<SDL_Renderer, SdlDeleter>;
 using SdlTextureOwner = std::unique_ptr<SDL_Texture, SdlDeleter>;
 using SurfaceOwner = std::unique_ptr<SDL_Surface, SdlDeleter>;
-using FontOwner = std::unique_ptr<TTF_Font, SdlDeleter>;
+using FontOwner = std::unique_ptr<_TTF_Font, SdlDeleter>;
 using ChunkOwner = std::unique_ptr<Mix_Chunk, SdlDeleter>;
 
-// Keeps one SDL subsystem initialised for the owner's lifetime (SDL counts
-// nested SDL_InitSubSystem calls, so several owners may coexist).
+// Keeps SDL subsystems (SDL_INIT_* flags) initialised for the owner's
+// lifetime. SDL counts nested initialisations, so several owners may coexist.
 class SdlSubsystem {
  public:
-  explicit SdlSubsystem(Uint32 flags) : _flags(SDL_InitSubSystem(flags) == 0 ? flags : 0) {}
-  ~SdlSubsystem() { if (_flags) SDL_QuitSubSystem(_flags); }
+  explicit SdlSubsystem(unsigned flags);
+  ~SdlSubsystem();
   SdlSubsystem(const SdlSubsystem&) = delete;
   SdlSubsystem& operator=(const SdlSubsystem&) = delete;
   bool ok() const { return _flags != 0; }
 
  private:
-  Uint32 _flags;
+  unsigned _flags;
 };
 
 }  // namespace qe

@@ -1,8 +1,19 @@
 #include "engine/render/SdlRenderer.h"
 
+#include <SDL.h>  // Required for: SDL_RenderGeometryRaw and the rest of the renderer API
+
+#include <cstddef>  // Required for: offsetof
+
 #include "engine/base/Log.h"
 
 namespace qe {
+
+// Vertex colours are handed to SDL as SDL_Color.
+static_assert(sizeof(Color4B) == sizeof(SDL_Color) && offsetof(Color4B, g) == offsetof(SDL_Color, g) &&
+                  offsetof(Color4B, b) == offsetof(SDL_Color, b) && offsetof(Color4B, a) == offsetof(SDL_Color, a),
+              "Color4B must have SDL_Color's layout");
+static_assert(sizeof(PixelRect) == sizeof(SDL_Rect), "PixelRect must have SDL_Rect's layout");
+
 namespace {
 SDL_ScaleMode scaleModeFor(TextureFilter filter) {
   return filter == TextureFilter::Nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
@@ -53,7 +64,7 @@ void SdlRenderer::setLogicalSize(int width, int height) {
   if (_windowed) SDL_RenderSetLogicalSize(_renderer.get(), width, height);
 }
 
-void SdlRenderer::beginFrame(SDL_Color clear) {
+void SdlRenderer::beginFrame(const Color4B& clear) {
   Renderer::beginFrame(clear);
   SDL_Renderer* r = _renderer.get();
   SDL_RenderSetClipRect(r, nullptr);
@@ -65,7 +76,14 @@ void SdlRenderer::beginFrame(SDL_Color clear) {
   SDL_RenderFillRect(r, nullptr);
 }
 
-void SdlRenderer::setClip(const SDL_Rect* clip) { SDL_RenderSetClipRect(_renderer.get(), clip); }
+void SdlRenderer::setClip(const PixelRect* clip) {
+  if (!clip) {
+    SDL_RenderSetClipRect(_renderer.get(), nullptr);
+    return;
+  }
+  const SDL_Rect rect{clip->x, clip->y, clip->w, clip->h};
+  SDL_RenderSetClipRect(_renderer.get(), &rect);
+}
 
 SDL_Texture* SdlRenderer::_deviceTexture(const Texture& texture) {
   DeviceCopy& copy = _textures[texture.id()];
@@ -103,7 +121,8 @@ void SdlRenderer::drawGeometry(const Texture* texture, const RenderVertex* verti
   SDL_Texture* device = texture ? _deviceTexture(*texture) : nullptr;
   if (texture && !device) return;
   constexpr int stride = sizeof(RenderVertex);
-  SDL_RenderGeometryRaw(_renderer.get(), device, &vertices[0].x, stride, &vertices[0].color, stride,
+  SDL_RenderGeometryRaw(_renderer.get(), device, &vertices[0].x, stride,
+                        reinterpret_cast<const SDL_Color*>(&vertices[0].color), stride,
                         &vertices[0].u, stride, vertexCount, indices, indexCount, sizeof(int));
 }
 

@@ -31,8 +31,8 @@ class SdlRenderer final : public Renderer {
   // Changes the logical frame size (window back end).
   void setLogicalSize(int width, int height);
 
-  void beginFrame(SDL_Color clear) override;
-  void setClip(const SDL_Rect* clip) override;
+  void beginFrame(const Color4B& clear) override;
+  void setClip(const PixelRect* clip) override;
   void drawGeometry(const Texture* texture, const RenderVertex* vertices, int vertexCount,
                     const int* indices, int indexCount) override;
   void present() override;

@@ -1,5 +1,7 @@
 #include "engine/render/Texture.h"
 
+#include <SDL.h>  // Required for: SDL_ConvertSurfaceFormat
+
 #include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
 

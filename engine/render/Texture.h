@@ -2,7 +2,7 @@
 // back ends sample them with. Back ends make their own device copy on first
 // use, so a texture loads the same with the null renderer. Ref-counted; the
 // TextureCache holds one reference to every texture loaded from a file.
-// Depends on: SDL2 surfaces, engine/base/Ref.h.
+// Depends on: engine/base/Ref.h, engine/render/SdlHandles.h (SDL2 surfaces, not its headers).
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include <SDL_ttf.h>  // Required for: TTF_Font
+
 #include "engine/render/SdlHandles.h"
 
 namespace qe {
