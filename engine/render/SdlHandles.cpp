@@ -1,0 +1,21 @@
+#include "engine/render/SdlHandles.h"
+
+#include <SDL.h>        // Required for: SDL_Destroy*, SDL_FreeSurface, SDL_InitSubSystem
+#include <SDL_mixer.h>  // Required for: Mix_FreeChunk
+#include <SDL_ttf.h>    // Required for: TTF_CloseFont
+
+namespace qe {
+
+void SdlDeleter::operator()(SDL_Window* p) const { SDL_DestroyWindow(p); }
+void SdlDeleter::operator()(SDL_Renderer* p) const { SDL_DestroyRenderer(p); }
+void SdlDeleter::operator()(SDL_Texture* p) const { SDL_DestroyTexture(p); }
+void SdlDeleter::operator()(SDL_Surface* p) const { SDL_FreeSurface(p); }
+void SdlDeleter::operator()(_TTF_Font* p) const { TTF_CloseFont(p); }
+void SdlDeleter::operator()(Mix_Chunk* p) const { Mix_FreeChunk(p); }
+
+SdlSubsystem::SdlSubsystem(unsigned flags) : _flags(SDL_InitSubSystem(flags) == 0 ? flags : 0) {}
+SdlSubsystem::~SdlSubsystem() {
+  if (_flags) SDL_QuitSubSystem(_flags);
+}
+
+}  // namespace qe
