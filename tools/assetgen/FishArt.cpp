@@ -228,7 +228,7 @@ FinLook finLook(const std::string& fin) {
     if (fin == "silverfin") return {rgb(200, 205, 215), rgb(110, 115, 130), kWhite};
     if (fin == "goldfin") return {kGold, kGoldDark, rgb(255, 250, 200)};
     if (fin == "flounderfin") return {rgb(255, 220, 40), rgb(40, 90, 200), rgb(40, 90, 200), 1, false, true};
-    if (fin == "blackfin") return {rgb(40, 40, 48), rgb(15, 15, 20), rgb(110, 110, 120), 1, true};
+    if (fin == "blackfin") return {rgb(55, 55, 66), rgb(10, 10, 14), rgb(150, 150, 165), 1, true};
     if (fin == "nemofin") return {rgb(255, 120, 20), kInk, kWhite, 0, false, true};
     if (fin == "platinumfin") return {rgb(220, 240, 255), rgb(120, 160, 200), rgb(160, 220, 255), 3};
     if (fin == "firefin") return {rgb(255, 140, 20), rgb(200, 30, 10), rgb(255, 240, 80), 2, false, false, true};
@@ -291,6 +291,11 @@ struct HatPen {
             for (int x = xmin; x < kSW; ++x)
                 if (mask.get(x, y).a) img.set(x, y + kHatDY, c);
     }
+    // Clears everything below row y (skin coordinates): hats end at the brim.
+    void clearBelow(int y) {
+        for (int j = y + 1 + kHatDY; j < kHatH; ++j)
+            for (int x = 0; x < kSW; ++x) img.set(x, j, kClear);
+    }
     Image done(bool outline = true) {
         if (outline) img.outline(kInk);
         return img;
@@ -321,19 +326,23 @@ Image drawHat(const std::string& hat) {
     if (hat == "rubycrown") return drawCrown(kGold, kGoldDark, rgb(230, 20, 50), rgb(255, 80, 110), false);
     if (hat == "topazcrown") return drawCrown(rgb(215, 220, 235), rgb(130, 140, 160), rgb(60, 200, 255), rgb(255, 170, 40), true);
     if (hat == "bluebandana" || hat == "piratebandana") {
+        // A cloth cap hugging the top of the head, knotted at the back.
         bool pirate = hat == "piratebandana";
         Rgba c = pirate ? rgb(200, 20, 30) : rgb(40, 110, 220);
-        p.ellipse(11, 1, 15, 9, c);
-        p.rect(11, 5, 15, 2, shade(c, 0.7f));
-        p.poly({12, 4, 6, 2, 7, 6}, c);  // knot tails
-        p.poly({12, 5, 5, 8, 8, 9}, shade(c, 0.8f));
+        p.band(3, 7, 12, c);
+        p.band(3, 3, 12, shade(c, 1.25f));
+        p.rect(12, 7, 14, 1, shade(c, 0.7f));
+        p.poly({13, 6, 7, 4, 8, 8}, c);  // knot tails
+        p.poly({13, 7, 6, 10, 9, 11}, shade(c, 0.8f));
+        p.ellipse(11, 5, 4, 4, shade(c, 0.9f));  // the knot
         if (pirate) {
-            for (int k = 0; k < 4; ++k) p.px(14 + 3 * k, 2 + (k % 2), kWhite);
-            p.rect(18, 2, 3, 2, kWhite);  // skull
-            p.px(18, 3, kInk);
-            p.px(20, 3, kInk);
+            for (int k = 0; k < 3; ++k) p.px(15 + 2 * k, 5 + (k % 2), kWhite);
+            p.rect(19, 4, 3, 2, kWhite);  // skull
+            p.px(19, 5, kInk);
+            p.px(21, 5, kInk);
+            p.px(20, 6, kWhite);
         } else {
-            for (int k = 0; k < 3; ++k) p.px(15 + 4 * k, 3, kWhite);
+            for (int k = 0; k < 3; ++k) p.px(15 + 3 * k, 5 + (k % 2), kWhite);
         }
         return p.done();
     }
@@ -347,14 +356,16 @@ Image drawHat(const std::string& hat) {
     if (hat == "baseballhat" || hat == "baseballbackhat") {
         bool back = hat == "baseballbackhat";
         Rgba c = back ? rgb(40, 160, 90) : rgb(220, 40, 40);
-        p.ellipse(13, 0, 12, 8, c);
-        p.rect(13, 4, 12, 2, c);
+        p.ellipse(13, -1, 12, 14, c);  // dome
+        p.clearBelow(5);
+        p.rect(13, 4, 12, 2, shade(c, 0.85f));
         if (back)
-            p.rect(7, 4, 7, 2, shade(c, 0.7f));  // visor behind
+            p.rect(7, 4, 7, 2, shade(c, 0.65f));  // visor behind
         else
-            p.rect(23, 4, 6, 2, shade(c, 0.7f));  // visor in front
-        p.rect(18, 0, 2, 1, kWhite);
-        p.rect(15, 2, 6, 2, kWhite);  // front badge
+            p.rect(24, 4, 6, 2, shade(c, 0.65f));  // visor in front
+        p.rect(18, -1, 2, 1, kWhite);
+        if (!back) p.rect(19, 1, 4, 2, kWhite);  // front badge
+        else p.rect(14, 2, 3, 1, kWhite);        // strap at the back
         return p.done();
     }
     if (hat == "ninjaheadbandblue" || hat == "ninjaheadband" || hat == "ninjaheadbandred") {
@@ -406,13 +417,16 @@ Image drawHat(const std::string& hat) {
         p.rect(9, 5, 20, 2, shade(c, 0.8f));
         return p.done();
     }
-    if (hat == "minerhat") {
-        p.ellipse(13, 0, 13, 9, rgb(250, 200, 20));
-        p.rect(12, 5, 15, 1, rgb(200, 150, 10));
-        p.rect(22, 1, 4, 3, rgb(80, 80, 90));  // lamp
-        p.rect(23, 2, 2, 1, rgb(255, 255, 200));
-        p.poly({26, 1, 29, -1, 29, 5, 26, 3}, rgb(255, 255, 180, 150));  // beam
-        return p.done(false);
+    if (hat == "minerhat") {  // hard hat with a lamp on the front
+        p.ellipse(13, -2, 13, 15, rgb(250, 200, 20));
+        p.clearBelow(5);
+        p.rect(11, 5, 17, 1, rgb(200, 150, 10));
+        p.rect(18, -2, 2, 7, rgb(255, 230, 100));  // ridge
+        p.ellipse(22, 0, 5, 5, rgb(80, 80, 90));   // lamp
+        p.ellipse(23, 1, 3, 3, rgb(255, 255, 200));
+        p.px(28, 1, rgb(255, 250, 170));
+        p.px(28, 3, rgb(255, 250, 170));
+        return p.done();
     }
     if (hat == "vikinghelm") {
         p.ellipse(13, 0, 13, 11, rgb(160, 165, 175));

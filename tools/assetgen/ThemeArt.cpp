@@ -93,7 +93,7 @@ Theme theme(const std::string& n) {
             rgb(40, 120, 175), rgb(28, 98, 150), rgb(120, 220, 255),
             rgb(255, 210, 90), rgb(255, 150, 50),
             rgb(250, 225, 150), rgb(235, 200, 120), rgb(200, 160, 90), rgb(255, 240, 190),
-            rgb(90, 195, 95), rgb(160, 240, 150), rgb(40, 120, 60), rgb(25, 80, 40),
+            rgb(235, 120, 110), rgb(255, 200, 180), rgb(170, 60, 70), rgb(110, 30, 40),
             rgb(60, 170, 80), rgb(30, 110, 60), rgb(140, 230, 120)};
 }
 
@@ -176,8 +176,7 @@ Image drawCity(const Theme& t) {
         for (int k = 0; k < 5; ++k) {
             int cx = k * 40 + 10, r = 24 + static_cast<int>(hash(4, k) * 18);
             img.fillEllipse(cx - r, H - 54 - r, 2 * r, 2 * r + 40, t.far);
-            img.set(cx - 4, H - 54 - r + 8, kInk);
-            img.set(cx + 4, H - 54 - r + 8, kInk);
+            img.fillEllipse(cx - r / 2, H - 54 - r + 6, r / 2, r / 3, shade(t.far, 1.15f));  // sunlit side
         }
         for (int k = 0; k < 8; ++k) {
             int cx = k * 22 + 6;
@@ -378,8 +377,10 @@ Image drawColumn(const Theme& t) {
                 if (y % 40 > 36 && (x - x0) % 6 != 0) c = t.colAccent;
             } else if (t.name == "christmas") {
                 c = (((x - x0) + y) / 6) % 2 == 0 ? t.col : t.colLight;
-            } else {
-                c = ((x - x0) == w / 2 && y % 8 < 4) ? t.colLight : t.col;
+            } else {  // coral stone: growth rings and barnacle spots
+                c = (y % 18 == 0 || y % 18 == 1) ? t.colDark : t.col;
+                if (hash(x, y, 33) < 0.05f) c = t.colLight;
+                if (y % 18 == 2) c = t.colLight;
             }
             img.set(x, y, shadeAcross(x, c));
         }
@@ -525,13 +526,15 @@ Image drawItem(const Theme& t, int n) {
                     for (int x = ((y / 4) % 2) * 3; x < 12; x += 6) i.vline(x, y, y + 2, t.colDark);
                 return finish(i);
             }
-            case 2: {  // spotted mushroom
-                Image i(12, 11);
-                i.fillEllipse(0, 0, 12, 8, rgb(230, 40, 40));
-                i.fillRect(4, 6, 4, 5, rgb(250, 230, 200));
-                i.fillRect(2, 2, 2, 2, kWhite);
-                i.fillRect(8, 2, 2, 2, kWhite);
-                i.fillRect(5, 0, 2, 2, kWhite);
+            case 2: {  // cherries
+                Image i(12, 12);
+                i.line(3, 6, 7, 0, rgb(60, 140, 40));
+                i.line(9, 6, 7, 0, rgb(60, 140, 40));
+                i.fillRect(7, 0, 3, 1, rgb(60, 180, 60));
+                i.fillCircle(3, 8, 3, rgb(220, 20, 40));
+                i.fillCircle(9, 8, 3, rgb(220, 20, 40));
+                i.set(2, 7, kWhite);
+                i.set(8, 7, kWhite);
                 return finish(i);
             }
             case 3: {  // bonus block with a coin mark
@@ -560,11 +563,11 @@ Image drawItem(const Theme& t, int n) {
                 i.set(7, 3, shade(t.alga, 1.4f));
                 return finish(i);
             }
-            case 6: {  // short pipe stub
-                Image i(12, 10, rgb(60, 190, 70));
-                i.fillRect(1, 3, 10, 7, rgb(60, 190, 70));
-                i.vline(2, 0, 9, rgb(150, 240, 150));
-                i.hline(0, 11, 3, rgb(30, 110, 40));
+            case 6: {  // pixel heart
+                Image i(11, 10);
+                i.fillPolygon({0, 3, 2, 0, 5, 1, 8, 0, 11, 3, 5, 10}, rgb(240, 50, 80));
+                i.set(2, 2, kWhite);
+                i.set(3, 2, kWhite);
                 return finish(i);
             }
             default: {  // star
@@ -953,21 +956,22 @@ Image drawThemeFrame(const std::string& name) {
 }
 
 Image drawThemeIcon(const std::string& name, int w, int h) {
+    // A tiny still of the theme: water, a third-size skyline, sand, one column and a fish.
     Theme t = theme(name);
     Image icon(w, h, t.bg);
     Image city = drawCity(t);
-    icon.blit(city.sub(0, kCityH - 70, 80, 70).sub(0, 0, 80, 70), 0, 0);
-    // Scale the middle of the skyline down to the icon by sampling.
-    Image mini(w, h, t.bg);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) mini.blend(x, y, city.get(x * 3, kCityH - 60 - (h - y) * 3 + 3 * 4));
+        for (int x = 0; x < w; ++x) icon.blend(x, y, city.get(x * 3 + 20, kCityH - 56 - (h - 5 - y) * 3));
     Image sand = drawSand(t);
-    mini.blit(sand.sub(0, 0, w, 5), 0, h - 5);
+    icon.blit(sand.sub(0, 0, w, 5), 0, h - 5);
     Image col = drawColumn(t);
-    mini.blit(col.sub(0, kColH - 9, kColW, 9).sub(0, 0, 10, 9).flippedY().sub(0, 0, 10, 9), w - 11, 0);
-    mini.blit(drawSmallFish(t), 3, 8);
-    mini.rect(0, 0, w, h, kInk);
-    return mini;
+    Image piece(8, 11);
+    for (int y = 0; y < 11; ++y)
+        for (int x = 0; x < 8; ++x) piece.set(x, y, col.get(x < 4 ? x : x + 20, kColH - 11 + y));
+    icon.blit(piece, w - 10, 0);
+    icon.blit(drawSmallFish(t), 3, 5);
+    icon.rect(0, 0, w, h, kInk);
+    return icon;
 }
 
 }  // namespace assetgen

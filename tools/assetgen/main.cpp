@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,41 @@ Image checker(int w, int h) {
     return img;
 }
 
+// A still of the play screen in one theme: water, small fishes, skyline, a column pair
+// around a gap with its coin, the sand with items and algae, and a dressed fish.
+template <typename FrameFn>
+Image composeScene(FrameFn frame, const std::string& t, const std::string& skin, const std::string& hat) {
+    const int W = 160, H = 240;  // 320 x 480 units
+    Image img(W, H, frame(t + "bg.png").get(0, 0));
+    const Image& small = frame(t + "fishes.png");
+    for (int i = 0; i < 6; ++i) img.blit(small, 10 + 27 * i, 30 + (i * 37) % 120);
+    const Image& city = frame(t + "city.png");
+    img.blit(city, 0, H + 20 - city.height());
+    const Image& col = frame(t + "column_up.png");
+    int gapY = 110;  // y-down pixels of the gap centre
+    for (int x : {60, 130}) {
+        img.blit(col, x, gapY - 27 - col.height());
+        img.blit(col.flippedY(), x, gapY + 27);
+        img.blit(frame("gamecoin_1.png"), x + col.width() / 2 - 6, gapY - 6);
+        gapY += 30;
+    }
+    const Image& sand = frame(t + "sand.png");
+    img.blit(sand, 0, H + 20 - sand.height());
+    for (int i = 1; i <= 7; ++i) {
+        const Image& item = frame(t + "item_" + std::to_string(i) + ".png");
+        img.blit(item, 4 + (i - 1) * 22, H - 6 - item.height() - (i % 3) * 3);
+    }
+    for (int i = 1; i <= 3; ++i) {
+        const Image& alga = frame(t + "alga_" + std::to_string(i) + ".png");
+        img.blit(alga, 14 + (i - 1) * 52, H - 2 - alga.height());
+    }
+    for (const auto& n : {skin, std::string("prop_basefin_2.png"), hat, std::string("prop_baseglasses.png")}) {
+        const Image& f = frame(n);
+        img.blit(f, 38 - f.width() / 2, 100 - f.height() / 2);
+    }
+    return img;
+}
+
 bool contactSheet(const std::string& file) {
     struct Entry {
         std::string label;
@@ -152,11 +188,50 @@ bool contactSheet(const std::string& file) {
     };
     std::vector<Entry> entries;
     bool ok = true;
+    std::map<std::string, Image> byName;
     for (auto sheet : kSheets) {
         std::vector<Frame> frames;
         ok = collectFrames(sheet, frames) && ok;
-        for (auto& f : frames) entries.push_back({f.name, std::move(f.image)});
+        for (auto& f : frames) byName[f.name] = f.image;
     }
+    auto frame = [&](const std::string& n) -> const Image& {
+        static const Image none(1, 1);
+        auto it = byName.find(n);
+        return it == byName.end() ? none : it->second;
+    };
+    // Review composites first: every theme as a 320 x 480 unit screen, then the fish
+    // wearing each prop on the default skin.
+    const std::string dressHat[] = {"basehat", "santahat", "witchhat", "vikinghelm", "tophat", "rubycrown", "minerhat"};
+    int k = 0;
+    for (auto t : kAllThemes) {
+        std::string th(t);
+        entries.push_back({"SCENE " + th,
+                           composeScene(frame, th, "prop_" + std::string(kSoldSkins[k * 2 % 14]) + "_1.png",
+                                        "prop_" + dressHat[k] + ".png")});
+        ++k;
+    }
+    auto dressed = [&](const std::string& skin, const std::string& fin, const std::string& hat,
+                       const std::string& glasses) {
+        Image img(29, 41);
+        for (const auto& n : {skin, fin, hat, glasses}) {
+            const Image& f = frame(n);
+            img.blit(f, (29 - f.width()) / 2, (41 - f.height()) / 2);
+        }
+        return img;
+    };
+    for (auto h : kHats)
+        entries.push_back({"ON " + std::string(h), dressed("prop_baseskin_1.png", "prop_basefin_1.png",
+                                                            cat("prop_", h, ".png"), "prop_baseglasses.png")});
+    for (auto g : kGlasses)
+        entries.push_back({"ON " + std::string(g), dressed("prop_baseskin_1.png", "prop_basefin_1.png",
+                                                            "prop_basehat.png", cat("prop_", g, ".png"))});
+    for (auto f : kFins)
+        for (int i = 1; i <= 3; ++i)
+            entries.push_back({"ON " + std::string(f) + " " + std::to_string(i),
+                               dressed("prop_baseskin_1.png", cat("prop_", f, "_" + std::to_string(i) + ".png"),
+                                       "prop_basehat.png", "prop_baseglasses.png")});
+    for (auto sheet : kSheets)
+        for (const auto& n : sheetFrames(sheet)) entries.push_back({n, byName[n]});
     for (auto name : kLooseImages) {
         Image img = drawLooseImage(std::string(name));
         if (img.height() > 64) img = img.sub(0, 0, img.width(), 32);  // uniform fills: show a strip
@@ -179,7 +254,7 @@ bool contactSheet(const std::string& file) {
     std::vector<Placed> placed;
     int x = pad, y = pad, rowH = 0;
     for (const Entry& e : entries) {
-        int scale = (e.img.width() <= 90 && e.img.height() <= 90) ? 2 : 1;
+        int scale = (e.img.width() <= 90 && e.img.height() <= 90) || e.label.rfind("SCENE", 0) == 0 ? 2 : 1;
         int w = std::max(e.img.width() * scale, textWidth(font, e.label)) + pad;
         int h = e.img.height() * scale + labelH + pad;
         if (x + w > sheetW) {
