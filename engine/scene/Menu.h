@@ -16,12 +16,10 @@
 #include <initializer_list>
 
 #include "engine/base/Ref.h"    // Required for: Ref, Vector, RefPtr
+#include "engine/input/EventListener.h"  // Required for: EventListenerTouchOneByOne (held), Touch
 #include "engine/scene/Node.h"  // Required for: Node
 
 namespace qe {
-
-class EventListenerTouchOneByOne;
-class Touch;
 
 class MenuItem : public Node {
  public:
