@@ -19,6 +19,8 @@
 
 #include <unistd.h>  // Required for: getpid() to name the temporary directories
 
+#include "engine/render/Atlas.h"   // Required for: qe::parseAtlas(), the game's own reading of the sheets
+#include "engine/render/BMFont.h"  // Required for: qe::parseBMFont(), the game's own reading of the fonts
 #include "tools/assetgen/AssetList.h"
 
 namespace fs = std::filesystem;
@@ -537,4 +539,36 @@ TEST(Assets, TwoRunsOfTheGeneratorGiveIdenticalFiles) {
             EXPECT_TRUE(readFile(assetRoot() / rel) == bytes) << rel << " is stale";
         }
     fs::remove_all(base);
+}
+
+TEST(Assets, TheEngineReadsEverySheetAndFont) {
+    for (auto stem : kSheets) {
+        qe::Atlas atlas;
+        std::string error;
+        ASSERT_TRUE(qe::parseAtlas(readFile(imagesDir() / (std::string(stem) + ".plist")), atlas, error))
+            << stem << ": " << error;
+        EXPECT_TRUE(error.empty()) << stem << ": " << error;
+        EXPECT_EQ(atlas.textureFileName, std::string(stem) + ".png");
+        std::set<std::string> names;
+        for (const auto& f : atlas.frames) {
+            names.insert(f.name);
+            EXPECT_FALSE(f.rotated) << f.name;
+            EXPECT_EQ(f.sourceW, f.w) << f.name;
+            EXPECT_EQ(f.offsetX, 0.0f) << f.name;
+        }
+        std::vector<std::string> expected = sheetFrames(stem);
+        EXPECT_EQ(names, std::set<std::string>(expected.begin(), expected.end())) << stem;
+    }
+    for (const auto& use : bitmapFontUses()) {
+        qe::BMFontData font;
+        std::string error;
+        ASSERT_TRUE(qe::parseBMFont(readFile(imagesDir() / std::string(use.file)), font, error))
+            << use.file << ": " << error;
+        ASSERT_EQ(font.pages.size(), 1u) << use.file;
+        EXPECT_TRUE(fs::is_regular_file(imagesDir() / font.pages.begin()->second)) << font.pages.begin()->second;
+        for (const auto& t : use.texts)
+            for (char c : t) EXPECT_NE(font.glyph(static_cast<unsigned char>(c)), nullptr) << use.file << " '" << c << "'";
+        EXPECT_GT(font.lineHeight, 0) << use.file;
+        EXPECT_LE(font.base, font.lineHeight) << use.file;
+    }
 }
