@@ -1,7 +1,8 @@
 #include "engine/base/Value.h"
 
-#include <cstdlib>  // Required for: strtod
-#include <sstream>
+#include <charconv>  // Required for: std::to_chars (shortest round-trip text of floats)
+#include <climits>
+#include <cstdlib>   // Required for: strtod, strtoll
 
 namespace qe {
 
@@ -69,7 +70,13 @@ double Value::asDouble() const {
 
 int Value::asInt() const {
   if (_type == Type::INTEGER) return _u.i;
-  if (_type == Type::STRING) return static_cast<int>(std::strtol(_u.s->c_str(), nullptr, 10));
+  if (_type == Type::STRING) {
+    // Out-of-range text saturates like out-of-range numbers do.
+    long long v = std::strtoll(_u.s->c_str(), nullptr, 10);
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
+  }
   double d = asDouble();
   if (d != d) return 0;  // NaN
   if (d >= 2147483647.0) return 2147483647;
@@ -87,13 +94,23 @@ bool Value::asBool() const {
   }
 }
 
+namespace {
+// The shortest text that reads back as the same number ("0.1", "1767225600"),
+// never a six-digit rounding or an exponent where digits fit.
+template <class F>
+std::string numberText(F v) {
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, res.ptr);
+}
+}  // namespace
+
 std::string Value::asString() const {
-  std::ostringstream out;
   switch (_type) {
     case Type::STRING: return *_u.s;
     case Type::INTEGER: return std::to_string(_u.i);
-    case Type::FLOAT: out << _u.f; return out.str();
-    case Type::DOUBLE: out << _u.d; return out.str();
+    case Type::FLOAT: return numberText(_u.f);
+    case Type::DOUBLE: return numberText(_u.d);
     case Type::BOOLEAN: return _u.b ? "true" : "false";
     default: return std::string();
   }
