@@ -244,26 +244,34 @@ TEST_F(SaveHelperTest, ItemStatesAreSaltedWithTheirIdentifier) {
 }
 
 TEST_F(SaveHelperTest, PropStrings) {
+  using Setter = void (*)(const std::string&);
+  using Getter = std::string (*)();
   struct Slot {
-    void (SaveHelper::*set)(std::string);
-    std::string (SaveHelper::*get)();
+    Setter set;
+    Getter get;
     const char* key;
     const char* fallback;
   } slots[] = {
-      {&SaveHelper::setStringForHat, &SaveHelper::getStringForHat, "fishhat", "basehat"},
-      {&SaveHelper::setStringForGlasses, &SaveHelper::getStringForGlasses, "fishglasses", "baseglasses"},
-      {&SaveHelper::setStringForFin, &SaveHelper::getStringForFin, "fishfin", "basefin"},
-      {&SaveHelper::setStringForSkin, &SaveHelper::getStringForSkin, "fishskin", "baseskin"},
-      {&SaveHelper::setStringForBg, &SaveHelper::getStringForBg, "fishbg", "base"},
-      {&SaveHelper::setStringForFg, &SaveHelper::getStringForFg, "fishfg", "base"},
+      {[](const std::string& v) { SaveHelper::getInstance()->setStringForHat(v); },
+       [] { return SaveHelper::getInstance()->getStringForHat(); }, "fishhat", "basehat"},
+      {[](const std::string& v) { SaveHelper::getInstance()->setStringForGlasses(v); },
+       [] { return SaveHelper::getInstance()->getStringForGlasses(); }, "fishglasses", "baseglasses"},
+      {[](const std::string& v) { SaveHelper::getInstance()->setStringForFin(v); },
+       [] { return SaveHelper::getInstance()->getStringForFin(); }, "fishfin", "basefin"},
+      {[](const std::string& v) { SaveHelper::getInstance()->setStringForSkin(v); },
+       [] { return SaveHelper::getInstance()->getStringForSkin(); }, "fishskin", "baseskin"},
+      {[](const std::string& v) { SaveHelper::getInstance()->setStringForBg(v); },
+       [] { return SaveHelper::getInstance()->getStringForBg(); }, "fishbg", "base"},
+      {[](const std::string& v) { SaveHelper::getInstance()->setStringForFg(v); },
+       [] { return SaveHelper::getInstance()->getStringForFg(); }, "fishfg", "base"},
   };
-  for (const Slot& s : slots) {
-    (save->*s.set)("space");
-    EXPECT_EQ((save->*s.get)(), "space") << s.key;
-    EXPECT_EQ(store().getStringForKey(s.key), "space");
-    (save->*s.set)("");
-    EXPECT_EQ((save->*s.get)(), s.fallback) << s.key;
-    EXPECT_TRUE(store().hasKey(s.key)) << "an empty string is stored as given";
+  for (const Slot& slot : slots) {
+    slot.set("space");
+    EXPECT_EQ(slot.get(), "space") << slot.key;
+    EXPECT_EQ(store().getStringForKey(slot.key), "space");
+    slot.set("");
+    EXPECT_EQ(slot.get(), slot.fallback) << slot.key;
+    EXPECT_TRUE(store().hasKey(slot.key)) << "an empty string is stored as given";
   }
 }
 
