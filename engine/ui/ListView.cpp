@@ -32,12 +32,16 @@ bool ListView::init() {
 void ListView::setGravity(Gravity gravity) {
   _gravity = gravity;
   _layoutDirty = true;
+  doLayout();
 }
 
 void ListView::setItemsMargin(float margin) {
   _itemsMargin = margin;
   _layoutDirty = true;
+  doLayout();
 }
+
+void ListView::requestDoLayout() { _layoutDirty = true; }
 
 void ListView::addChild(Node* child, int localZOrder) {
   if (!_inner) {  // during construction
@@ -46,6 +50,7 @@ void ListView::addChild(Node* child, int localZOrder) {
   }
   _inner->addChild(child, localZOrder);
   _layoutDirty = true;
+  doLayout();
 }
 
 void ListView::removeChild(Node* child, bool cleanup) {
@@ -53,6 +58,7 @@ void ListView::removeChild(Node* child, bool cleanup) {
   if (child && child->getParent() == _inner) {
     _inner->removeChild(child, cleanup);
     _layoutDirty = true;
+    doLayout();
     return;
   }
   Layout::removeChild(child, cleanup);
@@ -62,6 +68,7 @@ void ListView::removeAllChildrenWithCleanup(bool cleanup) {
   if (_inner) _inner->removeAllChildrenWithCleanup(cleanup);
   _scrolledFromTop = 0.0f;
   _layoutDirty = true;
+  doLayout();
 }
 
 const Vector<Node*>& ListView::getItems() const { return _inner->getChildren(); }
@@ -74,6 +81,7 @@ Node* ListView::getItem(std::size_t index) const {
 void ListView::setContentSize(const Size& size) {
   Layout::setContentSize(size);
   _layoutDirty = true;
+  if (_inner) doLayout();
 }
 
 Size ListView::getInnerContainerSize() {

@@ -53,7 +53,10 @@ class ListView : public Layout {
   Size getInnerContainerSize();
   void setContentSize(const Size& size) override;
 
-  // Lays the items out now (otherwise done before drawing, touches and scrolls).
+  // The items are laid out again whenever items, sizes or margins of the list
+  // change; after changing an item's own size or parameter, request it (done
+  // before the next draw, touch or scroll) or call doLayout.
+  void requestDoLayout();
   void doLayout();
   void jumpToTop();
   void jumpToBottom();

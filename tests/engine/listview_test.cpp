@@ -1,0 +1,210 @@
+// ui::ListView: vertical layout with linear layout parameters and margins,
+// the inner container, animated scrolls, dragging (also over buttons) and
+// clipping through a ClippingRectangleNode.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/app/Director.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/ClippingRectangleNode.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/ListView.h"
+
+namespace qe {
+namespace {
+
+using ui::LinearLayoutParameter;
+using ui::ListView;
+using ui::Margin;
+using ui::Widget;
+using Gravity = LinearLayoutParameter::LinearGravity;
+
+Widget* item(float w, float h, Gravity gravity, const Margin& margin) {
+  Widget* widget = ui::Layout::create();
+  widget->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+  widget->setContentSize(Size(w, h));
+  auto* parameter = LinearLayoutParameter::create();
+  parameter->setGravity(gravity);
+  parameter->setMargin(margin);
+  widget->setLayoutParameter(parameter);
+  return widget;
+}
+
+class ListViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Director::getInstance()->purge();
+    dispatcher->reset();
+    scene = Scene::create();
+    Director::getInstance()->runWithScene(scene);
+    list = ListView::create();
+    list->setDirection(ListView::Direction::VERTICAL);
+    list->setBounceEnabled(false);
+    list->setContentSize(Size(200, 100));
+    list->setPosition(Vec2(10, 10));
+    scene->addChild(list);
+  }
+  void TearDown() override {
+    dispatcher->reset();
+    Director::getInstance()->purge();
+    scene.reset();
+  }
+  void frames(int n = 1) {
+    for (int i = 0; i < n; ++i) Director::getInstance()->tick();
+  }
+  // Twelve zero-sized cards, 50 units apart, like the shop's.
+  void addCards(int n = 12) {
+    for (int i = 0; i < n; ++i) list->pushBackCustomItem(item(0, 0, Gravity::LEFT, Margin(0, 2, 0, 48)));
+  }
+
+  EventDispatcher* dispatcher = EventDispatcher::getInstance();
+  RefPtr<Scene> scene;
+  ListView* list = nullptr;
+};
+
+TEST_F(ListViewTest, StacksItemsFromTheTopWithMarginsAndGravity) {
+  Widget* left = item(100, 20, Gravity::LEFT, Margin(5, 4, 0, 6));
+  Widget* right = item(50, 10, Gravity::RIGHT, Margin(0, 0, 8, 0));
+  Widget* centred = item(40, 10, Gravity::CENTER_HORIZONTAL, Margin(0, 2, 0, 2));
+  list->setItemsMargin(1);
+  list->pushBackCustomItem(left);
+  list->pushBackCustomItem(right);
+  list->pushBackCustomItem(centred);
+  // Heights 4+20+6, 10, 2+10+2 plus two items margins: 56, shorter than the list.
+  EXPECT_EQ(list->getInnerContainerSize(), Size(200, 100));
+  EXPECT_EQ(left->getPosition(), Vec2(5 + 50, 100 - 4 - 10));
+  EXPECT_EQ(right->getPosition(), Vec2(200 - 8 - 25, 100 - 30 - 1 - 5));
+  EXPECT_EQ(centred->getPosition(), Vec2(100, 100 - 30 - 1 - 10 - 1 - 2 - 5));
+  EXPECT_EQ(list->getItems().size(), 3u);
+  EXPECT_EQ(list->getItem(1), right);
+}
+
+TEST_F(ListViewTest, ZeroSizedCardsStackFiftyApartAndGrowTheInnerContainer) {
+  addCards();
+  ASSERT_EQ(list->getInnerContainerSize(), Size(200, 600));
+  for (int i = 0; i < 12; ++i) EXPECT_FLOAT_EQ(list->getItem(i)->getPositionY(), 600 - 2 - 50 * i);
+  // Shown from the top: the first card sits 2 units under the list's top edge.
+  EXPECT_FLOAT_EQ(list->getInnerContainerPositionY(), 100 - 600);
+  EXPECT_FLOAT_EQ(list->getItem(0)->convertToWorldSpace(Vec2::ZERO).y, 10 + 100 - 2);
+  // Rebuilding the items shows the top again.
+  list->jumpToBottom();
+  list->removeAllItems();
+  addCards(4);
+  EXPECT_FLOAT_EQ(list->getInnerContainerPositionY(), 100 - 200);
+}
+
+TEST_F(ListViewTest, ScrollToTopOverTimeWithAttenuation) {
+  addCards();
+  list->jumpToBottom();
+  EXPECT_FLOAT_EQ(list->getInnerContainerPositionY(), 0);
+  list->scrollToTop(0.1f, true);
+  EXPECT_TRUE(list->isScrolling());
+  frames(3);  // half the time
+  float y = list->getInnerContainerPositionY();
+  EXPECT_LT(y, -500 * 0.5f) << "attenuated: more than half the way after half the time";
+  EXPECT_GT(y, -500.0f);
+  frames(4);
+  EXPECT_FALSE(list->isScrolling());
+  EXPECT_FLOAT_EQ(list->getInnerContainerPositionY(), -500);
+  // A scroll over no time jumps.
+  list->jumpToBottom();
+  list->scrollToTop(0, false);
+  EXPECT_FLOAT_EQ(list->getInnerContainerPositionY(), -500);
+}
+
+TEST_F(ListViewTest, DragScrollsAndStopsAtTheEndsWithoutBounce) {
+  addCards();
+  dispatcher->injectTouchBegan(0, Vec2(100, 50));
+  dispatcher->injectTouchMoved(0, Vec2(100, 60));
+  dispatcher->injectTouchMoved(0, Vec2(100, 90));
+  frames();
+  EXPECT_FLOAT_EQ(list->getInnerContainerPositionY(), -500 + 40);
+  dispatcher->injectTouchMoved(0, Vec2(100, 1000));  // far past the bottom end
+  dispatcher->injectTouchEnded(0, Vec2(100, 1000));
+  frames();
+  EXPECT_FLOAT_EQ(list->getInnerContainerPositionY(), 0);
+  // Pulling down at the top goes nowhere.
+  list->jumpToTop();
+  dispatcher->injectTouchBegan(0, Vec2(100, 90));
+  dispatcher->injectTouchMoved(0, Vec2(100, 20));
+  dispatcher->injectTouchEnded(0, Vec2(100, 20));
+  frames();
+  EXPECT_FLOAT_EQ(list->getInnerContainerPositionY(), -500);
+}
+
+TEST_F(ListViewTest, WithBounceADragPastTheEndSpringsBack) {
+  addCards();
+  list->setBounceEnabled(true);
+  dispatcher->injectTouchBegan(0, Vec2(100, 90));
+  dispatcher->injectTouchMoved(0, Vec2(100, 50));
+  frames();
+  EXPECT_LT(list->getInnerContainerPositionY(), -500.0f);
+  dispatcher->injectTouchEnded(0, Vec2(100, 50));
+  frames(20);
+  EXPECT_FLOAT_EQ(list->getInnerContainerPositionY(), -500);
+}
+
+TEST_F(ListViewTest, DraggingOverAButtonScrollsAndCancelsItsTap) {
+  Widget* button = item(200, 40, Gravity::LEFT, Margin());
+  button->setTouchEnabled(true);
+  std::vector<Widget::TouchEventType> events;
+  button->addTouchEventListener([&](Ref*, Widget::TouchEventType type) { events.push_back(type); });
+  list->pushBackCustomItem(button);
+  addCards();
+  // The button covers the list's top 40 units: (10..210, 70..110) in the scene.
+  dispatcher->injectTouchBegan(0, Vec2(100, 80));
+  dispatcher->injectTouchMoved(0, Vec2(100, 82));  // a wobble is still a tap
+  dispatcher->injectTouchEnded(0, Vec2(100, 82));
+  frames();
+  EXPECT_EQ(events, (std::vector<Widget::TouchEventType>{Widget::TouchEventType::BEGAN, Widget::TouchEventType::MOVED,
+                                                         Widget::TouchEventType::ENDED}));
+  float top = list->getInnerContainerPositionY();
+
+  events.clear();
+  dispatcher->injectTouchBegan(0, Vec2(100, 80));
+  dispatcher->injectTouchMoved(0, Vec2(100, 100));
+  dispatcher->injectTouchEnded(0, Vec2(100, 100));
+  frames();
+  EXPECT_FLOAT_EQ(list->getInnerContainerPositionY(), top + 20);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back(), Widget::TouchEventType::CANCELED);
+  EXPECT_FALSE(button->isHighlighted());
+}
+
+TEST_F(ListViewTest, ClippingNodeKeepsScrolledOutItemsFromTouches) {
+  // As the shop does it: the list without its own clipping inside a clipping rectangle node.
+  list->retain();
+  list->removeFromParentAndCleanup(false);
+  auto* clip = ClippingRectangleNode::create(Rect(10, 10, 200, 100));
+  scene->addChild(clip);
+  clip->addChild(list);
+  list->release();
+  Widget* button = item(200, 40, Gravity::LEFT, Margin());
+  button->setTouchEnabled(true);
+  int taps = 0;
+  button->addTouchEventListener([&](Ref*, Widget::TouchEventType type) { taps += type == Widget::TouchEventType::ENDED; });
+  list->pushBackCustomItem(button);
+  addCards();
+  list->jumpToTop();
+  frames();
+  // Scroll the button 60 units up: it now spans y 130..170, above the clip.
+  dispatcher->injectTouchBegan(0, Vec2(100, 30));
+  dispatcher->injectTouchMoved(0, Vec2(100, 90));
+  dispatcher->injectTouchEnded(0, Vec2(100, 90));
+  frames();
+  ASSERT_FLOAT_EQ(button->convertToWorldSpace(Vec2::ZERO).y, 130);
+  dispatcher->injectTouchBegan(0, Vec2(100, 150));
+  dispatcher->injectTouchEnded(0, Vec2(100, 150));
+  frames();
+  EXPECT_EQ(taps, 0);
+  list->jumpToTop();
+  dispatcher->injectTouchBegan(0, Vec2(100, 90));
+  dispatcher->injectTouchEnded(0, Vec2(100, 90));
+  frames();
+  EXPECT_EQ(taps, 1);
+}
+
+}  // namespace
+}  // namespace qe
