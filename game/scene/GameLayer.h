@@ -32,6 +32,8 @@ class Touch;
 class AudioEngine;
 class Store;
 class PhysicsContact;
+class HttpClient;
+class HttpResponse;
 namespace ui {
 class Layout;
 }
@@ -86,6 +88,11 @@ class GameLayer : public qe::LayerColor {
   void initTouchListener();
   void bannerLoadCallback(qe::Ref* object);
   void applicationWillEnterForegroundNotificationHandler(qe::Ref* object);
+  // Server time: sends the timestamp request; its answer sets _remoteTimestamp.
+  void getRemoteTimestamp();
+  void remoteTimestampCallbackListener(qe::HttpClient* client, qe::HttpResponse* response);
+  // Observer of "CONFIG_LOAD_NOTIFICATION": re-reads the two ad delays.
+  void remoteConfigCallback(qe::Ref* object);
   // Label refresh of the in-play display (and the shop's and coins panel's labels).
   void updateBestScoreLabel();
   void updateExtremeBestScoreLabel();

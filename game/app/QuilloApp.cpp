@@ -1,0 +1,75 @@
+#include "game/app/QuilloApp.h"
+
+#include <vector>
+
+#include "engine/app/Director.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Boxed.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/NotificationCenter.h"
+#include "engine/scene/Scene.h"
+#include "game/data/ShopData.h"
+#include "game/platform/RemoteConfig.h"
+#include "game/platform/VelmoFWHelper.h"
+#include "game/scene/GameLayer.h"
+#include "game/world/Fish.h"
+
+QuilloApp::QuilloApp() : _velmoFWHelper(new VelmoFWHelper()) {}
+
+QuilloApp::~QuilloApp() { _velmoFWHelper->release(); }
+
+QuilloApp* QuilloApp::getInstance() { return static_cast<QuilloApp*>(qe::Application::getInstance()); }
+
+VelmoFWHelper* QuilloApp::getVelmoFWHelper() {
+  QuilloApp* app = getInstance();
+  return app ? app->_velmoFWHelper : nullptr;
+}
+
+void QuilloApp::initSurfaceAttributes() { _surface = SurfaceAttributes(); }
+
+bool QuilloApp::applicationDidFinishLaunching() {
+  qe::FileUtils* files = qe::FileUtils::getInstance();
+  std::vector<std::string> paths = files->getSearchPaths();
+  paths.insert(paths.begin(), "Sounds");
+  paths.insert(paths.begin(), "Images");
+  files->setSearchPaths(paths);
+
+  _velmoFWHelper->initCallbacks();
+
+  qe::Director* director = qe::Director::getInstance();
+  if (!_hasView && _viewFactory) {
+    _viewFactory(kWindowTitle, kFrameWidth, kFrameHeight);
+    _hasView = true;
+  }
+  director->setDesignResolutionSize(320.0f, 480.0f, qe::ResolutionPolicy::FIXED_WIDTH);
+  director->setContentScaleFactor(0.5f);
+  director->setAnimationInterval(1.0f / 60.0f);
+
+  director->runWithScene(GameLayer::createScene());
+  return true;
+}
+
+void QuilloApp::applicationDidEnterBackground() {
+  qe::Director::getInstance()->stopAnimation();
+  qe::AudioEngine::getInstance()->pauseBackgroundMusic();
+}
+
+void QuilloApp::applicationWillEnterForeground() {
+  qe::Director* director = qe::Director::getInstance();
+  director->startAnimation();
+  qe::AudioEngine::getInstance()->resumeBackgroundMusic();
+  qe::NotificationCenter::getInstance()->postNotification("applicationWillEnterForegroundNotification");
+
+  qe::Scene* scene = director->getRunningScene();
+  GameLayer* layer = scene ? dynamic_cast<GameLayer*>(scene->getChildByTag(GameLayer::kLayerTag)) : nullptr;
+  const bool presetApplied = ShopData::getInstance()->checkSpecialPromotions() == 1;
+  if (layer && presetApplied) {
+    if (layer->_fish) layer->_fish->updateFishImage();
+    layer->updateEnvironment("");
+  }
+  RemoteConfig::getInstance()->loadRemoteConfig(true);
+}
+
+void QuilloApp::bannerLoad(float height) {
+  qe::NotificationCenter::getInstance()->postNotification("bannerLoad", qe::Float::create(height));
+}

@@ -1,0 +1,273 @@
+// GameLayer collisions, scoring and end of run: the contact-begin handler,
+// the score and the coin balance held as "ql%d" text, the new-best check,
+// the end of a run (white flash, shake, saved best and coins, the game-over
+// panel) and the scene's side of a continued run.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/actions/Actions.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Random.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/physics/PhysicsContact.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteBatchNode.h"
+#include "game/app/QuilloApp.h"
+#include "game/data/SaveHelper.h"
+#include "game/platform/VelmoFWHelper.h"
+#include "game/scene/GameLayer.h"
+#include "game/scene/GameLayerParts.h"
+#include "game/world/BackgroundNode.h"
+#include "game/world/Column.h"
+#include "game/world/Fish.h"
+#include "game/world/Utils.h"
+
+namespace {
+
+std::string qlText(int n) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "ql%d", n);
+  return buffer;
+}
+
+int qlValue(const std::string& text) { return text.size() <= 2 ? 0 : std::atoi(text.c_str() + 2); }
+
+}  // namespace
+
+bool GameLayer::onContactBegin(qe::PhysicsContact& contact) {
+  qe::PhysicsBody* bodyA = contact.getBodyA();
+  qe::PhysicsBody* bodyB = contact.getBodyB();
+  qe::Node* a = bodyA ? bodyA->getNode() : nullptr;
+  qe::Node* b = bodyB ? bodyB->getNode() : nullptr;
+  if (a && b) {
+    const int tagA = a->getTag();
+    const int tagB = b->getTag();
+    auto pair = [&](int one, int other) { return (tagA == one && tagB == other) || (tagA == other && tagB == one); };
+
+    if (pair(kFishTag, kDailyPortalTag)) {
+      // The daily finish portal (the daily flow completes the mission).
+      _audio->playEffect("F_happy.wav", false, 1.0f, 0.0f, 1.0f);
+      _fish->getPhysicsBody()->setGravityEnable(false);
+      _fish->_batchNode->setPosition(0.0f, 10000.0f);
+      _fish->getPhysicsBody()->setEnabled(false);
+      _touchLocked = true;
+#if QUILLO_HAS_DAILY
+      setDailyCompleted();
+#endif
+    }
+    if (pair(kFishTag, kColumnPieceTag)) {
+      collisionDetectedWithGround(false);
+    } else if (pair(kFishTag, kGroundTag)) {
+      collisionDetectedWithGround(true);
+    } else if (pair(kFishTag, kCenterNodeTag)) {
+      qe::Node* sensorNode = tagA == kCenterNodeTag ? a : b;
+      qe::PhysicsBody* sensor = sensorNode->getPhysicsBody();
+      const bool wasEnabled = sensor->isEnabled();
+      sensor->setEnabled(false);
+      if (wasEnabled) {
+        collisionDetectedWithCenterNode();
+        sensorNode->removeAllChildren();
+      }
+    }
+  }
+  if (_gameState == kStateOver) {
+    stopAnimatingColumns();
+    _background->stopAnimatingFishes();
+    _groundMoving = false;
+  }
+  return false;
+}
+
+void GameLayer::collisionDetectedWithCenterNode() {
+  if (_gameState != kStatePlaying) return;
+  setScore(getScore() + 1);
+  addCoinsNumber(1);
+  _runCoins += 1;
+  _playEffect("F_colonna.wav", "F_colonna8.wav");
+  checkAndUpdateBestScore();
+#if QUILLO_HAS_HUD
+  if (_hud) {
+    _hud->updateScoreLabel(getScore());
+    _hud->updateCoinsLabel(getCoins());
+  }
+#endif
+  for (Column* column : _columns) {
+    if (column->_centreNode->getPhysicsBody()->isEnabled() || !column->_coin) continue;
+    _foregroundsBatch->removeChild(column->_coin, true);
+    column->_coin = nullptr;
+    _lastPassedColumn = column;
+    if (getScore() == 20 && _saveHelper->getBestScore() <= 19) _playEffect("F_new_item.wav", "F_new_item8.wav");
+  }
+}
+
+void GameLayer::collisionDetectedWithGround(bool isGround) {
+  if (_gameState == kStatePlaying) {
+    _gameState = kStateOver;
+    _touchLocked = true;
+    _shakeFrames = 20;
+    _shakeAmplitude = 1;
+    for (Column* column : _columns) {
+      for (qe::Sprite* piece : {column->_upperPiece, column->_lowerPiece}) {
+        piece->getPhysicsBody()->setVelocity(qe::Vec2::ZERO);
+        piece->getPhysicsBody()->setGravityEnable(false);
+      }
+    }
+    blinkWhiteView();
+    showGameOver();
+    saveAndSubmitBestScore();
+  }
+  if (isGround) {
+    _playEffect("F_impatto_terra.wav", "F_impatto_terra8.wav");
+    _fish->getPhysicsBody()->setVelocity(qe::Vec2::ZERO);
+    _fish->getPhysicsBody()->setGravityEnable(false);
+  } else if (_columnHitSoundArmed) {
+    _columnHitSoundArmed = false;
+    _playEffect("F_impatto_colonna.wav", "F_impatto_colonna8.wav");
+  }
+}
+
+void GameLayer::setScore(int score) { _scoreText = qlText(score); }
+int GameLayer::getScore() { return qlValue(_scoreText); }
+void GameLayer::setCoins(int coins) { _coinsText = qlText(coins); }
+int GameLayer::getCoins() { return qlValue(_coinsText); }
+void GameLayer::addCoinsNumber(int coins) { setCoins(getCoins() + coins); }
+
+void GameLayer::checkAndUpdateBestScore() {
+  const int best = _extremeMode ? _saveHelper->getBestExtremeScore() : _saveHelper->getBestScore();
+  const int score = getScore();
+  if (best < score) {
+    if (_extremeMode)
+      updateExtremeBestScoreLabel();
+    else
+      updateBestScoreLabel();
+    if (!_newBestCelebrated) {
+      _newBestCelebrated = true;
+      _playEffect("F_happy.wav", "F_happy8.wav");
+    }
+  }
+  _fish->checkAndUpdateFishLevelIfNeededForBestScore(score);
+}
+
+void GameLayer::saveAndSubmitBestScore() {
+  const int score = getScore();
+  const std::uint64_t props = Utils::getInt64ForActiveMasks(Fish::getPropsVector());
+  VelmoFWHelper* helper = QuilloApp::getVelmoFWHelper();
+  if (_extremeMode) {
+    if (_saveHelper->getBestExtremeScore() < score) _saveHelper->setBestExtremeScore(score);
+    if (helper) helper->submitScore(_saveHelper->getBestExtremeScore(), 1, props);
+  } else {
+    if (_saveHelper->getBestScore() < score) _saveHelper->setBestScore(score);
+    if (helper) helper->submitScore(_saveHelper->getBestScore(), 0, props);
+  }
+}
+
+void GameLayer::blinkWhiteView() {
+  if (!_whiteFlash) {
+    _whiteFlash = qe::Sprite::create("whiteDot.png", qe::Rect(0.0f, 0.0f, _visibleSize.width, _visibleSize.height));
+    _whiteFlash->setPosition(160.0f, _visibleSize.height / 2.0f);
+    _whiteFlash->setLocalZOrder(14);
+    addChild(_whiteFlash, 14);
+  }
+  _whiteFlash->setOpacity(0);
+  _whiteFlash->setVisible(true);
+  _whiteFlash->runAction(qe::Sequence::create(qe::FadeIn::create(0.08f), qe::FadeOut::create(0.08f),
+                                              qe::CallFunc::create([this] { blinkWhiteViewCallback(); })));
+}
+
+void GameLayer::blinkWhiteViewCallback() { _whiteFlash->setVisible(false); }
+
+void GameLayer::showGameOver() {
+  VelmoFWHelper* helper = QuilloApp::getVelmoFWHelper();
+  std::string message = "TAP TO RESTART";
+  if (_dailyMode) {
+#if QUILLO_HAS_DAILY
+    _simplifierCounter += 1;
+    _specialPlatform->stop();
+    _saveDailyRecord();
+#endif
+    message = "TAP TO CONTINUE";
+  } else if (helper) {
+    char label[32];
+    std::snprintf(label, sizeof label, "Coins %03d", getScore());
+    helper->trackEvent(_extremeMode ? "Game Extreme" : "Game", "Ended", label, VelmoFWHelper::kNoValue);
+  }
+#if QUILLO_HAS_GAMEOVER
+  if (_gameOver && _gameOver->getMessageLabel()) _gameOver->getMessageLabel()->setString(message);
+#endif
+  _saveHelper->setNumberOfCoins(getCoins());
+#if QUILLO_HAS_GAMEOVER
+  if (_gameOver) _gameOver->present();
+#endif
+}
+
+void GameLayer::stopAnimatingColumns() {
+  for (Column* column : _columns) {
+    column->_upperPiece->getPhysicsBody()->setEnabled(false);
+    column->_lowerPiece->getPhysicsBody()->setEnabled(false);
+    column->_centreNode->getPhysicsBody()->setEnabled(false);
+  }
+}
+
+void GameLayer::updateShake(float /*dt*/) {
+  if (_shakeFrames >= 1) {
+    _shakeFrames -= 1;
+    const int a = _shakeAmplitude;
+    const int r1 = qe::Random::next();
+    const int r2 = qe::Random::next();
+    setPosition(static_cast<float>(r1 % (2 * a) - a), static_cast<float>(r2 % (2 * a) - a));
+  } else {
+    setPosition(0.0f, 0.0f);
+  }
+}
+
+void GameLayer::checkIfShouldContinue() {
+  if (!_continueRewarded || !_videoHidden) return;
+  _continueRewarded = false;
+  _videoHidden = false;
+  _hasContinued = true;
+
+#if QUILLO_HAS_FRIENDS
+  const qe::Vector<Friend*> markers = _friendMarkers;
+  for (Friend* marker : markers) marker->removeFriend();
+#endif
+
+  const long passed = _lastPassedColumn ? _columns.getIndex(_lastPassedColumn) : -1;
+  const int notPassed = static_cast<int>(_columns.size()) - static_cast<int>(passed + 1);
+  _columnsGenerated -= notPassed;
+  if (_extremeSign && getScore() <= 19)
+    _extremeSign->setPositionX(_extremeSign->getPositionX() + 150.0f * static_cast<float>(notPassed));
+
+#if QUILLO_HAS_GAMEOVER
+  if (_gameOver) {
+    if (_gameOver->getDimmer()) _gameOver->getDimmer()->setOpacity(0);
+    if (_gameOver->getContent()) _gameOver->getContent()->setPositionY(_visibleSize.height);
+  }
+#endif
+#if QUILLO_HAS_LOGO
+  if (_logo) _logo->stopPulsingShop();
+#endif
+
+  _touchLocked = false;
+  _columnHitSoundArmed = true;
+  _scrollStep = _extremeMode ? 3.15f : 2.1f;
+  _speedFactor = _extremeMode ? 1.5f : 1.0f;
+  if (qe::PhysicsWorld* world = getScene() ? getScene()->getPhysicsWorld() : nullptr)
+    world->setGravity(qe::Vec2(0.0f, -1150.0f * _speedFactor * _speedFactor));
+
+  _gameState = kStatePlaying;
+#if QUILLO_HAS_HUD
+  if (_hud) _hud->hideHudButtons();
+#endif
+
+  _fish->getPhysicsBody()->setGravityEnable(true);
+  _fish->setPosition(_fishStartPosition);
+  _fish->stopAllActions();
+  jumpFish();
+
+  const float newestX = _columns.empty() ? 0.0f : _columns.back()->_upperPiece->getPositionX();
+  _fish->_blinkTime = newestX / (126.0 * _speedFactor);
+}

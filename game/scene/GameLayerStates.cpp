@@ -1,0 +1,301 @@
+// GameLayer states and input: the touch and back-key handlers, the run
+// start, the per-frame update in its fixed order, the floating of the fish,
+// the ready state, the restart sequence behind the black curtain, the reset
+// of the world between runs, and the tilt of the fish.
+#include <cmath>
+
+#include "engine/actions/Actions.h"
+#include "engine/base/Clock.h"
+#include "engine/input/Touch.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteBatchNode.h"
+#include "game/app/QuilloApp.h"
+#include "game/data/SaveHelper.h"
+#include "game/platform/VelmoFWHelper.h"
+#include "game/scene/GameLayer.h"
+#include "game/scene/GameLayerParts.h"
+#include "game/world/BackgroundNode.h"
+#include "game/world/Column.h"
+#include "game/world/Fish.h"
+
+namespace {
+
+VelmoFWHelper* helper() { return QuilloApp::getVelmoFWHelper(); }
+
+}  // namespace
+
+bool GameLayer::touchBegan(qe::Touch* touch, qe::Event* /*event*/) {
+  const qe::Vec2 location = touch->getLocation();
+  if (!(location.y < _bannerContainer->getPositionY()) && !_touchLocked) {
+    if (_gameState == kStateReady) {
+      startGame();
+    } else if (_gameState == kStatePlaying) {
+      if (_fish->getPositionY() < _visibleSize.height) jumpFish();
+    }
+  }
+  _checkSoundSetGesture(touch->getID(), getTimeMilliseconds());
+  return true;
+}
+
+void GameLayer::onKeyReleased(qe::EventKeyboard::KeyCode keyCode, qe::Event* /*event*/) {
+  if (keyCode != qe::EventKeyboard::KeyCode::KEY_BACK || _gameState == kStatePlaying) return;
+#if QUILLO_HAS_SHOP
+  if (_gameState == kStateShop && _shop) {
+    _shop->dismiss();
+    return;
+  }
+#endif
+  if (VelmoFWHelper* h = helper()) h->backButtonPressed();
+}
+
+void GameLayer::startGame() {
+  _runCoins = 0;
+#if QUILLO_HAS_LOGO
+  if (_logo) {
+    _logo->stopPulsingShop();
+    _logo->dismiss();
+  }
+#endif
+  _columnHitSoundArmed = true;
+#if QUILLO_HAS_ADS
+  addMatch();
+#endif
+  VelmoFWHelper* h = helper();
+  if (h) h->trackEvent(_extremeMode ? "Game Extreme" : "Game", "Started", "", VelmoFWHelper::kNoValue);
+#if QUILLO_HAS_FRIENDS
+  if (h) {
+    h->getFriendsScoreAndNames(
+        _extremeMode ? 1 : 0, [this](qe::Ref* target, const qe::Value& value) { getFriendsScoreCallback(target, value); },
+        this);
+  }
+#endif
+  if (h) h->hideAppButtons();
+
+  if (_dailyMode) {
+    _speedFactor = 1.0f;
+  } else {
+    _scrollStep = _extremeMode ? 3.15f : 2.1f;
+    _speedFactor = _extremeMode ? 1.5f : 1.0f;
+  }
+  if (qe::PhysicsWorld* world = getScene() ? getScene()->getPhysicsWorld() : nullptr)
+    world->setGravity(qe::Vec2(0.0f, _speedFactor * (-1150.0f * _speedFactor)));
+
+  if (_dailyMode) {
+#if QUILLO_HAS_DAILY
+    _specialPlatform->generateDailyLevel(_simplifierCounter);
+    _dailyContainer->setPosition(_visibleSize.width / 2.0f, _visibleSize.height / 2.0f);
+    _specialPlatform->start();
+#endif
+#if QUILLO_HAS_HUD
+    if (_hud) _hud->showMissionProgressBar();
+#endif
+  } else {
+    startGeneratingColumns();
+    startGeneratingGroundItems();
+  }
+
+  _gameState = kStatePlaying;
+#if QUILLO_HAS_HUD
+  if (_hud) _hud->hideHudButtons();
+#endif
+  _fish->getPhysicsBody()->setGravityEnable(true);
+  _fish->stopAllActions();
+  jumpFish();
+}
+
+void GameLayer::jumpFish() {
+  _fish->jump();
+  _playEffect("F_fish_sound.wav", "F_fish_sound8.wav");
+}
+
+void GameLayer::startFloatingFish() {
+  _fish->stopAllActions();
+  qe::MoveBy* up = qe::MoveBy::create(0.8f, qe::Vec2(0.0f, 50.0f));
+  qe::ActionInterval* down = up->reverse();
+  _fish->runAction(qe::RepeatForever::create(
+      qe::Sequence::create(qe::EaseSineInOut::create(up), qe::EaseSineInOut::create(down))));
+}
+
+void GameLayer::stopFloatingFish() { _fish->stopAllActions(); }
+
+void GameLayer::update(float dt) {
+  // 1. Blinking after a continue.
+  if (_fish->_blinkTime > 0.0) {
+    const std::uint8_t opacity = _fish->_batchNode->getOpacity();
+    _fish->_batchNode->setOpacity(opacity == 255 ? 0 : static_cast<std::uint8_t>(255 - opacity));
+    _fish->_blinkTime -= dt;
+  } else {
+    _fish->_batchNode->setOpacity(255);
+    _fish->_blinkTime = 0.0;
+  }
+  // 2. Whole-unit height.
+  _fish->setPositionY(std::round(_fish->getPositionY()));
+  // 3. Friends' markers (a copy: a marker may remove itself).
+#if QUILLO_HAS_FRIENDS
+  const qe::Vector<Friend*> markers = _friendMarkers;
+  for (Friend* marker : markers) marker->updateView();
+#endif
+  // 4-8. The world.
+  _background->update(dt);
+  updateGroundAndItems(dt);
+  updateColumns(dt);
+  generateNewColumnIfNeeded();
+  generateNewGroundItemIfNeeded();
+  // 9-10.
+  rotateFishIfNeeded();
+  updateShake(dt);
+  // 11. The daily level.
+#if QUILLO_HAS_DAILY
+  if (_dailyMode && _gameState == kStatePlaying) {
+    _specialPlatform->updateLevelPosition(2.1f);
+#if QUILLO_HAS_HUD
+    if (_hud) _hud->updateMissionProgress();
+#endif
+  }
+#endif
+  // 12. The game-over panel's blinking message.
+#if QUILLO_HAS_GAMEOVER
+  if (_gameOver) _gameOver->update(dt);
+#endif
+}
+
+void GameLayer::prepareToStartGame() {
+  _gameState = kStateReady;
+  startFloatingFish();
+  _background->startAnimatingFishes();
+  _touchLocked = false;
+  _groundMoving = true;
+#if QUILLO_HAS_HUD
+  if (_hud) _hud->hideCrownButtonsInMenu();
+#endif
+#if QUILLO_HAS_LOGO
+  if (_logo) _logo->pulseShopButtonIfNeeded();
+#endif
+}
+
+void GameLayer::restartGame() {
+  _fish->_blinkTime = 0.0;
+  _touchLocked = true;
+  _columnHitSoundArmed = true;
+  _playEffect("F_fade.wav", "F_fade8.wav");
+
+  if (!_blackCurtain) {
+    _blackCurtain = qe::Sprite::create("blackDot.png", qe::Rect(0.0f, 0.0f, _visibleSize.width, _visibleSize.height));
+    _blackCurtain->setPosition(160.0f, _visibleSize.height / 2.0f);
+  }
+  // Keeps the curtain alive while it is detached; a running restart's actions stop with the detach.
+  qe::RefPtr<qe::Sprite> curtain(_blackCurtain);
+  if (_blackCurtain->getParent() == this) removeChild(_blackCurtain, true);
+  _blackCurtain->setOpacity(0);
+  _blackCurtain->setVisible(true);
+  _blackCurtain->setLocalZOrder(14);
+  addChild(_blackCurtain, 14);
+  _blackCurtain->runAction(qe::Sequence::create(qe::EaseSineInOut::create(qe::FadeIn::create(0.4f)),
+                                                qe::CallFunc::create([this] { blackViewForRestartDidFinish(); })));
+}
+
+void GameLayer::blackViewForRestartDidFinish() {
+#if QUILLO_HAS_GAMEOVER
+  if (_gameOver) _gameOver->setPosition(0.0f, _visibleSize.height);
+#endif
+  resetParametersAndPositions();
+  _blackCurtain->runAction(qe::Sequence::create(qe::CallFunc::create([this] { changeStateToPreCallback(); }),
+                                                qe::EaseSineInOut::create(qe::FadeOut::create(0.4f)),
+                                                qe::CallFunc::create([this] { hideBlackCallback(); })));
+#if QUILLO_HAS_HUD
+  if (_hud) _hud->setScoreElementsOpacity(255);
+#endif
+  if (_dailyMode) {
+#if QUILLO_HAS_DAILY
+    _specialPlatform->clear();
+#endif
+    _resetTexture();
+    _dailyMode = false;
+  }
+}
+
+void GameLayer::changeStateToPreCallback() {
+  if (_gameState != kStatePlaying) {
+    if (VelmoFWHelper* h = helper()) h->showAppButtons();
+  }
+  prepareToStartGame();
+}
+
+void GameLayer::hideBlackCallback() { _blackCurtain->setVisible(false); }
+
+void GameLayer::resetParametersAndPositions() {
+  for (Column* column : _columns) {
+    column->_upperPiece->removeFromParent();
+    column->_lowerPiece->removeFromParent();
+    if (column->_coin) {
+      _foregroundsBatch->removeChild(column->_coin, true);
+      column->_coin = nullptr;
+    }
+    column->removeFromParent();
+  }
+  for (qe::Sprite* item : _groundItems) item->removeFromParent();
+  _columns.clear();
+  _groundItems.clear();
+  _lastPassedColumn = nullptr;
+
+#if QUILLO_HAS_FRIENDS
+  const qe::Vector<Friend*> markers = _friendMarkers;
+  for (Friend* marker : markers) marker->removeFriend();
+#endif
+
+  if (_extremeSign) {
+    removeChild(_extremeSign, true);
+    _extremeSign = nullptr;
+  }
+
+  _fish->setPosition(_fishStartPosition);
+  _fish->resetFishNodePosition();
+  qe::PhysicsBody* body = _fish->getPhysicsBody();
+  body->setEnabled(true);
+  body->setVelocity(qe::Vec2::ZERO);
+  body->setGravityEnable(false);
+  _fish->setRotation(0.0f);
+
+  _newBestCelebrated = false;
+#if QUILLO_HAS_HUD
+  if (_hud) _hud->showHudButtons();
+#endif
+#if QUILLO_HAS_LOGO
+  if (_logo) _logo->present();
+#endif
+
+  setScore(0);
+  setCoins(_saveHelper->getNumberOfCoins());
+  _columnsGenerated = 0;
+#if QUILLO_HAS_HUD
+  if (_hud) _hud->updateScoreLabel(getScore());
+#endif
+  _hasContinued = false;
+}
+
+double GameLayer::getTimeMilliseconds() { return static_cast<double>(qe::Clock::millis()); }
+
+void GameLayer::rotateFishIfNeeded() {
+  qe::PhysicsBody* body = _fish->getPhysicsBody();
+  if (!body || !body->isGravityEnabled()) return;
+  static constexpr struct {
+    double factor;
+    float angle;
+  } kTilt[] = {{-0.98, -5},  {-0.95, -10}, {1.00, -20}, {1.05, -15}, {1.10, -10}, {1.15, -5}, {1.20, 0},
+               {1.25, 5},    {1.30, 10},   {1.35, 15},  {1.40, 20},  {1.45, 25},  {1.50, 30}, {1.55, 35},
+               {1.60, 40},   {1.65, 45},   {1.70, 50},  {1.75, 55},  {1.80, 60},  {1.85, 65}, {1.90, 70},
+               {1.95, 75},   {2.00, 80},   {2.05, 85}};
+  const double u = -static_cast<double>(body->getVelocity().y);
+  const double j = Fish::kJumpSpeedUnit;
+  float angle = 90.0f;
+  for (const auto& row : kTilt) {
+    if (u < row.factor * j) {
+      angle = row.angle;
+      break;
+    }
+  }
+  _fish->setRotation(angle);
+}

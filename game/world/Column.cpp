@@ -1,0 +1,133 @@
+#include "game/world/Column.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/actions/Animate.h"
+#include "engine/base/Random.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteBatchNode.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "game/data/SaveHelper.h"
+#include "game/scene/GameLayer.h"
+
+Column::~Column() = default;
+
+float Column::nextGapCentre(float visibleHeight, bool first, float previousCentre, int d) {
+  const float range = (visibleHeight - 15.0f) - 53.0f - kLowestGapCentre;  // H - 248
+  const float centre = first ? visibleHeight / 2.0f : previousCentre;
+  const float spread = first ? range : 100.0f;
+  const int span = static_cast<int>(std::floor(2.0f * spread));
+  const float e = (span > 0 ? static_cast<float>(d % span) : 0.0f) - spread;
+  const float top = range + kLowestGapCentre;  // H - 68
+  float y = centre + e;
+  if (y <= kLowestGapCentre) y = kLowestGapCentre + std::min(spread, std::fabs(e));
+  if (y >= top) y = top - std::min(spread, std::fabs(e));
+  if (y <= kLowestGapCentre) return kLowestGapCentre;
+  if (y >= top) return top;
+  return y;
+}
+
+Column* Column::newColumnWithNode(GameLayer* scene) {
+  const bool first = scene->_columns.empty();
+  const float previous = first ? 0.0f : scene->_columns.back()->getPositionY();
+  const float y = nextGapCentre(scene->_visibleSize.height, first, previous, qe::Random::next());
+  return columnWithNodePositionY(scene, y);
+}
+
+Column* Column::columnWithNodePositionY(GameLayer* scene, float y) {
+  Column* column = new Column();
+  if (!column->initWithNodePositionY(scene, y)) {
+    delete column;
+    return nullptr;
+  }
+  column->autorelease();
+  return column;
+}
+
+namespace {
+
+qe::PhysicsBody* pieceBody(const qe::Size& size) {
+  qe::PhysicsBody* body = qe::PhysicsBody::createBox(qe::Size(0.75f * size.width, size.height),
+                                                     qe::PHYSICSBODY_MATERIAL_DEFAULT, qe::Vec2(1.0f, 0.0f));
+  body->setGravityEnable(false);
+  body->setRotationEnable(false);
+  body->setCollisionBitmask(1);
+  body->setContactTestBitmask(1);
+  return body;
+}
+
+}  // namespace
+
+bool Column::initWithNodePositionY(GameLayer* scene, float y) {
+  if (!qe::Node::init()) return false;
+  const std::string frame = SaveHelper::getInstance()->getStringForFg() + "column_up.png";
+
+  setAnchorPoint(qe::Vec2(0.5f, 0.5f));
+  _upperPiece = qe::Sprite::createWithSpriteFrameName(frame);
+  _lowerPiece = qe::Sprite::createWithSpriteFrameName(frame);
+  _lowerPiece->setScaleY(-1.0f);
+  _centreNode = qe::Node::create();
+
+  const qe::Size piece = _upperPiece->getContentSize();
+  const float w = piece.width;
+  const float h = piece.height;
+  setContentSize(qe::Size(w, 2.0f * h + kGapHeight));
+  _upperPiece->setPosition(w / 2.0f, 1.5f * h + kGapHeight);
+  _lowerPiece->setPosition(w / 2.0f, h / 2.0f);
+
+  setPosition(kEntryX, y);
+  const qe::Size box = getContentSize();
+  for (qe::Sprite* sprite : {_upperPiece, _lowerPiece}) {
+    sprite->setPosition(sprite->getPositionX() + kEntryX - box.width / 2.0f,
+                        sprite->getPositionY() + y - box.height / 2.0f);
+  }
+
+  _centreNode->setContentSize(qe::Size(kSensorWidth, kSensorHeight));
+  const double sensorX = static_cast<double>(getPositionX()) - static_cast<double>(scene->_visibleSize.width) +
+                         static_cast<double>(w) / 2.0 - 1.5 * static_cast<double>(kSensorWidth);
+  _centreNode->setPosition(static_cast<float>(sensorX), box.height / 2.0f);
+  _centreNode->setTag(GameLayer::kCenterNodeTag);
+  _centreNode->setAnchorPoint(qe::Vec2(0.5f, 0.5f));
+  qe::PhysicsBody* sensor = qe::PhysicsBody::createBox(qe::Size(kSensorWidth, kSensorHeight));
+  sensor->setGravityEnable(false);
+  sensor->setCollisionBitmask(0);
+  sensor->setContactTestBitmask(16);
+  _centreNode->setPhysicsBody(sensor);
+
+  _upperPiece->setPhysicsBody(pieceBody(piece));
+  _lowerPiece->setPhysicsBody(pieceBody(piece));
+  _upperPiece->setTag(GameLayer::kColumnPieceTag);
+  _lowerPiece->setTag(GameLayer::kColumnPieceTag);
+
+  scene->_foregroundsBatch->addChild(_upperPiece, 4);
+  scene->_foregroundsBatch->addChild(_lowerPiece, 4);
+  addChild(_centreNode);
+  if (scene->_groundA) scene->_groundA->setLocalZOrder(8);
+  if (scene->_groundB) scene->_groundB->setLocalZOrder(8);
+  scene->addChild(this, 4);
+
+  _coin = qe::Sprite::createWithSpriteFrameName("gamecoin_1.png");
+  _coin->setPosition(getCentreNodeScenePosition());
+  scene->_foregroundsBatch->addChild(_coin, 4);
+  qe::Vector<qe::SpriteFrame*> frames;
+  for (int i = 1; i <= 6; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "gamecoin_%d.png", i);
+    if (qe::SpriteFrame* coinFrame = qe::SpriteFrameCache::getInstance()->getSpriteFrameByName(name))
+      frames.pushBack(coinFrame);
+  }
+  qe::Action* spin = qe::Animate::create(qe::Animation::createWithSpriteFrames(frames, 0.1125f, 9999999));
+  spin->setTag(kCoinAnimationTag);
+  _coin->stopActionByTag(kCoinAnimationTag);
+  _coin->runAction(spin);
+  return true;
+}
+
+qe::Vec2 Column::getCentreNodeScenePosition() const {
+  const qe::Vec2 origin = getPosition() - getAnchorPointInPoints();
+  return origin + _centreNode->getPosition();
+}
