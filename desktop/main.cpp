@@ -1,7 +1,116 @@
-// Quillo desktop host: command-line entry point.
+// Quillo desktop host: parses the command line, prepares the engine (seed,
+// assets, saved data, resolution), creates the game's application object and
+// runs the frames — headless (as fast as possible, fixed 1/60 s steps) or in
+// a window.
 #include <cstdio>
+#include <cstdlib>     // Required for: getenv
+#include <filesystem>  // Required for: create_directories
+#include <memory>
+#include <string>
 
-int main() {
-  std::puts("quillo: not built yet");
+#include "desktop/Options.h"
+#include "engine/app/Application.h"
+#include "engine/app/Director.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/scene/Scene.h"
+#include "engine/store/Store.h"
+
+// The game's application object, once the game provides it.
+#if __has_include("game/app/QuilloApp.h")
+#include "game/app/QuilloApp.h"
+#define QUILLO_HOST_HAS_GAME 1
+#endif
+
+namespace {
+
+constexpr long long kDefaultFrames = 600;
+
+// --data-dir, else $XDG_DATA_HOME/quillo, else ~/.local/share/quillo ("" when none can be named).
+std::string dataDirectory(const desktop::Options& options) {
+  if (options.has("--data-dir")) return options.getString("--data-dir");
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/quillo";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/quillo";
+  return std::string();
+}
+
+void openStore(const desktop::Options& options) {
+  std::string dir = dataDirectory(options);
+  std::error_code ec;
+  if (!dir.empty()) std::filesystem::create_directories(dir, ec);
+  if (dir.empty() || ec) {
+    QE_LOGW("STORE: cannot use the data directory '%s' (%s); this run is not saved", dir.c_str(),
+            ec ? ec.message().c_str() : "no home directory");
+    qe::Store::openMemory();
+    return;
+  }
+  qe::Store::openFile(dir + "/quillo.db");
+}
+
+void setAssetRoot(const desktop::Options& options) {
+  std::string root = options.getString("--asset-dir");
+  if (root.empty()) {
+    const char* env = std::getenv("QUILLO_ASSET_DIR");
+    root = env && *env ? env : QUILLO_ASSET_DIR;
+  }
+  qe::FileUtils::getInstance()->setAssetRoot(root);
+}
+
+int runHeadless(long long frames) {
+  qe::Director* director = qe::Director::getInstance();
+  for (long long i = 0; i < frames; ++i) director->tick();
   return 0;
+}
+
+int runWindowed(long long frames) {
+  // The window host plugs in here.
+  (void)frames;
+  std::fprintf(stderr, "quillo: this build has no window yet; run with --headless\n");
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  desktop::Options options;
+  std::string error;
+  if (!options.parse(argc, argv, error)) {
+    std::fprintf(stderr, "quillo: %s\n(quillo --help lists the options)\n", error.c_str());
+    return 2;
+  }
+  if (options.has("--help")) {
+    std::fputs(desktop::Options::helpText().c_str(), stdout);
+    return 0;
+  }
+  if (options.has("--version")) {
+    std::printf("quillo %s\n", QUILLO_VERSION);
+    return 0;
+  }
+
+  if (options.has("--seed")) qe::Random::seed(static_cast<std::uint32_t>(options.getInt("--seed")));
+  setAssetRoot(options);
+  openStore(options);
+
+  const bool headless = options.has("--headless");
+  const long long frames = options.getInt("--frames", headless ? kDefaultFrames : -1);
+
+  int status = 0;
+  {
+#ifdef QUILLO_HOST_HAS_GAME
+    QuilloApp app;
+    app.initSurfaceAttributes();
+    if (!app.applicationDidFinishLaunching()) {
+      std::fprintf(stderr, "quillo: the game did not start\n");
+      status = 1;
+    }
+#endif
+    qe::Director* director = qe::Director::getInstance();
+    if (status == 0 && !director->getRunningScene()) director->runWithScene(qe::Scene::create());
+    if (status == 0) status = headless ? runHeadless(frames) : runWindowed(frames);
+    qe::Store::getInstance().flush();
+    director->purge();
+  }
+  qe::Store::close();
+  return status;
 }

@@ -1,0 +1,118 @@
+#include "desktop/Options.h"
+
+#include <algorithm>  // Required for: std::max
+#include <cerrno>
+#include <cstdlib>  // Required for: strtoll
+
+namespace desktop {
+
+const std::vector<OptionSpec>& optionTable() {
+  static const std::vector<OptionSpec> table = {
+      {"--help", OptionKind::FLAG, "", "print this help and exit"},
+      {"--version", OptionKind::FLAG, "", "print the version and exit"},
+      {"--headless", OptionKind::FLAG, "", "run without a window, sound or real time (as fast as possible)"},
+      {"--frames", OptionKind::INT, "N", "run N frames, then exit (with --headless; default 600)", 0, 1000000000},
+      {"--seed", OptionKind::INT, "S", "seed the shared random generator with S (default: from the clock)", 0,
+       4294967295LL},
+      {"--data-dir", OptionKind::STRING, "DIR",
+       "keep the saved game in DIR/quillo.db (default: $XDG_DATA_HOME/quillo or ~/.local/share/quillo)"},
+      {"--asset-dir", OptionKind::STRING, "DIR", "load art and sound from DIR (default: $QUILLO_ASSET_DIR or the build's)"},
+  };
+  return table;
+}
+
+namespace {
+const OptionSpec* findSpec(const std::string& name) {
+  for (const OptionSpec& spec : optionTable()) {
+    if (name == spec.name) return &spec;
+  }
+  return nullptr;
+}
+
+bool parseInt(const std::string& text, long long& out) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  out = std::strtoll(text.c_str(), &end, 10);
+  return errno == 0 && end && *end == '\0';
+}
+}  // namespace
+
+bool Options::parse(int argc, const char* const* argv, std::string& error) {
+  _values.clear();
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::string value;
+    bool inlineValue = false;
+    if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+      inlineValue = true;
+    }
+    const OptionSpec* spec = findSpec(arg);
+    if (!spec) {
+      error = "unknown option " + arg;
+      return false;
+    }
+    if (spec->kind == OptionKind::FLAG) {
+      if (inlineValue) {
+        error = arg + " takes no value";
+        return false;
+      }
+      _values[arg] = "1";
+      continue;
+    }
+    if (!inlineValue) {
+      if (i + 1 >= argc) {
+        error = arg + " needs a value (" + spec->valueName + ")";
+        return false;
+      }
+      value = argv[++i];
+    }
+    if (spec->kind == OptionKind::INT) {
+      long long n = 0;
+      if (!parseInt(value, n)) {
+        error = arg + ": not a number: " + value;
+        return false;
+      }
+      if (n < spec->min || n > spec->max) {
+        error = arg + ": out of range (" + std::to_string(spec->min) + " to " + std::to_string(spec->max) + "): " + value;
+        return false;
+      }
+    } else if (value.empty()) {
+      error = arg + " needs a non-empty value (" + spec->valueName + ")";
+      return false;
+    }
+    _values[arg] = value;
+  }
+  return true;
+}
+
+std::string Options::getString(const std::string& name, const std::string& fallback) const {
+  auto it = _values.find(name);
+  return it == _values.end() ? fallback : it->second;
+}
+
+long long Options::getInt(const std::string& name, long long fallback) const {
+  auto it = _values.find(name);
+  long long n = 0;
+  return it != _values.end() && parseInt(it->second, n) ? n : fallback;
+}
+
+std::string Options::helpText() {
+  std::string out = "usage: quillo [options]\n\noptions:\n";
+  std::size_t width = 0;
+  auto left = [](const OptionSpec& s) {
+    std::string l = s.name;
+    if (s.kind != OptionKind::FLAG) l += std::string(" ") + s.valueName;
+    return l;
+  };
+  for (const OptionSpec& s : optionTable()) width = std::max(width, left(s).size());
+  for (const OptionSpec& s : optionTable()) {
+    std::string l = left(s);
+    out += "  " + l + std::string(width - l.size() + 2, ' ') + s.help + "\n";
+  }
+  return out;
+}
+
+}  // namespace desktop

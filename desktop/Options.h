@@ -1,0 +1,48 @@
+// Options: the desktop host's command line. One table lists every option
+// (name, kind, value name, help, range); parsing, validation and --help are
+// driven by it, so a new option is one new row in Options.cpp.
+// Depends on the standard library only.
+//
+// Accepted forms: "--name value" and "--name=value"; flags take no value.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace desktop {
+
+enum class OptionKind { FLAG, INT, STRING };
+
+struct OptionSpec {
+  const char* name;       // with the dashes: "--frames"
+  OptionKind kind;
+  const char* valueName;  // shown in --help ("N", "DIR"); "" for flags
+  const char* help;
+  long long min = 0;      // INT only: accepted range
+  long long max = 0;
+};
+
+// Every option the host knows, in --help order.
+const std::vector<OptionSpec>& optionTable();
+
+class Options {
+ public:
+  // Parses argv[1..]; on failure returns false and sets error to one line
+  // ("unknown option --x", "--frames needs a value", "--frames: not a number: x").
+  bool parse(int argc, const char* const* argv, std::string& error);
+
+  bool has(const std::string& name) const { return _values.count(name) != 0; }
+  // The value given, or fallback when the option was absent.
+  std::string getString(const std::string& name, const std::string& fallback = "") const;
+  long long getInt(const std::string& name, long long fallback = 0) const;
+
+  // The --help text: a usage line and one line per option of the table.
+  static std::string helpText();
+
+ private:
+  std::map<std::string, std::string> _values;
+};
+
+}  // namespace desktop
