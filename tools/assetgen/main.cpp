@@ -18,6 +18,7 @@
 #include "tools/assetgen/BitmapFont.h"
 #include "tools/assetgen/PixelFont.h"
 #include "tools/assetgen/Png.h"
+#include "tools/assetgen/Review.h"
 #include "tools/assetgen/Sound.h"
 
 namespace fs = std::filesystem;
@@ -146,41 +147,6 @@ Image checker(int w, int h) {
     return img;
 }
 
-// A still of the play screen in one theme: water, small fishes, skyline, a column pair
-// around a gap with its coin, the sand with items and algae, and a dressed fish.
-template <typename FrameFn>
-Image composeScene(FrameFn frame, const std::string& t, const std::string& skin, const std::string& hat) {
-    const int W = 160, H = 240;  // 320 x 480 units
-    Image img(W, H, frame(t + "bg.png").get(0, 0));
-    const Image& small = frame(t + "fishes.png");
-    for (int i = 0; i < 6; ++i) img.blit(small, 10 + 27 * i, 30 + (i * 37) % 120);
-    const Image& city = frame(t + "city.png");
-    img.blit(city, 0, H + 20 - city.height());
-    const Image& col = frame(t + "column_up.png");
-    int gapY = 110;  // y-down pixels of the gap centre
-    for (int x : {60, 130}) {
-        img.blit(col, x, gapY - 27 - col.height());
-        img.blit(col.flippedY(), x, gapY + 27);
-        img.blit(frame("gamecoin_1.png"), x + col.width() / 2 - 6, gapY - 6);
-        gapY += 30;
-    }
-    const Image& sand = frame(t + "sand.png");
-    img.blit(sand, 0, H + 20 - sand.height());
-    for (int i = 1; i <= 7; ++i) {
-        const Image& item = frame(t + "item_" + std::to_string(i) + ".png");
-        img.blit(item, 4 + (i - 1) * 22, H - 6 - item.height() - (i % 3) * 3);
-    }
-    for (int i = 1; i <= 3; ++i) {
-        const Image& alga = frame(t + "alga_" + std::to_string(i) + ".png");
-        img.blit(alga, 14 + (i - 1) * 52, H - 2 - alga.height());
-    }
-    for (const auto& n : {skin, std::string("prop_basefin_2.png"), hat, std::string("prop_baseglasses.png")}) {
-        const Image& f = frame(n);
-        img.blit(f, 38 - f.width() / 2, 100 - f.height() / 2);
-    }
-    return img;
-}
-
 bool contactSheet(const std::string& file) {
     struct Entry {
         std::string label;
@@ -206,10 +172,14 @@ bool contactSheet(const std::string& file) {
     for (auto t : kAllThemes) {
         std::string th(t);
         entries.push_back({"SCENE " + th,
-                           composeScene(frame, th, "prop_" + std::string(kSoldSkins[k * 2 % 14]) + "_1.png",
-                                        "prop_" + dressHat[k] + ".png")});
+                           reviewScene(frame, th, "prop_" + std::string(kSoldSkins[k * 2 % 14]) + "_1.png",
+                                       "prop_" + dressHat[k] + ".png")});
         ++k;
     }
+    for (int h : {427, 568, 700}) entries.push_back({"TITLE H" + std::to_string(h), reviewTitle(frame, h)});
+    entries.push_back({"GAME OVER H480", reviewGameOver(frame, 480)});
+    for (int h : {427, 700}) entries.push_back({"SHOP H" + std::to_string(h), reviewShop(frame, h)});
+    entries.push_back({"COINS PANEL H568", reviewBank(frame, 568)});
     auto dressed = [&](const std::string& skin, const std::string& fin, const std::string& hat,
                        const std::string& glasses) {
         Image img(29, 41);
@@ -254,7 +224,7 @@ bool contactSheet(const std::string& file) {
     std::vector<Placed> placed;
     int x = pad, y = pad, rowH = 0;
     for (const Entry& e : entries) {
-        int scale = (e.img.width() <= 90 && e.img.height() <= 90) || e.label.rfind("SCENE", 0) == 0 ? 2 : 1;
+        int scale = (e.img.width() <= 90 && e.img.height() <= 90) || e.label.find(" H") != std::string::npos || e.label.rfind("SCENE", 0) == 0 ? 2 : 1;
         int w = std::max(e.img.width() * scale, textWidth(font, e.label)) + pad;
         int h = e.img.height() * scale + labelH + pad;
         if (x + w > sheetW) {
