@@ -222,6 +222,7 @@ struct FinLook {
     bool spiky = false;
     bool striped = false;
     bool flame = false;
+    bool fan = false;  // a wide fan with three rays
 };
 
 FinLook finLook(const std::string& fin) {
@@ -230,7 +231,7 @@ FinLook finLook(const std::string& fin) {
     if (fin == "flounderfin") return {rgb(255, 220, 40), rgb(40, 90, 200), rgb(40, 90, 200), 1, false, true};
     if (fin == "blackfin") return {rgb(55, 55, 66), rgb(10, 10, 14), rgb(150, 150, 165), 1, true};
     if (fin == "nemofin") return {rgb(255, 120, 20), kInk, kWhite, 0, false, true};
-    if (fin == "platinumfin") return {rgb(220, 240, 255), rgb(120, 160, 200), rgb(160, 220, 255), 3};
+    if (fin == "platinumfin") return {rgb(235, 235, 250), rgb(110, 110, 150), rgb(190, 170, 255), 3, false, false, false, true};
     if (fin == "firefin") return {rgb(255, 140, 20), rgb(200, 30, 10), rgb(255, 240, 80), 2, false, false, true};
     return {rgb(230, 100, 30), rgb(160, 60, 20), rgb(255, 180, 90)};  // basefin
 }
@@ -254,6 +255,12 @@ Image drawFin(const std::string& fin, int frame) {
         img.fillPolygon({18, 11, 10 - s, ty - 2, 12 - s, ty, 9 - s, ty + 2, 13, ty + 3, 18, 16}, look.fill);
     else if (look.spiky)
         img.fillPolygon({18, 11, 10 - s, ty - 1, 13, ty + 1, 10 - s, ty + 3, 18, 16}, look.fill);
+    else if (look.fan) {
+        img.fillPolygon({18, 11, 9 - s, ty - 3, 8 - s, ty + 1, 9 - s, ty + 5, 18, 16}, look.fill);
+        img.line(18, 13, 9 - s, ty - 2, look.accent);
+        img.line(18, 13, 8 - s, ty + 1, look.accent);
+        img.line(18, 14, 9 - s, ty + 4, look.accent);
+    }
     else
         img.fillPolygon({18, 11, 11 - s, ty - 1, 10 - s, ty + 2, 18, 16}, look.fill);
     // Markings over the fill.
@@ -263,7 +270,7 @@ Image drawFin(const std::string& fin, int frame) {
             if (img.get(x, y).a == 0) continue;
             if (look.striped && x % 3 == 0) marked.set(x, y, look.accent);
             if (look.flame && (y + x + f) % 4 == 0) marked.set(x, y, look.accent);
-            if (!look.striped && !look.flame && (y == ty || x == 14) && (x + y) % 2 == 0)
+            if (!look.striped && !look.flame && !look.fan && (y == ty || x == 14) && (x + y) % 2 == 0)
                 marked.set(x, y, look.accent);
         }
     marked.outline(look.edge);

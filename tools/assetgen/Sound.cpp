@@ -79,6 +79,11 @@ Pcm render(int rate, int bits, float length, const std::vector<Tone>& tones, flo
             pcm.samples[first + i] += v * t.gain * env * std::max(tail, 0.0f);
         }
     }
+    // Every effect peaks at the same level; the 8-bit set is then crushed to a few steps.
+    float peak = 0;
+    for (float s : pcm.samples) peak = std::max(peak, std::abs(s));
+    if (peak > 0)
+        for (float& s : pcm.samples) s *= 0.8f / peak;
     if (quantise > 0)
         for (float& s : pcm.samples) s = std::round(s * quantise) / quantise;
     for (float& s : pcm.samples) s = std::clamp(s, -1.0f, 1.0f);
