@@ -44,7 +44,9 @@ class RenderContext {
 
   // A quad covering `local` (content space of the node whose world transform
   // is given), sampled from texture (nullptr: plain colour). The texture must
-  // stay alive until the next flush.
+  // stay alive until the next flush. Texture axes must run along the quad's
+  // (u with x, v with y, either direction): SDL's software renderer blits
+  // upright quads and cannot turn an image inside one.
   void drawQuad(const Texture* texture, const AffineTransform& world, const Rect& local,
                 const QuadTexCoords& uv, const Color4B& color);
   void drawSolidRect(const AffineTransform& world, const Rect& local, const Color4B& color) {

@@ -1,6 +1,11 @@
 #include "engine/scene/Sprite.h"
 
+#include <SDL.h>  // Required for: SDL_CreateRGBSurfaceWithFormat (upright copies of rotated frames)
+
 #include <algorithm>  // Required for: std::clamp, std::swap
+#include <cstring>    // Required for: memcpy
+#include <map>
+#include <tuple>
 
 #include "engine/render/RenderContext.h"
 #include "engine/render/TextureCache.h"
@@ -13,6 +18,34 @@ Rect wholeTexture(Texture* texture) {
   return texture ? Rect(0, 0, static_cast<float>(texture->getPixelsWide()),
                         static_cast<float>(texture->getPixelsHigh()))
                  : Rect::ZERO;
+}
+
+// Rotated atlas frames are drawn from an upright copy of their pixels, made
+// once per texture and frame: the software renderer cannot turn an image
+// inside an upright quad, and rotated frames are rare.
+Texture* uprightCopy(Texture* texture, const Rect& rectInPixels) {
+  using Key = std::tuple<std::uint64_t, int, int, int, int>;
+  static auto* copies = new std::map<Key, RefPtr<Texture>>();
+  const int x = static_cast<int>(rectInPixels.origin.x), y = static_cast<int>(rectInPixels.origin.y);
+  const int w = static_cast<int>(rectInPixels.size.width), h = static_cast<int>(rectInPixels.size.height);
+  Key key{texture->id(), x, y, w, h};
+  auto it = copies->find(key);
+  if (it != copies->end()) return it->second.get();
+  // The region is h x w pixels, turned clockwise: upright (ux, uy) is stored at (x + h - 1 - uy, y + ux).
+  SDL_Surface* source = texture->surface();
+  SurfaceOwner upright(SDL_CreateRGBSurfaceWithFormat(0, std::max(w, 1), std::max(h, 1), 32, SDL_PIXELFORMAT_RGBA32));
+  if (!upright) return nullptr;
+  for (int uy = 0; uy < h; ++uy) {
+    for (int ux = 0; ux < w; ++ux) {
+      int sx = x + h - 1 - uy, sy = y + ux;
+      if (sx < 0 || sy < 0 || sx >= source->w || sy >= source->h) continue;
+      std::memcpy(static_cast<Uint8*>(upright->pixels) + uy * upright->pitch + ux * 4,
+                  static_cast<const Uint8*>(source->pixels) + sy * source->pitch + sx * 4, 4);
+    }
+  }
+  Texture* copy = Texture::createWithSurface(std::move(upright), texture->getName() + ":upright");
+  (*copies)[key] = copy;
+  return copy;
 }
 
 }  // namespace
@@ -148,22 +181,18 @@ void Sprite::draw(RenderContext& context, const AffineTransform& worldTransform)
              ((_originalSizeInPixels.height - size.height) * 0.5f + oy) / f, size.width / f, size.height / f);
 
   // Texture coordinates, clamped to the image so an oversized rectangle stretches it.
-  float sw = _rectRotated ? size.height : size.width;
-  float sh = _rectRotated ? size.width : size.height;
-  float u0 = std::clamp(_rectInPixels.origin.x / tw, 0.0f, 1.0f);
-  float v0 = std::clamp(_rectInPixels.origin.y / th, 0.0f, 1.0f);
-  float u1 = std::clamp((_rectInPixels.origin.x + sw) / tw, 0.0f, 1.0f);
-  float v1 = std::clamp((_rectInPixels.origin.y + sh) / th, 0.0f, 1.0f);
-  QuadTexCoords uv;
+  float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
   if (_rectRotated) {
-    // Stored turned 90 degrees clockwise: the frame's left edge is the region's top row.
-    uv.bl = {u0, v0};
-    uv.br = {u0, v1};
-    uv.tl = {u1, v0};
-    uv.tr = {u1, v1};
+    texture = uprightCopy(texture, _rectInPixels);
+    if (!texture) return;
+    texture->setFilter(_texture->getFilter());
   } else {
-    uv = QuadTexCoords::upright(u0, v0, u1, v1);
+    u0 = std::clamp(_rectInPixels.origin.x / tw, 0.0f, 1.0f);
+    v0 = std::clamp(_rectInPixels.origin.y / th, 0.0f, 1.0f);
+    u1 = std::clamp((_rectInPixels.origin.x + size.width) / tw, 0.0f, 1.0f);
+    v1 = std::clamp((_rectInPixels.origin.y + size.height) / th, 0.0f, 1.0f);
   }
+  QuadTexCoords uv = QuadTexCoords::upright(u0, v0, u1, v1);
   if (_flippedX) {
     std::swap(uv.bl, uv.br);
     std::swap(uv.tl, uv.tr);

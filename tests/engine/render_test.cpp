@@ -1,0 +1,221 @@
+// Rendering through the software back end: draw order, colour and opacity,
+// filtering, clipping, rotated atlas frames, and batching per texture.
+#include <gtest/gtest.h>
+
+#include "engine/render/RenderContext.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteBatchNode.h"
+#include "tests/engine/render_fixture.h"
+
+namespace qe::test {
+namespace {
+
+const Color4B kRed(255, 0, 0, 255), kGreen(0, 255, 0, 255), kBlue(0, 0, 255, 255);
+
+// Design point (x, y) to frame pixel at 640 x 960 (two pixels per unit, y down).
+int px(float x) { return static_cast<int>(x * 2); }
+int py(float y) { return static_cast<int>(960 - y * 2); }
+
+class Render : public DrawingTest {
+ protected:
+  Sprite* square(const std::string& file, const Color4B& c, float x, float y, int z = 0) {
+    writeSolidPng(file, 10, 10, c);  // 20 x 20 design units
+    Sprite* s = Sprite::create(file);
+    s->setPosition(x, y);
+    scene()->addChild(s, z);
+    return s;
+  }
+};
+
+TEST_F(Render, ProjectionMapsTheVisibleAreaOntoTheFrame) {
+  AffineTransform p = RenderContext::projectionFor(640, 960, Rect(0, 0, 320, 480));
+  EXPECT_EQ(p.apply(Vec2(0, 0)), Vec2(0, 960));
+  EXPECT_EQ(p.apply(Vec2(320, 480)), Vec2(640, 0));
+  AffineTransform shifted = RenderContext::projectionFor(640, 960, Rect(10, 20, 320, 480));
+  EXPECT_EQ(shifted.apply(Vec2(10, 20)), Vec2(0, 960));
+}
+
+TEST_F(Render, DrawOrderFollowsZOrderThenArrival) {
+  // Three overlapping squares; the middle of the overlap shows the front-most.
+  Sprite* first = square("r.png", kRed, 100, 100, 5);
+  square("g.png", kGreen, 105, 100, 5);  // same z, later: in front of red
+  square("b.png", kBlue, 110, 100, 1);   // lower z: behind both though added last
+  SurfaceOwner shot = render();
+  ASSERT_TRUE(shot);
+  EXPECT_TRUE(colorNear(pixelAt(shot.get(), px(106), py(100)), kGreen));
+  EXPECT_TRUE(colorNear(pixelAt(shot.get(), px(92), py(100)), kRed));
+  EXPECT_TRUE(colorNear(pixelAt(shot.get(), px(118), py(100)), kBlue));
+
+  // Raising the z-order brings red to the front.
+  first->setLocalZOrder(9);
+  shot = render();
+  EXPECT_TRUE(colorNear(pixelAt(shot.get(), px(106), py(100)), kRed));
+
+  // Negative z children draw before their parent.
+  Sprite* parent = square("p.png", kRed, 200, 200);
+  writeSolidPng("c.png", 10, 10, kGreen);
+  Sprite* child = Sprite::create("c.png");
+  child->setPosition(10, 10);  // centre of the parent's content
+  parent->addChild(child, -1);
+  shot = render();
+  EXPECT_TRUE(colorNear(pixelAt(shot.get(), px(200), py(200)), kRed));
+  child->setLocalZOrder(1);
+  shot = render();
+  EXPECT_TRUE(colorNear(pixelAt(shot.get(), px(200), py(200)), kGreen));
+}
+
+TEST_F(Render, ColourOpacityAndVisibility) {
+  writeSolidPng("white.png", 4, 4, Color4B::WHITE);
+  Sprite* tinted = Sprite::create("white.png");
+  tinted->setPosition(50, 50);
+  tinted->setColor(Color3B(255, 128, 0));
+  scene()->addChild(tinted);
+  Sprite* faded = Sprite::create("white.png");
+  faded->setPosition(100, 50);
+  faded->setOpacity(128);
+  scene()->addChild(faded);
+  Sprite* hidden = Sprite::create("white.png");
+  hidden->setPosition(150, 50);
+  hidden->setVisible(false);
+  scene()->addChild(hidden);
+  LayerColor* layer = LayerColor::create(Color4B(0, 0, 255, 255), 20, 20);
+  layer->setPosition(200, 40);
+  scene()->addChild(layer);
+
+  SurfaceOwner shot = render();
+  ASSERT_TRUE(shot);
+  EXPECT_TRUE(colorNear(pixelAt(shot.get(), px(50), py(50)), Color4B(255, 128, 0, 255)));
+  EXPECT_TRUE(colorNear(pixelAt(shot.get(), px(100), py(50)), Color4B(128, 128, 128, 255)));
+  EXPECT_TRUE(colorNear(pixelAt(shot.get(), px(150), py(50)), Color4B::BLACK));
+  EXPECT_TRUE(colorNear(pixelAt(shot.get(), px(210), py(50)), kBlue));
+}
+
+TEST_F(Render, NearestFilteringKeepsPixelEdgesLinearBlends) {
+  // A 2 x 1 image, black | white, shown 200 design units wide.
+  writePngFile("edge.png", makeImage(2, 1, [](int x, int) { return x ? Color4B::WHITE : Color4B::BLACK; }));
+  Sprite* s = Sprite::create("edge.png");
+  s->setScale(50);
+  s->setPosition(160, 240);
+  scene()->addChild(s);
+  // A quarter of the way across, well inside the black pixel's half.
+  const int x = px(160 - 50), y = py(240);
+
+  s->getTexture()->setAliasTexParameters();
+  SurfaceOwner nearest = render();
+  EXPECT_TRUE(colorNear(pixelAt(nearest.get(), x, y), Color4B::BLACK));
+
+  s->getTexture()->setAntiAliasTexParameters();
+  SurfaceOwner linear = render();
+  Color4B blended = pixelAt(linear.get(), px(160 - 10), y);
+  EXPECT_GT(blended.r, 40) << "linear sampling should blend near the middle";
+  EXPECT_LT(blended.r, 215);
+}
+
+TEST_F(Render, ClipRectanglesNestAndRestrict) {
+  struct ClipNode : Node {
+    Rect clip;
+    void visit(RenderContext& context, const AffineTransform& parentToWorld) override {
+      AffineTransform world = AffineTransform::concat(getNodeToParentTransform(), parentToWorld);
+      context.pushClip(world, clip);
+      Node::visit(context, parentToWorld);
+      context.popClip();
+    }
+  };
+  auto* outer = new ClipNode();
+  outer->init();
+  outer->clip = Rect(0, 0, 100, 100);
+  auto* inner = new ClipNode();
+  inner->init();
+  inner->clip = Rect(50, 50, 100, 100);  // overlaps the outer clip on (50..100)
+  LayerColor* fill = LayerColor::create(kRed, 320, 480);
+  inner->addChild(fill);
+  outer->addChild(inner);
+  scene()->addChild(outer);
+  outer->release();
+  inner->release();
+  LayerColor* after = LayerColor::create(kGreen, 10, 10);
+  after->setPosition(300, 300);
+  scene()->addChild(after);  // drawn after the clips are popped
+
+  SurfaceOwner shot = render();
+  ASSERT_TRUE(shot);
+  EXPECT_TRUE(colorNear(pixelAt(shot.get(), px(75), py(75)), kRed));
+  EXPECT_TRUE(colorNear(pixelAt(shot.get(), px(25), py(25)), Color4B::BLACK));
+  EXPECT_TRUE(colorNear(pixelAt(shot.get(), px(125), py(75)), Color4B::BLACK));
+  EXPECT_TRUE(colorNear(pixelAt(shot.get(), px(305), py(305)), kGreen));
+}
+
+TEST_F(Render, RotatedAtlasFrameIsDrawnUpright) {
+  // A 3 x 2 frame with four distinct corners, stored turned 90 degrees clockwise
+  // (so it occupies 2 x 3 pixels in the sheet): its left column becomes the top row.
+  const Color4B tl(255, 0, 0, 255), tr(0, 255, 0, 255), bl(0, 0, 255, 255), br(255, 255, 0, 255), mid(255, 255, 255, 255);
+  auto upright = [&](int x, int y) -> Color4B {  // y down, 3 wide, 2 high
+    if (x == 0) return y == 0 ? tl : bl;
+    if (x == 2) return y == 0 ? tr : br;
+    return mid;
+  };
+  // Turned clockwise: sheet pixel (sx, sy) of the 2 x 3 region shows upright (sy, 1 - sx).
+  writePngFile("turned.png", makeImage(4, 4, [&](int sx, int sy) {
+                 return sx < 2 && sy < 3 ? upright(sy, 1 - sx) : Color4B(0, 0, 0, 0);
+               }));
+  writeText("turned.plist", atlasPlist("turned.png", {{"t.png", 0, 0, 3, 2, true}}));
+  ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("turned.plist"));
+  Sprite* s = Sprite::createWithSpriteFrameName("t.png");
+  EXPECT_EQ(s->getContentSize(), Size(6, 4));
+  s->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+  s->setScale(10);  // 60 x 40 units: each image pixel is 20 x 20 units
+  s->setPosition(100, 100);
+  s->getTexture()->setAliasTexParameters();
+  scene()->addChild(s);
+  SurfaceOwner shot = render();
+  ASSERT_TRUE(shot);
+  EXPECT_TRUE(colorNear(pixelAt(shot.get(), px(110), py(130)), tl));
+  EXPECT_TRUE(colorNear(pixelAt(shot.get(), px(150), py(130)), tr));
+  EXPECT_TRUE(colorNear(pixelAt(shot.get(), px(110), py(110)), bl));
+  EXPECT_TRUE(colorNear(pixelAt(shot.get(), px(150), py(110)), br));
+
+  s->setFlippedX(true);
+  shot = render();
+  EXPECT_TRUE(colorNear(pixelAt(shot.get(), px(110), py(130)), tr));
+  EXPECT_TRUE(colorNear(pixelAt(shot.get(), px(150), py(110)), bl));
+}
+
+TEST_F(Render, OneBatchPerRunOfOneTexture) {
+  writeSolidPng("sheet.png", 16, 16, Color4B::WHITE);
+  writeSolidPng("other.png", 4, 4, Color4B::WHITE);
+  writeText("sheet.plist", atlasPlist("sheet.png", {{"a.png", 0, 0, 4, 4}, {"b.png", 4, 0, 4, 4}}));
+  ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sheet.plist"));
+  SpriteBatchNode* batch = SpriteBatchNode::create("sheet.png");
+  ASSERT_TRUE(batch->getTexture());
+  for (int i = 0; i < 20; ++i) {
+    Sprite* s = Sprite::createWithSpriteFrameName(i % 2 ? "a.png" : "b.png");
+    s->setPosition(10.0f * i, 100);
+    batch->addChild(s);
+  }
+  scene()->addChild(batch);
+  render();
+  EXPECT_EQ(lastStats.batches, 1);
+  EXPECT_EQ(lastStats.triangles, 40);
+
+  // Another texture in the middle of the run splits it, keeping the order.
+  LogCounter foreign("was given a sprite on other.png");
+  Sprite* intruder = Sprite::create("other.png");
+  batch->addChild(intruder, 0);
+  batch->addChild(Sprite::createWithSpriteFrameName("a.png"), 0);
+  render();
+  EXPECT_EQ(lastStats.batches, 3);
+  EXPECT_EQ(foreign.count(), 1);
+}
+
+TEST_F(Render, NullRendererCountsWithoutPixels) {
+  NullRenderer null(640, 960);
+  square("n.png", kRed, 10, 10);
+  drawSceneRoot(null, scene());
+  EXPECT_EQ(null.stats().batches, 1);
+  EXPECT_EQ(null.stats().frames, 1);
+  EXPECT_EQ(null.readPixels(), nullptr);
+}
+
+}  // namespace
+}  // namespace qe::test
