@@ -17,6 +17,12 @@
 // are both non-zero; they report contacts when (A.category & B.contactTest)
 // and (B.category & A.contactTest) are both non-zero. Defaults: category and
 // collision all bits, contact-test 0 (reports nothing).
+//
+// Simulated or following: a dynamic body with gravity on, or with a velocity,
+// is simulated and its node follows it. Any other body (not dynamic, or
+// dynamic without gravity and at rest) only follows its node. Contacts are
+// found for pairs in which at least one body is simulated; two bodies that
+// only follow their nodes never report a contact with each other.
 #pragma once
 
 #include <cstdint>

@@ -208,7 +208,16 @@ void PhysicsWorld::_createB2Body(PhysicsBody* body) {
 void PhysicsWorld::_syncFromNodes() {
   for (PhysicsBody* body : _bodies) {
     Node* node = body->_node;
-    if (!body->_b2 || !node) continue;
+    b2Body* b2 = body->_b2;
+    if (!b2) continue;
+    if (b2->GetType() == b2_dynamicBody && b2->IsEnabled()) {
+      // A dynamic body without gravity and at rest only follows its node: it
+      // sleeps, so it costs the solver nothing and meets only simulated bodies.
+      bool resting = b2->GetGravityScale() == 0.0f && b2->GetLinearVelocity().LengthSquared() == 0.0f &&
+                     b2->GetAngularVelocity() == 0.0f;
+      if (resting == b2->IsAwake()) b2->SetAwake(!resting);
+    }
+    if (!node) continue;
     std::uint64_t revision = chainRevision(*node);
     if (body->_synced && revision == body->_syncedRevision) continue;
     Pose pose = nodePose(*node, body->_offset);

@@ -129,8 +129,8 @@ TEST_F(PhysicsWorldTest, ContactBeginFollowsCategoryAndContactTestMasks) {
     TearDown();
     SetUp();
     listen(false);
+    world->setGravity(Vec2::ZERO);  // a simulated body that stays where it is
     PhysicsBody* a = masked(PhysicsBody::createCircle(15), c.collA, c.testA, c.catA);
-    a->setGravityEnable(false);
     PhysicsBody* b = masked(PhysicsBody::createBox(Size(40, 40)), c.collB, c.testB, c.catB);
     b->setDynamic(false);
     addBody(a, Vec2(100, 100));
@@ -180,11 +180,8 @@ TEST_F(PhysicsWorldTest, BodiesFollowRotatedAndFlippedParents) {
   bar->setDynamic(false);
   addBody(bar, Vec2::ZERO, holder);
 
-  auto probe = [&](const Vec2& at) {
-    PhysicsBody* circle = masked(PhysicsBody::createCircle(3), 17, 17);
-    circle->setGravityEnable(false);
-    return addBody(circle, at);
-  };
+  world->setGravity(Vec2::ZERO);
+  auto probe = [&](const Vec2& at) { return addBody(masked(PhysicsBody::createCircle(3), 17, 17), at); };
   Node* onBar = probe(Vec2(200 + 35, 200 - 35));
   Node* offBar = probe(Vec2(200 + 35, 200 + 35));
   steps(2);
@@ -211,8 +208,8 @@ TEST_F(PhysicsWorldTest, BodiesFollowRotatedAndFlippedParents) {
 
 TEST_F(PhysicsWorldTest, BodiesFollowNodesMovedByGameCode) {
   listen(false);
+  world->setGravity(Vec2::ZERO);
   PhysicsBody* fish = masked(PhysicsBody::createCircle(15), 17, 17);
-  fish->setGravityEnable(false);
   addBody(fish, Vec2(100, 200));
   // A column moved by its parent, the way the world scrolls.
   Node* column = Node::create();
@@ -236,8 +233,8 @@ TEST_F(PhysicsWorldTest, BodiesFollowNodesMovedByGameCode) {
 
 TEST_F(PhysicsWorldTest, DisabledBodyGivesNoContactUntilEnabledAgain) {
   listen(false);
+  world->setGravity(Vec2::ZERO);
   PhysicsBody* fish = masked(PhysicsBody::createCircle(15), 17, 17);
-  fish->setGravityEnable(false);
   addBody(fish, Vec2(100, 100));
   PhysicsBody* sensor = masked(PhysicsBody::createBox(Size(20, 104)), 0, 16);
   sensor->setGravityEnable(false);
@@ -247,6 +244,26 @@ TEST_F(PhysicsWorldTest, DisabledBodyGivesNoContactUntilEnabledAgain) {
   EXPECT_TRUE(contacts.empty());
   sensor->setEnabled(true);
   steps(2);
+  EXPECT_EQ(contacts.size(), 1u);
+}
+
+TEST_F(PhysicsWorldTest, BodiesThatOnlyFollowTheirNodesMeetOnlySimulatedBodies) {
+  listen(false);
+  // A column piece (dynamic, no gravity, at rest) scrolls across the ground (static): no contact.
+  PhysicsBody* piece = masked(PhysicsBody::createBox(Size(30, 60)), 1, 1);
+  piece->setGravityEnable(false);
+  Node* pieceNode = addBody(piece, Vec2(300, 60));
+  PhysicsBody* ground = masked(PhysicsBody::createBox(Size(300, 45)), 16, 16);
+  ground->setDynamic(false);
+  addBody(ground, Vec2(100, 22));
+  for (int i = 0; i < 60; ++i) {
+    pieceNode->setPositionX(pieceNode->getPositionX() - 5);
+    world->step(kStep);
+  }
+  EXPECT_TRUE(contacts.empty());
+  // The same piece given a velocity is simulated and meets the ground.
+  piece->setVelocity(Vec2(0, -60));
+  steps(10);
   EXPECT_EQ(contacts.size(), 1u);
 }
 
