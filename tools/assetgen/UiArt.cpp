@@ -401,12 +401,20 @@ Image drawUiFrame(const std::string& n) {
             }
         return img;
     }
-    if (n == "superhero.png") {  // the caped hero fish
+    if (n == "superhero.png") {  // the hero fish flying, cape streaming behind
         Image img(64, 58);
-        img.fillPolygon({18, 14, 2, 8, 6, 30, 0, 46, 22, 34}, rgb(220, 30, 40));  // cape
+        for (int k = 0; k < 4; ++k) img.hline(0, 8 + 3 * k, 14 + 6 * k, withAlpha(kWhite, 160));  // speed lines
+        img.fillPolygon({30, 12, 18, 6, 6, 10, 2, 6, 8, 18, 4, 24, 16, 22, 26, 26}, rgb(220, 30, 40));  // cape
+        img.fillPolygon({30, 12, 20, 9, 10, 13, 22, 18}, rgb(170, 15, 30));
         Image fish = fishFigure(rgb(40, 100, 230), rgb(150, 190, 255)).scaled(2);
-        img.blit(fish, 6, 4);
-        img.fillPolygon({30, 22, 40, 22, 42, 26, 35, 32, 28, 26}, rgb(255, 220, 40));  // emblem
+        img.blit(fish, 8, 2);
+        img.fillRect(38, 16, 14, 5, rgb(20, 30, 90));  // mask over the eyes
+        img.fillRect(48, 17, 3, 3, kWhite);
+        img.set(50, 18, kInk);
+        // Star emblem on the side.
+        img.fillPolygon({30, 21, 32, 26, 37, 26, 33, 29, 35, 34, 30, 31, 25, 34, 27, 29, 23, 26, 28, 26},
+                        rgb(255, 220, 40));
+        img.outline(kInk);
         drawTextCentered(img, R(), 32, 51, "SUPER FISH", outlined(rgb(255, 220, 40)));
         return img;
     }
