@@ -3,6 +3,7 @@
 // (29 x 41) with the same centre, so every prop registers on the skin.
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <string>
 
 #include "tools/assetgen/Art.h"
@@ -59,6 +60,13 @@ Image paintSkin(const Painter& paint, bool eyeMask = false, Rgba maskColour = kC
     for (int y = 0; y < kSH; ++y)
         for (int x = 0; x < kSW; ++x)
             if (inBody(mask, x, y)) img.set(x, y, paint(x, y));
+    // Volume: a darker tail, a gill line and light along the back.
+    for (int y = 0; y < kSH; ++y)
+        for (int x = 0; x < 9; ++x)
+            if (inBody(mask, x, y)) img.set(x, y, shade(img.get(x, y), (x + y) % 3 == 0 ? 0.72f : 0.85f));
+    for (auto [gx, gy] : {std::pair{17, 9}, {16, 10}, {16, 11}, {16, 12}, {16, 13}, {17, 14}})
+        img.set(gx, gy, shade(img.get(gx, gy), 0.7f));
+    img.bevel(1.3f, 0.8f);
     if (eyeMask) img.fillRect(17, 7, 8, 4, maskColour);
     // Eye and mouth.
     img.fillRect(20, 8, 3, 3, kWhite);

@@ -155,17 +155,38 @@ Image drawCity(const Theme& t) {
         for (int k = 0; k < 9; ++k) {
             int cx = k * 19 + static_cast<int>(hash(1, k) * 8);
             int h = 30 + static_cast<int>(hash(2, k) * 40);
-            img.fillEllipse(cx - 12, H - 56 - h / 2, 26, h + 30, t.far);
+            img.fillEllipse(cx - 13, H - 58 - h, 26, 2 * h, t.far);
         }
-        for (int k = 0; k < 12; ++k) {  // branching corals
-            int x = k * 14 + 4, h = 20 + static_cast<int>(hash(3, k) * 26);
-            Rgba c = k % 3 == 0 ? rgb(240, 110, 120) : (k % 3 == 1 ? rgb(250, 170, 80) : rgb(190, 110, 220));
-            c = mix(c, t.bg, 0.45f);
-            img.fillRect(x, H - 54 - h, 3, h, c);
-            img.fillRect(x - 3, H - 54 - h * 2 / 3, 3, 2, c);
-            img.fillRect(x - 3, H - 54 - h * 2 / 3 - 6, 2, 6, c);
-            img.fillRect(x + 3, H - 54 - h / 2, 3, 2, c);
-            img.fillRect(x + 4, H - 54 - h / 2 - 7, 2, 7, c);
+        // Corals in front of the rocks: fans, brains and tubes, hazy with distance.
+        const Rgba coral[] = {rgb(240, 110, 130), rgb(250, 170, 80), rgb(190, 110, 220), rgb(120, 220, 190)};
+        for (int k = 0; k < 11; ++k) {
+            int x = k * 15 + static_cast<int>(hash(3, k) * 6), base = H - 60;
+            Rgba c = mix(coral[k % 4], t.bg, 0.4f), d = shade(c, 0.8f);
+            switch (k % 3) {
+                case 0: {  // fan
+                    int r = 9 + static_cast<int>(hash(4, k) * 6);
+                    img.fillEllipse(x - r, base - r, 2 * r, 2 * r, c);
+                    img.fillRect(x - r, base, 2 * r, r, kClear);
+                    for (int a = 0; a < 5; ++a)
+                        img.line(x, base, x - r + 2 + a * (2 * r - 4) / 4, base - r + 2 + (a % 2) * 3, d);
+                    img.vline(x, base - 2, base + 2, d);
+                    break;
+                }
+                case 1: {  // brain
+                    img.fillEllipse(x - 8, base - 9, 16, 12, c);
+                    for (int q = -5; q <= 5; ++q) img.set(x + q, base - 5 + (q % 2 == 0 ? 0 : 1), d);
+                    for (int q = -3; q <= 3; ++q) img.set(x + q, base - 8 + (q % 2 == 0 ? 1 : 0), d);
+                    break;
+                }
+                default: {  // tubes
+                    for (int q = 0; q < 3; ++q) {
+                        int h = 8 + static_cast<int>(hash(5, k, q) * 14);
+                        img.fillRoundRect(x - 6 + q * 4, base - h, 4, h + 2, 1, c);
+                        img.hline(x - 6 + q * 4, x - 3 + q * 4, base - h, shade(c, 1.3f));
+                    }
+                    break;
+                }
+            }
         }
         img.fillRect(0, H - 58, kCityW, 58, t.near);
         for (int x = 0; x < kCityW; ++x) img.vline(x, H - 62 - static_cast<int>(3 * std::sin(x * 0.15f)), H - 58, t.near);
