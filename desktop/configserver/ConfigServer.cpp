@@ -1,5 +1,6 @@
 #include "desktop/configserver/ConfigServer.h"
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -58,6 +59,8 @@ int ConfigServer::start(const std::string& host, int port) {
   if (_thread.joinable()) return _port;
   if (!_bind(host, port)) return -1;
   _thread = std::thread([this] { _server->listen_after_bind(); });
+  // A stop() that comes before the server listens would be lost: wait for it.
+  while (!_server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return _port;
 }
 
