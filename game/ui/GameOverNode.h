@@ -12,6 +12,8 @@
 // the panel does not schedule itself.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/base/Types.h"  // Required for: qe::Size
 #include "engine/scene/Node.h"  // Required for: qe::Node
 #include "engine/ui/Widget.h"   // Required for: qe::ui::Widget::TouchEventType

@@ -2,7 +2,7 @@
 #include "game/ui/HUDNode.h"
 
 #include <cmath>    // Required for: std::floor
-#include <cstdio>   // Required for: std::snprintf
+#include <string>
 
 #include "engine/app/Director.h"
 #include "engine/scene/Label.h"
@@ -23,11 +23,8 @@ constexpr int kZOrder = 10;
 constexpr const char* kScoreFont = "MinerCraftory30.fnt";
 constexpr const char* kNumbersFont = "quillo_minercraftory_numbers.fnt";
 
-void setNumber(qe::Label* label, int n) {
-  char text[16];
-  std::snprintf(text, sizeof text, " %d", n);
-  label->setString(text);
-}
+// " %d": a space, then the number.
+void setNumber(qe::Label* label, int n) { label->setString(" " + std::to_string(n)); }
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 // LogoNode: set-up, presentation and the buttons of the title menu.
 #include "game/ui/LogoNode.h"
 
-#include <cstdio>  // Required for: std::snprintf
+#include <string>
 
 #include "engine/actions/Actions.h"
 #include "engine/app/Director.h"
@@ -22,11 +22,8 @@ constexpr const char* kDifficultyKey = "difficulty";
 constexpr const char* kBestFont = "RidozIdavirad18.ivu";
 const qe::Vec2 kOffScreen(-10000, -10000);
 
-void setNumber(qe::Label* label, int n) {
-  char text[16];
-  std::snprintf(text, sizeof text, " %d", n);
-  label->setString(text);
-}
+// " %d": a space, then the number.
+void setNumber(qe::Label* label, int n) { label->setString(" " + std::to_string(n)); }
 
 qe::Label* bestLabel(int best) {
   qe::Label* label = qe::Label::createWithBMFont(kBestFont, "");
