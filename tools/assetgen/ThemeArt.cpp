@@ -877,40 +877,64 @@ Image drawItem(const Theme& t, int n) {
 // ---- algae ------------------------------------------------------------------------------------
 
 Image drawAlga(const Theme& t, int n) {
-    const int h = 16 + 6 * n, w = 9;
+    const int h = 16 + 6 * n, w = 11;
     Image img(w, h);
     const std::string& th = t.name;
-    for (int y = 0; y < h; ++y) {
-        float sway = std::sin((y + n * 3) * 0.45f) * 2.0f;
-        int cx = w / 2 + static_cast<int>(std::lround(sway));
-        if (th == "space" || th == "future") {  // thin glowing strands
-            img.set(cx, y, t.alga);
-            img.set(cx + (y % 6 < 3 ? -2 : 2), y, withAlpha(t.alga, 150));
-        } else if (th == "halloween") {  // thorny dead branch
-            img.set(cx, y, t.alga);
-            img.set(cx + 1, y, t.algaDark);
-            if (y % 5 == 0) img.set(cx + (y % 10 == 0 ? -2 : 3), y - 1, t.alga);
-        } else if (th == "christmas") {  // pine sprig
-            img.set(cx, y, rgb(110, 70, 40));
-            if (y % 2 == 0 && y > 1) {
-                img.hline(cx - 3 + y * 2 / h, cx - 1, y + 1, t.alga);
-                img.hline(cx + 1, cx + 3 - y * 2 / h, y + 1, t.algaDark);
-            }
-        } else {  // leafy weed
-            img.set(cx, y, t.alga);
-            img.set(cx + 1, y, t.algaDark);
-            if (y % 4 == 1) img.hline(cx - 2, cx - 1, y, t.alga);
-            if (y % 4 == 3) img.hline(cx + 2, cx + 3, y, t.algaDark);
+    auto swayAt = [&](int y) { return w / 2 + static_cast<int>(std::lround(std::sin((y + n * 3) * 0.45f) * 2.0f)); };
+    if (th == "future") {  // straight fibre-optic cables with light running up them
+        for (int k = 0; k < 3; ++k) {
+            int x = 2 + 3 * k, top = 4 + ((k + n) % 3) * 4;
+            img.vline(x, top, h - 1, t.algaDark);
+            for (int y = top; y < h; y += 5) img.set(x, y + (k + n) % 5, t.alga);
+            img.fillRect(x - 1, top - 2, 3, 2, t.algaTip);
         }
+    } else if (th == "christmas") {  // a pine sprig with berries
+        int cx = w / 2;
+        img.vline(cx, 2, h - 1, rgb(110, 70, 40));
+        for (int y = 3; y < h - 2; y += 2) {
+            int len = std::min(4, 1 + (y * 4) / h + 1);
+            img.line(cx - 1, y + 1, cx - len, y - 1, t.alga);
+            img.line(cx + 1, y + 1, cx + len, y - 1, t.algaDark);
+        }
+        img.fillRect(cx - 1, 0, 3, 3, t.alga);
+        img.set(cx - 2, h / 2, t.algaTip);
+        img.set(cx + 2, h / 2 + 3, t.algaTip);
+        img.set(cx - 1, h / 2 + 1, t.algaTip);
+    } else {
+        for (int y = 0; y < h; ++y) {
+            int cx = swayAt(y);
+            if (th == "space") {  // glowing tendrils
+                img.set(cx, y, t.alga);
+                img.set(cx + (y % 6 < 3 ? -2 : 2), y, withAlpha(t.alga, 150));
+            } else if (th == "halloween") {  // thorny dead branch
+                img.set(cx, y, t.alga);
+                img.set(cx + 1, y, t.algaDark);
+                if (y % 5 == 0) img.set(cx + (y % 10 == 0 ? -2 : 3), y - 1, t.alga);
+            } else if (th == "mario") {  // a vine with round leaves
+                img.set(cx, y, t.algaDark);
+                if (y % 6 == 2) img.fillEllipse(cx - 4, y - 1, 4, 3, t.alga);
+                if (y % 6 == 5) img.fillEllipse(cx + 1, y - 1, 4, 3, t.alga);
+            } else if (th == "medieval") {  // ivy: dark stem, pointed leaves
+                img.set(cx, y, rgb(80, 60, 40));
+                if (y % 5 == 1) img.fillTriangle(cx - 4, y, cx - 1, y - 2, cx - 1, y + 2, t.alga);
+                if (y % 5 == 3) img.fillTriangle(cx + 4, y, cx + 1, y - 2, cx + 1, y + 2, t.algaDark);
+            } else {  // kelp: a wide ribbon with air bladders
+                img.set(cx, y, t.alga);
+                img.set(cx + 1, y, t.alga);
+                img.set(cx - 1, y, t.algaDark);
+                if (y % 7 == 3) img.fillEllipse(cx + 2, y - 1, 3, 3, t.algaTip);
+                if (y % 7 == 6) img.hline(cx - 4, cx - 2, y, t.alga);
+            }
+        }
+        int tipX = swayAt(0);
+        if (th == "space") img.fillCircle(tipX, 1, 1, t.algaTip);
+        if (th == "mario") {
+            img.fillCircle(tipX, 2, 2, t.algaTip);
+            img.set(tipX, 2, rgb(255, 240, 120));
+        }
+        if (th == "medieval") img.fillRect(tipX - 1, 0, 3, 2, t.algaTip);
+        if (th == "halloween") img.set(tipX, 0, t.algaTip);
     }
-    // Tip decorations.
-    int tipX = w / 2 + static_cast<int>(std::lround(std::sin(n * 3 * 0.45f) * 2.0f));
-    if (th == "space" || th == "future") img.fillCircle(tipX, 1, 1, t.algaTip);
-    if (th == "christmas") img.fillCircle(tipX, 1, 1, t.algaTip);
-    if (th == "mario") img.fillCircle(tipX, 1, 1, t.algaTip);
-    if (th == "base" && n == 2) img.fillCircle(tipX, 1, 1, t.algaTip);
-    if (th == "medieval") img.fillRect(tipX - 1, 0, 3, 2, t.algaTip);
-    if (th == "halloween") img.set(tipX, 0, t.algaTip);
     img.outline(withAlpha(shade(t.algaDark, 0.5f), 200));
     return img;
 }
