@@ -1,0 +1,202 @@
+// Labels: the BMFont text format, bitmap-font label sizes and alignment, and
+// TTF labels with stroke and a fallback font.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/render/BMFont.h"
+#include "engine/scene/Label.h"
+#include "tests/engine/render_fixture.h"
+
+namespace qe::test {
+namespace {
+
+// A font of 8-pixel cells: 'A' 6 wide advancing 7, 'B' 5 wide advancing 6,
+// space advancing 4; kerning A->B -1; line height 10, page "glyphs.png".
+const char* kFont =
+    "info face=\"Test Pixel\" size=8 bold=0 italic=0 charset=\"\" unicode=1 padding=0,0,0,0 spacing=1,1\r\n"
+    "common lineHeight=10 base=8 scaleW=32 scaleH=16 pages=1 packed=0\r\n"
+    "page id=0 file=\"glyphs.png\"\r\n"
+    "chars count=3\r\n"
+    "char id=65   x=0  y=0  width=6  height=8  xoffset=0 yoffset=1 xadvance=7 page=0 chnl=15\r\n"
+    "char id=66   x=8  y=0  width=5  height=8  xoffset=1 yoffset=1 xadvance=6 page=0 chnl=15\r\n"
+    "char id=32   x=0  y=0  width=0  height=0  xoffset=0 yoffset=0 xadvance=4 page=0 chnl=15\r\n"
+    "kernings count=1\r\n"
+    "kerning first=65 second=66 amount=-1\r\n";
+
+TEST(BMFontParse, ReadsEveryLineKind) {
+  BMFontData font;
+  std::string error;
+  ASSERT_TRUE(parseBMFont(kFont, font, error)) << error;
+  EXPECT_EQ(font.face, "Test Pixel");
+  EXPECT_EQ(font.size, 8);
+  EXPECT_EQ(font.lineHeight, 10);
+  EXPECT_EQ(font.base, 8);
+  EXPECT_EQ(font.scaleW, 32);
+  ASSERT_EQ(font.pages.size(), 1u);
+  EXPECT_EQ(font.pages.at(0), "glyphs.png");
+  ASSERT_EQ(font.glyphs.size(), 3u);
+  const BMGlyph* b = font.glyph('B');
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->x, 8);
+  EXPECT_EQ(b->width, 5);
+  EXPECT_EQ(b->xoffset, 1);
+  EXPECT_EQ(b->yoffset, 1);
+  EXPECT_EQ(b->xadvance, 6);
+  EXPECT_EQ(font.kerningBetween('A', 'B'), -1);
+  EXPECT_EQ(font.kerningBetween('B', 'A'), 0);
+  EXPECT_EQ(font.glyph('Z'), nullptr);
+}
+
+TEST(BMFontParse, IncompleteFontsAreRejected) {
+  struct Case {
+    const char* text;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"", "common"},
+      {"info face=x\npage id=0 file=\"a.png\"\nchar id=65 width=1 height=1\n", "common"},
+      {"common lineHeight=10\nchar id=65 width=1 height=1\n", "page"},
+      {"common lineHeight=10\npage id=0 file=\"a.png\"\n", "char"},
+      {"common lineHeight=10\npage id=0 file=\"a.png\"\nchar width=3\nchar id=-4 width=1\n", "char"},
+  };
+  for (const Case& c : cases) {
+    BMFontData font;
+    std::string error;
+    EXPECT_FALSE(parseBMFont(c.text, font, error)) << c.text;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.text << ": " << error;
+  }
+}
+
+class LabelTest : public DrawingTest {
+ protected:
+  void writeFont(const std::string& name) {
+    writeText(name, kFont);
+    writeSolidPng("glyphs.png", 32, 16, Color4B::WHITE);
+  }
+};
+
+TEST_F(LabelTest, BitmapLabelSizeFollowsTheTextInDesignUnits) {
+  // Any extension: the format is recognised from the content.
+  writeFont("Test18.ivu");
+  Label* label = Label::createWithBMFont("Test18.ivu", "AB");
+  ASSERT_TRUE(label->isBitmapFont());
+  EXPECT_EQ(label->getAnchorPoint(), Vec2::ANCHOR_MIDDLE);
+  // (7 - 1 + 6) pixels wide, 10 high; one pixel covers two units.
+  EXPECT_EQ(label->getContentSize(), Size(24, 20));
+  label->setString("A A\nB");
+  EXPECT_EQ(label->getContentSize(), Size(36, 40));  // 7 + 4 + 7 = 18 px; two lines
+  label->setString("");
+  EXPECT_EQ(label->getContentSize(), Size(0, 20));
+  EXPECT_FLOAT_EQ(label->getLineHeight(), 20);
+}
+
+TEST_F(LabelTest, BitmapLabelDrawsGlyphsAlignedInItsBox) {
+  writeFont("t.fnt");
+  Label* label = Label::createWithBMFont("t.fnt", "A\nAAA", TextHAlignment::RIGHT);
+  EXPECT_EQ(label->getContentSize(), Size(42, 40));
+  label->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+  label->setPosition(100, 100);
+  label->setColor(Color3B(255, 0, 0));
+  scene()->addChild(label);
+  auto at = [](SDL_Surface* s, float x, float y) { return pixelAt(s, static_cast<int>(x * 2), static_cast<int>(960 - y * 2)); };
+  // Right-aligned: the single 'A' of the first line sits at the right end,
+  // over the last 'A' of the second line. Glyph tops are 1 px (2 units) below the line top.
+  SurfaceOwner shot = render();
+  EXPECT_TRUE(colorNear(at(shot.get(), 100 + 28 + 6, 135), Color4B(255, 0, 0, 255)));
+  EXPECT_TRUE(colorNear(at(shot.get(), 100 + 6, 135), Color4B::BLACK));
+  EXPECT_TRUE(colorNear(at(shot.get(), 100 + 6, 115), Color4B(255, 0, 0, 255)));
+  // Centre alignment moves the short line to the middle.
+  label->setAlignment(TextHAlignment::CENTER);
+  shot = render();
+  EXPECT_TRUE(colorNear(at(shot.get(), 100 + 14 + 6, 135), Color4B(255, 0, 0, 255)));
+  EXPECT_TRUE(colorNear(at(shot.get(), 100 + 28 + 10, 135), Color4B::BLACK));
+  // Opacity and scale apply like any node's.
+  label->setOpacity(0);
+  shot = render();
+  EXPECT_TRUE(colorNear(at(shot.get(), 100 + 6, 115), Color4B::BLACK));
+}
+
+TEST_F(LabelTest, DimensionsAndMaxLineWidth) {
+  writeFont("d.fnt");
+  Label* label = Label::createWithBMFont("d.fnt", "A");
+  label->setDimensions(100, 60);
+  EXPECT_EQ(label->getContentSize(), Size(100, 60));
+  Label* wrapped = Label::createWithBMFont("d.fnt", "AB AB AB", TextHAlignment::LEFT, 30);
+  EXPECT_EQ(wrapped->getContentSize(), Size(24, 60));  // three lines of "AB"
+}
+
+TEST_F(LabelTest, MissingFontOrGlyphNeverCrashes) {
+  LogCounter missingFont("no_such_font.fnt");
+  Label* label = Label::createWithBMFont("no_such_font.fnt", "hello");
+  ASSERT_TRUE(label);
+  EXPECT_EQ(missingFont.count(), 1);
+  EXPECT_EQ(label->getContentSize(), Size::ZERO);
+  scene()->addChild(label);
+
+  writeFont("g.fnt");
+  LogCounter missingGlyph("g.fnt has no glyph for U+005A");
+  Label* odd = Label::createWithBMFont("g.fnt", "AZZ\xff");
+  EXPECT_EQ(odd->getContentSize(), Size(14, 20));  // only the 'A' advances
+  EXPECT_EQ(missingGlyph.count(), 1);
+  scene()->addChild(odd);
+  EXPECT_TRUE(render());
+}
+
+TEST_F(LabelTest, MalformedFontIsLoggedAndGivesAnEmptyLabel) {
+  writeText("broken.fnt", "info face=broken\nchar id=65 width=1 height=1\n");
+  LogCounter malformed("malformed bitmap font broken.fnt");
+  Label* label = Label::createWithBMFont("broken.fnt", "A");
+  EXPECT_FALSE(label->isBitmapFont());
+  EXPECT_EQ(malformed.count(), 1);
+}
+
+bool haveFallbackFont() {
+  return std::filesystem::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+}
+
+TEST_F(LabelTest, TtfLabelFallsBackStrokesAndAligns) {
+  if (!haveFallbackFont()) GTEST_SKIP() << "no system font for the fallback";
+  LogCounter fallback("missing font NoSuchFont.ttf");
+  Label* plain = Label::createWithTTF("Fish", "NoSuchFont.ttf", 12);
+  EXPECT_EQ(fallback.count(), 1);
+  Size size = plain->getContentSize();
+  EXPECT_GT(size.width, 12);
+  EXPECT_GT(size.height, 10);
+  EXPECT_LT(size.height, 24);
+
+  // The stroke widens the text by twice its size on each axis.
+  Label* stroked = Label::createWithTTF("Fish", "NoSuchFont.ttf", 12);
+  stroked->enableOutline(Color4B::BLACK, 2);
+  EXPECT_NEAR(stroked->getContentSize().width, size.width + 4, 0.51);
+  EXPECT_NEAR(stroked->getContentSize().height, size.height + 4, 0.51);
+
+  // Longer text, wider label; a box keeps its size.
+  plain->setString("Fish and chips");
+  EXPECT_GT(plain->getContentSize().width, size.width * 2);
+  Label* boxed = Label::createWithTTF("Hi", "NoSuchFont.ttf", 12, Size(100, 40), TextHAlignment::CENTER,
+                                      TextVAlignment::TOP);
+  EXPECT_EQ(boxed->getContentSize(), Size(100, 40));
+
+  // Drawn white text in the middle of the box, top-aligned.
+  boxed->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+  boxed->setPosition(0, 0);
+  scene()->addChild(boxed);
+  SurfaceOwner shot = render();
+  int lit = 0, litOutsideTheTop = 0;
+  for (int y = 960 - 80; y < 960; ++y) {
+    for (int x = 0; x < 200; ++x) {
+      if (pixelAt(shot.get(), x, y).r > 128) {
+        ++lit;
+        if (y > 960 - 80 + 40) ++litOutsideTheTop;  // below the upper half of the box
+        EXPECT_GT(x, 60);
+        EXPECT_LT(x, 140);
+      }
+    }
+  }
+  EXPECT_GT(lit, 20);
+  EXPECT_EQ(litOutsideTheTop, 0);
+}
+
+}  // namespace
+}  // namespace qe::test
