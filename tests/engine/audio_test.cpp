@@ -1,0 +1,103 @@
+// Audio: the silent back end's records, missing files, resampling for pitch,
+// and the mixer back end on SDL's dummy audio driver.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <fstream>
+#include <vector>
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/MixerAudio.h"
+#include "tests/engine/render_fixture.h"
+
+namespace qe::test {
+namespace {
+
+// A mono 16-bit PCM WAV of `frames` samples of a ramp.
+void writeWav(const std::string& path, int frames, int rate = 22050) {
+  std::vector<std::int16_t> samples(static_cast<std::size_t>(frames));
+  for (int i = 0; i < frames; ++i) samples[static_cast<std::size_t>(i)] = static_cast<std::int16_t>((i * 37) % 20000 - 10000);
+  std::ofstream out(path, std::ios::binary);
+  auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  const std::uint32_t bytes = static_cast<std::uint32_t>(frames * 2);
+  out.write("RIFF", 4);
+  u32(36 + bytes);
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(static_cast<std::uint32_t>(rate));
+  u32(static_cast<std::uint32_t>(rate * 2));
+  u16(2);
+  u16(16);
+  out.write("data", 4);
+  u32(bytes);
+  out.write(reinterpret_cast<const char*>(samples.data()), bytes);
+}
+
+using AudioTest = DrawingTest;
+
+TEST_F(AudioTest, SilentEngineRecordsPlaysAndLogsMissingFilesOnce) {
+  writeWav(path("F_fish_sound.wav"), 100);
+  SilentAudio audio;
+  LogCounter missing("AUDIO: missing file F_not_there.wav");
+  audio.preloadEffect("F_fish_sound.wav");
+  EXPECT_EQ(audio.playEffect("F_fish_sound.wav", false, 1.0f, 0.0f, 0.15f), 0u);
+  audio.playEffect("F_not_there.wav", false, 1.0f, 0.0f, 1.0f);
+  audio.playEffect("F_not_there.wav", false, 1.0f, 0.0f, 1.0f);
+  EXPECT_EQ(missing.count(), 1);
+  ASSERT_EQ(audio.playedEffects().size(), 3u);
+  EXPECT_EQ(audio.playedEffects()[0].file, "F_fish_sound.wav");
+  EXPECT_TRUE(audio.playedEffects()[0].found);
+  EXPECT_FLOAT_EQ(audio.playedEffects()[0].gain, 0.15f);
+  EXPECT_FALSE(audio.playedEffects()[1].found);
+}
+
+TEST_F(AudioTest, InstanceIsSilentByDefaultAndKeepsMuteAcrossSwaps) {
+  AudioEngine::setInstance(nullptr);
+  EXPECT_STREQ(AudioEngine::getInstance()->name(), "silent");
+  AudioEngine::getInstance()->setMuted(true);
+  AudioEngine::setInstance(std::make_unique<SilentAudio>());
+  EXPECT_TRUE(AudioEngine::getInstance()->isMuted());
+  AudioEngine::getInstance()->setMuted(false);
+  EXPECT_STREQ(AudioEngine::createDefault(/*headless=*/true)->name(), "silent");
+}
+
+TEST(Resample, PitchChangesLengthAndKeepsTheWaveform) {
+  std::vector<Sint16> stereo = {0, 100, 10, 110, 20, 120, 30, 130};  // 4 frames, 2 channels
+  std::vector<Sint16> up = resampleS16(stereo.data(), 4, 2, 2.0f);
+  EXPECT_EQ(up, (std::vector<Sint16>{0, 100, 20, 120}));
+  std::vector<Sint16> down = resampleS16(stereo.data(), 4, 2, 0.5f);
+  ASSERT_EQ(down.size(), 16u);
+  EXPECT_EQ(down[2], 5);    // halfway between frames 0 and 1, left channel
+  EXPECT_EQ(down[3], 105);  // right channel
+  EXPECT_EQ(down[14], 30);  // the last frame repeats rather than reading past the end
+  EXPECT_TRUE(resampleS16(stereo.data(), 4, 2, 0.0f).empty());
+  EXPECT_TRUE(resampleS16(nullptr, 4, 2, 1.0f).empty());
+}
+
+TEST_F(AudioTest, MixerPlaysWithPitchPanAndGainOnTheDummyDriver) {
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  std::unique_ptr<MixerAudio> mixer = MixerAudio::open();
+  if (!mixer) GTEST_SKIP() << "no audio device even with the dummy driver";
+  writeWav(path("coin.wav"), 4000);
+  mixer->preloadEffect("coin.wav");
+  unsigned a = mixer->playEffect("coin.wav", false, 1.0f, 0.0f, 1.0f);
+  unsigned b = mixer->playEffect("coin.wav", false, 1.5f, -0.5f, 0.15f);
+  EXPECT_GT(a, 0u);
+  EXPECT_GT(b, 0u);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(mixer->playEffect("missing_mixer.wav", false, 1, 0, 1), 0u);
+  mixer->setMuted(true);
+  mixer->pauseAllEffects();
+  mixer->resumeAllEffects();
+  mixer->unloadEffect("coin.wav");  // halts what plays it first
+  mixer->stopAllEffects();
+  EXPECT_EQ(mixer->playedEffects().size(), 3u);
+}
+
+}  // namespace
+}  // namespace qe::test
