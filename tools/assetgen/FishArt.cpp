@@ -420,8 +420,10 @@ Image drawHat(const std::string& hat) {
         return p.done();
     }
     if (hat == "bowlerhat") {
-        p.ellipse(14, -1, 11, 10, rgb(70, 50, 35));
+        p.ellipse(14, -2, 11, 13, rgb(70, 50, 35));
+        p.clearBelow(4);
         p.rect(14, 3, 11, 1, rgb(30, 20, 15));
+        p.px(16, 0, rgb(120, 95, 70));
         p.rect(12, 5, 15, 1, rgb(70, 50, 35));
         return p.done();
     }
@@ -444,9 +446,11 @@ Image drawHat(const std::string& hat) {
         return p.done();
     }
     if (hat == "vikinghelm") {
-        p.ellipse(13, 0, 13, 11, rgb(160, 165, 175));
+        p.ellipse(13, -1, 13, 14, rgb(160, 165, 175));
+        p.clearBelow(5);
         p.rect(13, 4, 13, 2, rgb(120, 80, 40));
-        p.rect(18, 0, 2, 6, rgb(120, 125, 135));
+        p.rect(18, -1, 2, 7, rgb(120, 125, 135));
+        p.px(15, 1, rgb(220, 225, 235));
         p.poly({13, 3, 9, -1, 9, -5, 12, 1}, rgb(250, 240, 210));  // horns
         p.poly({25, 3, 29, -1, 28, -5, 25, 0}, rgb(250, 240, 210));
         return p.done();

@@ -151,6 +151,7 @@ bool contactSheet(const std::string& file) {
     struct Entry {
         std::string label;
         Image img;
+        bool newRow = false;  // starts a group on a row of its own
     };
     std::vector<Entry> entries;
     bool ok = true;
@@ -176,7 +177,9 @@ bool contactSheet(const std::string& file) {
                                        "prop_" + dressHat[k] + ".png")});
         ++k;
     }
+    entries.front().newRow = true;
     for (int h : {427, 568, 700}) entries.push_back({"TITLE H" + std::to_string(h), reviewTitle(frame, h)});
+    entries[entries.size() - 3].newRow = true;
     entries.push_back({"GAME OVER H480", reviewGameOver(frame, 480)});
     for (int h : {427, 700}) entries.push_back({"SHOP H" + std::to_string(h), reviewShop(frame, h)});
     entries.push_back({"COINS PANEL H568", reviewBank(frame, 568)});
@@ -189,6 +192,7 @@ bool contactSheet(const std::string& file) {
         }
         return img;
     };
+    size_t dressedFrom = entries.size();
     for (auto h : kHats)
         entries.push_back({"ON " + std::string(h), dressed("prop_baseskin_1.png", "prop_basefin_1.png",
                                                             cat("prop_", h, ".png"), "prop_baseglasses.png")});
@@ -200,13 +204,19 @@ bool contactSheet(const std::string& file) {
             entries.push_back({"ON " + std::string(f) + " " + std::to_string(i),
                                dressed("prop_baseskin_1.png", cat("prop_", f, "_" + std::to_string(i) + ".png"),
                                        "prop_basehat.png", "prop_baseglasses.png")});
-    for (auto sheet : kSheets)
+    entries[dressedFrom].newRow = true;
+    for (auto sheet : kSheets) {
+        size_t first = entries.size();
         for (const auto& n : sheetFrames(sheet)) entries.push_back({n, byName[n]});
+        entries[first].newRow = true;
+    }
+    size_t looseFrom = entries.size();
     for (auto name : kLooseImages) {
         Image img = drawLooseImage(std::string(name));
         if (img.height() > 64) img = img.sub(0, 0, img.width(), 32);  // uniform fills: show a strip
         entries.push_back({std::string(name), img});
     }
+    entries[looseFrom].newRow = true;
     // Font samples.
     for (const FontSpec& f : fontSpecs()) {
         std::string sample = std::string(f.file) == "Minecraftia8.fnt" ? "Halloween Scenario 1000" : "0123456789 TAP";
@@ -227,7 +237,7 @@ bool contactSheet(const std::string& file) {
         int scale = (e.img.width() <= 90 && e.img.height() <= 90) || e.label.find(" H") != std::string::npos || e.label.rfind("SCENE", 0) == 0 ? 2 : 1;
         int w = std::max(e.img.width() * scale, textWidth(font, e.label)) + pad;
         int h = e.img.height() * scale + labelH + pad;
-        if (x + w > sheetW) {
+        if (x + w > sheetW || (e.newRow && x > pad)) {
             x = pad;
             y += rowH;
             rowH = 0;
