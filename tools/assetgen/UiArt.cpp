@@ -96,11 +96,11 @@ Image drawUiFrame(const std::string& n) {
         return img;
     }
     if (n == "cartello_extreme_rosso.png") {
-        Image img(46, 38);
-        img.fillRect(8, 18, 3, 20, rgb(110, 70, 40));
-        img.fillRect(35, 18, 3, 20, rgb(110, 70, 40));
-        img.blit(panel(46, 22, rgb(210, 30, 30), rgb(255, 220, 220)), 0, 0);
-        drawTextCentered(img, R(), 23, 11, "EXTREME", white());
+        Image img(54, 38);
+        img.fillRect(9, 18, 3, 20, rgb(110, 70, 40));
+        img.fillRect(42, 18, 3, 20, rgb(110, 70, 40));
+        img.blit(panel(54, 22, rgb(210, 30, 30), rgb(255, 220, 220)), 0, 0);
+        drawTextCentered(img, R(), 27, 11, "EXTREME", white());
         img.outline(kInk);
         return img;
     }
@@ -248,23 +248,23 @@ Image drawUiFrame(const std::string& n) {
     }
     if (n == "shop_item_button_buy.png" || n == "shop_item_button_buy_h.png") {
         bool pressed = n == "shop_item_button_buy_h.png";
-        Image img = button(45, 16, rgb(60, 180, 80), pressed);
+        Image img = button(48, 16, rgb(60, 180, 80), pressed);
         int dy = pressed ? 1 : 0;
-        img.fillRoundRect(2, 2 + dy, 21, 11, 1, shade(rgb(60, 180, 80), 0.7f));  // price well (left half)
-        drawText(img, T(), 25, 5 + dy, "BUY", kWhite);
-        img.blit(drawCoin(7), 37, 4 + dy);
+        img.fillRoundRect(2, 2 + dy, 22, 11, 1, shade(rgb(60, 180, 80), 0.7f));  // price well (left half)
+        drawText(img, T(), 27, 5 + dy, "BUY", kWhite);
+        img.blit(drawCoin(7), 39, 4 + dy);
         return img;
     }
     if (n == "shop_item_button_equip.png" || n == "shop_item_button_equip_h.png") {
         bool pressed = n == "shop_item_button_equip_h.png";
-        Image img = button(45, 16, rgb(50, 120, 230), pressed);
-        drawTextCentered(img, R(), 22, 7 + (pressed ? 1 : 0), "EQUIP", white());
+        Image img = button(48, 16, rgb(50, 120, 230), pressed);
+        drawTextCentered(img, R(), 24, 7 + (pressed ? 1 : 0), "EQUIP", white());
         return img;
     }
     if (n == "shop_item_button_unequip.png" || n == "shop_item_button_unequip_h.png") {
         bool pressed = n == "shop_item_button_unequip_h.png";
-        Image img = button(45, 16, rgb(200, 70, 70), pressed);
-        drawTextCentered(img, R(), 22, 7 + (pressed ? 1 : 0), "UNEQUIP", white());
+        Image img = button(48, 16, rgb(200, 70, 70), pressed);
+        drawTextCentered(img, R(), 24, 7 + (pressed ? 1 : 0), "UNEQUIP", white());
         return img;
     }
     if (n == "shop_notification_panel.png") {
