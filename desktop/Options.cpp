@@ -17,6 +17,11 @@ const std::vector<OptionSpec>& optionTable() {
       {"--data-dir", OptionKind::STRING, "DIR",
        "keep the saved game in DIR/quillo.db (default: $XDG_DATA_HOME/quillo or ~/.local/share/quillo)"},
       {"--asset-dir", OptionKind::STRING, "DIR", "load art and sound from DIR (default: $QUILLO_ASSET_DIR or the build's)"},
+      {"--autoplay", OptionKind::FLAG, "", "let the autopilot play: it starts runs, jumps through the gaps and restarts"},
+      {"--record", OptionKind::STRING, "FILE", "record the session's touches, seed and saved values into FILE"},
+      {"--replay", OptionKind::STRING, "FILE",
+       "replay the session recorded in FILE on a memory store and check that it ends the same"},
+      {"--dump-state", OptionKind::FLAG, "", "print the game's state as one JSON object at exit"},
   };
   return table;
 }

@@ -19,6 +19,7 @@
 
 // The game's application object, once the game provides it.
 #if __has_include("game/app/QuilloApp.h")
+#include "desktop/GameSession.h"
 #include "game/app/QuilloApp.h"
 #define QUILLO_HOST_HAS_GAME 1
 #endif
@@ -93,21 +94,44 @@ int main(int argc, char** argv) {
   openStore(options);
 
   const bool headless = options.has("--headless");
-  const long long frames = options.getInt("--frames", headless ? kDefaultFrames : -1);
+  long long frames = options.getInt("--frames", headless ? kDefaultFrames : -1);
 
   int status = 0;
   {
 #ifdef QUILLO_HOST_HAS_GAME
+    desktop::SessionSettings settings;
+    settings.autoplay = options.has("--autoplay");
+    settings.recordFile = options.getString("--record");
+    settings.replayFile = options.getString("--replay");
+    settings.dumpState = options.has("--dump-state");
+    settings.hasSeed = options.has("--seed");
+    settings.seed = static_cast<std::uint32_t>(options.getInt("--seed"));
+    settings.frameClock = headless || !settings.recordFile.empty() || !settings.replayFile.empty();
+    desktop::GameSession session(settings);
+    if (std::string sessionError; !session.beforeLaunch(sessionError)) {
+      std::fprintf(stderr, "quillo: %s\n", sessionError.c_str());
+      qe::Store::close();
+      return 2;
+    }
+    if (session.frameLimit() >= 0 && !options.has("--frames")) frames = session.frameLimit();
     QuilloApp app;
     app.initSurfaceAttributes();
     if (!app.applicationDidFinishLaunching()) {
       std::fprintf(stderr, "quillo: the game did not start\n");
       status = 1;
     }
+    session.afterLaunch();
 #endif
     qe::Director* director = qe::Director::getInstance();
     if (status == 0 && !director->getRunningScene()) director->runWithScene(qe::Scene::create());
     if (status == 0) status = headless ? runHeadless(frames) : runWindowed(frames);
+#ifdef QUILLO_HOST_HAS_GAME
+    std::string report;
+    const int sessionStatus = session.finish(report);
+    if (!report.empty()) std::fputs(report.c_str(), stderr);
+    if (settings.dumpState) std::printf("%s\n", session.stateJson().c_str());
+    if (status == 0) status = sessionStatus;
+#endif
     qe::Store::getInstance().flush();
     director->purge();
   }

@@ -132,6 +132,9 @@ bool GameLayer::init() {
 #endif
 #if QUILLO_HAS_BANK
   _bank = BankNode::bankNodeWithNode(this);
+#elif QUILLO_HAS_LAYOUT
+  // The coins panel hides the backdrop at the end of its own set-up; without it, hide it here.
+  _dimmingBackdrop->setVisible(false);
 #endif
 
   // The title logo stands at H - 150 in the title menu.

@@ -1,0 +1,104 @@
+#include "desktop/Autopilot.h"
+
+#include "engine/app/Director.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "game/scene/GameLayer.h"
+#include "game/world/Column.h"
+#include "game/world/Fish.h"
+
+namespace desktop {
+
+namespace {
+
+constexpr float kFishRadius = 15.0f;
+constexpr float kHalfGap = Column::kGapHeight / 2.0f;
+// How far above the bottom of the gap the fish may sink before it jumps.
+constexpr float kBottomMargin = 7.0f;
+// A player taps at most about ten times a second.
+constexpr int kMinFramesBetweenJumps = 6;
+// The play area's middle, above the banner strip: where the autopilot taps.
+constexpr float kTapX = 160.0f;
+constexpr float kTapY = 240.0f;
+// The game-over panel restarts on a tap away from its buttons.
+constexpr float kRestartTapY = 120.0f;
+
+// The half width of a column piece's body and its centre's x.
+float pieceHalfWidth(const Column* column) { return 0.375f * column->_upperPiece->getContentSize().width; }
+float pieceCentreX(const Column* column) { return column->_upperPiece->getPositionX() + 1.0f; }
+
+// The first column whose pieces the fish has not cleared yet, or nullptr.
+Column* nextColumn(GameLayer* game) {
+  const float fishX = game->_fish->getPositionX();
+  for (Column* column : game->_columns) {
+    if (pieceCentreX(column) + pieceHalfWidth(column) + kFishRadius >= fishX - 2.0f) return column;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+float Autopilot::targetY(GameLayer* game) {
+  Column* column = nextColumn(game);
+  return column ? column->getPositionY() : 0.0f;
+}
+
+void Autopilot::_tap(float x, float y) {
+  qe::EventDispatcher* dispatcher = qe::EventDispatcher::getInstance();
+  dispatcher->injectTouchBegan(0, qe::Vec2(x, y));
+  dispatcher->injectTouchEnded(0, qe::Vec2(x, y));
+  ++_taps;
+}
+
+bool Autopilot::_shouldJump(GameLayer* game) const {
+  qe::PhysicsBody* body = game->_fish->getPhysicsBody();
+  if (!body) return false;
+  const float dt = qe::Director::getInstance()->getAnimationInterval();
+  qe::PhysicsWorld* world = game->getScene() ? game->getScene()->getPhysicsWorld() : nullptr;
+  const float gravity = world ? world->getGravity().y : -1150.0f;
+  const float y = game->_fish->getPositionY();
+  const float vy = body->getVelocity().y;
+
+  // Without a tap now, where the fish is after the next step: the lowest it
+  // can be before a later tap lifts it.
+  const float nextY = y + (vy + gravity * dt) * dt;
+  const float target = targetY(game);
+  const float floor = target > 0.0f ? target - kHalfGap + kFishRadius + kBottomMargin : game->_visibleSize.height / 2.0f;
+  return nextY < floor;
+}
+
+void Autopilot::update(GameLayer* game) {
+  if (!game) return;
+  if (game->_gameState != _lastState) {
+    _lastState = game->_gameState;
+    _framesInState = 0;
+  }
+  ++_framesInState;
+  ++_framesSinceJump;
+
+  switch (game->_gameState) {
+    case GameLayer::kStateReady:
+      if (!game->_touchLocked && _framesInState == _settings.startDelayFrames) _tap(kTapX, kTapY);
+      break;
+    case GameLayer::kStatePlaying:
+      if (!game->_touchLocked && _framesSinceJump >= kMinFramesBetweenJumps &&
+          game->_fish->getPositionY() < game->_visibleSize.height && _shouldJump(game)) {
+        _tap(kTapX, kTapY);
+        _framesSinceJump = 0;
+      }
+      break;
+    case GameLayer::kStateOver:
+      if (_settings.restart && _framesInState >= _settings.restartDelayFrames &&
+          (_framesInState - _settings.restartDelayFrames) % 60 == 0) {
+        _tap(kTapX, kRestartTapY);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace desktop

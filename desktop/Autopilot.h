@@ -1,0 +1,52 @@
+// Autopilot: a player-like controller for the attract mode, demonstrations,
+// benchmarks and soak runs. Once per frame it looks at the game scene as a
+// player would (the fish, the next gap) and taps through the engine's real
+// touch path (EventDispatcher::inject*), so every tap goes through the same
+// listeners as a finger's. It starts runs from the title screen and, when
+// the game-over panel is up, restarts with a tap on the panel.
+// Depends on: engine input (EventDispatcher), physics (PhysicsBody);
+// game scene (GameLayer, Column, Fish).
+//
+// Engine thread only. Call update() once per frame after the frame's
+// updates; its taps are delivered in the next frame's input phase.
+#pragma once
+
+#include <cstdint>
+
+class GameLayer;
+class Column;
+
+namespace desktop {
+
+class Autopilot {
+ public:
+  struct Settings {
+    int startDelayFrames = 30;     // on the title screen before the first tap
+    int restartDelayFrames = 120;  // after a run ends before the restart tap
+    bool restart = true;           // tap the game-over panel to play again
+  };
+
+  Autopilot() = default;
+  explicit Autopilot(const Settings& settings) : _settings(settings) {}
+
+  void update(GameLayer* game);
+
+  // Taps made so far (jumps, starts and restarts).
+  std::uint64_t taps() const { return _taps; }
+
+  // The y the autopilot steers the fish towards: the centre of the gap of
+  // the first column the fish has not cleared yet (0 when there is none).
+  static float targetY(GameLayer* game);
+
+ private:
+  void _tap(float x, float y);
+  bool _shouldJump(GameLayer* game) const;
+
+  Settings _settings;
+  int _framesInState = 0;
+  int _lastState = -1;
+  int _framesSinceJump = 1000;
+  std::uint64_t _taps = 0;
+};
+
+}  // namespace desktop

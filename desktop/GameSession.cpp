@@ -1,0 +1,206 @@
+#include "desktop/GameSession.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "desktop/Autopilot.h"
+#include "engine/app/Director.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/scene/Scene.h"
+#include "engine/store/Store.h"
+#include "game/data/SaveHelper.h"
+#include "game/scene/GameLayer.h"
+#include "game/world/Fish.h"
+
+namespace desktop {
+
+namespace {
+
+std::string jsonString(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+      out += buffer;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+std::string jsonNumber(double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.9g", value);
+  return buffer;
+}
+
+bool readFile(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  text = buffer.str();
+  return true;
+}
+
+}  // namespace
+
+GameSession::GameSession(const SessionSettings& settings) : _settings(settings) {}
+
+GameSession::~GameSession() {
+  if (_hook) qe::Director::getInstance()->removeFrameHook(_hook);
+}
+
+GameLayer* GameSession::runningLayer() {
+  qe::Scene* scene = qe::Director::getInstance()->getRunningScene();
+  return scene ? dynamic_cast<GameLayer*>(scene->getChildByTag(GameLayer::kLayerTag)) : nullptr;
+}
+
+bool GameSession::beforeLaunch(std::string& error) {
+  std::uint32_t seed = _settings.seed;
+  bool seeded = _settings.hasSeed;
+  if (!_settings.replayFile.empty()) {
+    std::string text;
+    if (!readFile(_settings.replayFile, text)) {
+      error = "cannot read the replay file " + _settings.replayFile;
+      return false;
+    }
+    if (!Recording::parse(text, _recording, error)) {
+      error = _settings.replayFile + ": " + error;
+      return false;
+    }
+    seed = _recording.seed;
+    seeded = true;
+    // A replay never touches the saved game: it plays on a memory store with the recorded values.
+    qe::Store::openMemory();
+    applySavedValues(_recording.saved);
+  }
+  if (!seeded && !_settings.recordFile.empty()) {
+    seed = static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    seeded = true;
+  }
+  if (seeded) qe::Random::seed(seed);
+  if (_settings.frameClock) {
+    _clockStart = qe::Clock::millis();
+    qe::Clock::setMillis(_clockStart);
+  }
+  return true;
+}
+
+void GameSession::afterLaunch() {
+  if (!_settings.recordFile.empty()) {
+    _recording.seed = qe::Random::currentSeed();
+    _recording.saved = captureSavedValues();
+    _recorder = std::make_unique<Recorder>(_recording);
+    _recorder->start();
+  }
+  if (!_settings.replayFile.empty()) {
+    _replayer = std::make_unique<Replayer>(_recording);
+    _replayer->start();
+  } else if (_settings.autoplay) {
+    _autopilot = std::make_unique<Autopilot>();
+  }
+  _hook = qe::Director::getInstance()->addFrameHook(qe::FramePhase::Render, [this](float) { _afterFrame(); });
+}
+
+void GameSession::_afterFrame() {
+  qe::Director* director = qe::Director::getInstance();
+  GameLayer* game = runningLayer();
+  if (game) {
+    if (_lastState == GameLayer::kStatePlaying && game->_gameState == GameLayer::kStateOver)
+      _hitFrames.push_back(director->getTotalFrames());
+    _lastState = game->_gameState;
+    if (_autopilot) _autopilot->update(game);
+  }
+  if (_settings.frameClock) {
+    _millisCarry += static_cast<double>(director->getAnimationInterval()) * 1000.0;
+    const auto whole = static_cast<std::int64_t>(_millisCarry);
+    _millisCarry -= static_cast<double>(whole);
+    qe::Clock::advanceMillis(whole);
+  }
+}
+
+long long GameSession::frameLimit() const {
+  return _settings.replayFile.empty() ? -1 : static_cast<long long>(_recording.endFrame);
+}
+
+std::string GameSession::_hitsText() const {
+  std::string text;
+  for (std::uint64_t frame : _hitFrames) {
+    if (!text.empty()) text += ' ';
+    text += std::to_string(frame);
+  }
+  return text;
+}
+
+std::string GameSession::stateJson() const {
+  GameLayer* game = runningLayer();
+  SaveHelper* save = SaveHelper::getInstance();
+  std::string hits = "[";
+  for (std::size_t i = 0; i < _hitFrames.size(); ++i) hits += (i ? "," : "") + std::to_string(_hitFrames[i]);
+  hits += "]";
+  std::string json = "{";
+  json += "\"frame\":" + std::to_string(qe::Director::getInstance()->getTotalFrames());
+  json += ",\"gameState\":" + std::to_string(game ? game->_gameState : -1);
+  json += ",\"scoreText\":" + jsonString(game ? game->_scoreText : "");
+  json += ",\"coinsText\":" + jsonString(game ? game->_coinsText : "");
+  json += ",\"columnsGenerated\":" + std::to_string(game ? game->_columnsGenerated : 0);
+  json += ",\"bestScore\":" + std::to_string(save->getBestScore());
+  json += ",\"extremeBestScore\":" + std::to_string(save->getBestExtremeScore());
+  json += ",\"coins\":" + std::to_string(save->getNumberOfCoins());
+  json += ",\"fishX\":" + jsonNumber(game && game->_fish ? game->_fish->getPositionX() : 0.0);
+  json += ",\"fishY\":" + jsonNumber(game && game->_fish ? game->_fish->getPositionY() : 0.0);
+  json += ",\"extremeMode\":" + std::string(game && game->_extremeMode ? "true" : "false");
+  json += ",\"hitFrames\":" + hits;
+  json += ",\"seed\":" + std::to_string(qe::Random::currentSeed());
+  json += "}";
+  return json;
+}
+
+int GameSession::finish(std::string& report) {
+  int status = 0;
+  GameLayer* game = runningLayer();
+  const std::string scoreText = game ? game->_scoreText : "";
+  const std::string coinsText = game ? game->_coinsText : "";
+
+  if (_recorder) {
+    _recorder->stop();
+    _recording.endFrame = qe::Director::getInstance()->getTotalFrames();
+    _recording.expected = {{"scoreText", scoreText}, {"coinsText", coinsText}, {"hits", _hitsText()}};
+    std::ofstream out(_settings.recordFile, std::ios::binary | std::ios::trunc);
+    out << _recording.toText();
+    if (!out) {
+      report += "quillo: cannot write the recording to " + _settings.recordFile + "\n";
+      status = 1;
+    }
+  }
+  if (_replayer) {
+    std::string differences;
+    auto check = [&](const char* name, const std::string& actual) {
+      const std::string* expected = _recording.expectedValue(name);
+      if (expected && *expected != actual)
+        differences += std::string("  ") + name + ": recorded \"" + *expected + "\", replayed \"" + actual + "\"\n";
+    };
+    check("scoreText", scoreText);
+    check("coinsText", coinsText);
+    check("hits", _hitsText());
+    if (differences.empty()) {
+      report += "replay: reproduced the recording (" + std::to_string(_recording.endFrame) + " frames)\n";
+    } else {
+      report += "replay: differs from the recording\n" + differences;
+      status = 3;
+    }
+  }
+  return status;
+}
+
+}  // namespace desktop
