@@ -2,6 +2,7 @@
 // mask rules for contacts, contact listeners and changes made inside them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -204,6 +205,49 @@ TEST_F(PhysicsWorldTest, BodiesFollowRotatedAndFlippedParents) {
   steps(2);
   ASSERT_EQ(contacts.size(), 1u);
   EXPECT_TRUE(contacts[0].first == left->getPhysicsBody() || contacts[0].second == left->getPhysicsBody());
+}
+
+TEST_F(PhysicsWorldTest, SimulatedBodyInATurnedAndMirroredParentFallsStraightDown) {
+  for (float parentScaleX : {1.0f, -1.0f}) {
+    SCOPED_TRACE(parentScaleX < 0 ? "mirrored" : "turned");
+    TearDown();
+    SetUp();
+    Node* holder = Node::create();
+    holder->setPosition(Vec2(100, 300));
+    holder->setRotation(90);
+    holder->setScale(parentScaleX, 1);
+    scene->addChild(holder);
+    Node* node = addBody(PhysicsBody::createCircle(5, PHYSICSBODY_MATERIAL_DEFAULT, Vec2(10, 0)), Vec2(20, 0), holder);
+    Vec2 start = node->convertToWorldSpace(Vec2::ZERO);
+    steps(31);
+    Vec2 now = node->convertToWorldSpace(Vec2::ZERO);
+    EXPECT_NEAR(now.x, start.x, 0.01f);
+    EXPECT_LT(now.y, start.y - 100.0f);
+  }
+}
+
+TEST_F(PhysicsWorldTest, RotationEnableDecidesWhetherTheSimulationTurnsTheNode) {
+  for (bool rotation : {true, false}) {
+    SCOPED_TRACE(rotation ? "rotation on" : "rotation off");
+    TearDown();
+    SetUp();
+    listen(true);
+    PhysicsBody* ground = masked(PhysicsBody::createBox(Size(300, 20)), 16, 16);
+    ground->setDynamic(false);
+    addBody(ground, Vec2(150, 10));
+    PhysicsBody* crate = masked(PhysicsBody::createBox(Size(40, 40)), 17, 17);
+    crate->setRotationEnable(rotation);
+    Node* node = addBody(crate, Vec2(150, 60));
+    node->setRotation(30);  // lands on a corner
+    steps(180);
+    if (rotation) {
+      float r = std::fmod(std::fabs(node->getRotation()), 90.0f);
+      EXPECT_TRUE(r < 2.0f || r > 88.0f) << "tipped over to lie flat, at " << node->getRotation();
+    } else {
+      EXPECT_FLOAT_EQ(node->getRotation(), 30.0f);
+    }
+    EXPECT_LT(node->getPositionY(), 60.0f);
+  }
 }
 
 TEST_F(PhysicsWorldTest, BodiesFollowNodesMovedByGameCode) {
