@@ -1,0 +1,168 @@
+#include "desktop/sdk/SdkDatabase.h"
+
+#include <cstdlib>  // Required for: strtoull
+
+#include <sqlite3.h>
+
+#include "engine/base/Log.h"
+
+namespace {
+
+struct StmtFinalizer {
+  void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
+
+Statement prepare(sqlite3* db, const char* sql) {
+  sqlite3_stmt* s = nullptr;
+  if (!db || sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) {
+    qe::logOnce(qe::LogLevel::Warn, std::string("SDK: database statement failed: ") + (db ? sqlite3_errmsg(db) : "no database"));
+    sqlite3_finalize(s);
+    return nullptr;
+  }
+  return Statement(s);
+}
+
+void bindText(sqlite3_stmt* s, int i, const std::string& v) {
+  sqlite3_bind_text(s, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+}
+
+std::string columnText(sqlite3_stmt* s, int i) {
+  const unsigned char* t = sqlite3_column_text(s, i);
+  return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(s, i)))
+           : std::string();
+}
+
+const char* const kSchema =
+    "CREATE TABLE IF NOT EXISTS best_scores(leaderboard INTEGER PRIMARY KEY, score INTEGER NOT NULL, context TEXT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS friends(leaderboard INTEGER NOT NULL, name TEXT NOT NULL, score INTEGER NOT NULL, skin TEXT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS notifications(id INTEGER PRIMARY KEY AUTOINCREMENT, text TEXT NOT NULL, fire_time INTEGER NOT NULL, tag TEXT NOT NULL, extra TEXT NOT NULL);";
+
+}  // namespace
+
+void SdkDatabase::Closer::operator()(sqlite3* db) const { sqlite3_close(db); }
+
+SdkDatabase::SdkDatabase(const std::string& path) {
+  auto open = [this](const std::string& p) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(p.empty() ? ":memory:" : p.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    _db.reset(db);
+    return rc == SQLITE_OK && _exec("PRAGMA journal_mode=WAL;") && _exec(kSchema);
+  };
+  if (!open(path)) {
+    qe::logOnce(qe::LogLevel::Warn, "SDK: cannot use " + path + "; leaderboards and notifications live in memory");
+    if (!open("")) _db.reset();
+  }
+}
+
+SdkDatabase::~SdkDatabase() = default;
+
+bool SdkDatabase::_exec(const char* sql) const {
+  char* err = nullptr;
+  bool ok = _db && sqlite3_exec(_db.get(), sql, nullptr, nullptr, &err) == SQLITE_OK;
+  if (err) {
+    qe::logOnce(qe::LogLevel::Warn, std::string("SDK: database: ") + err);
+    sqlite3_free(err);
+  }
+  return ok;
+}
+
+void SdkDatabase::submitScore(int leaderboard, std::int64_t score, std::uint64_t context) {
+  Statement s = prepare(_db.get(),
+                        "INSERT INTO best_scores(leaderboard, score, context) VALUES(?1, ?2, ?3) "
+                        "ON CONFLICT(leaderboard) DO UPDATE SET score = excluded.score, context = excluded.context "
+                        "WHERE excluded.score > best_scores.score");
+  if (!s) return;
+  sqlite3_bind_int(s.get(), 1, leaderboard);
+  sqlite3_bind_int64(s.get(), 2, score);
+  bindText(s.get(), 3, std::to_string(context));
+  sqlite3_step(s.get());
+}
+
+std::optional<SdkDatabase::Score> SdkDatabase::bestScore(int leaderboard) const {
+  Statement s = prepare(_db.get(), "SELECT score, context FROM best_scores WHERE leaderboard = ?1");
+  if (!s) return std::nullopt;
+  sqlite3_bind_int(s.get(), 1, leaderboard);
+  if (sqlite3_step(s.get()) != SQLITE_ROW) return std::nullopt;
+  Score out;
+  out.score = sqlite3_column_int64(s.get(), 0);
+  out.context = std::strtoull(columnText(s.get(), 1).c_str(), nullptr, 10);
+  return out;
+}
+
+void SdkDatabase::setFriends(const std::vector<SdkFriend>& friends) {
+  _exec("BEGIN; DELETE FROM friends;");
+  for (const SdkFriend& f : friends) {
+    Statement s = prepare(_db.get(), "INSERT INTO friends(leaderboard, name, score, skin) VALUES(?1, ?2, ?3, ?4)");
+    if (!s) break;
+    sqlite3_bind_int(s.get(), 1, f.leaderboard);
+    bindText(s.get(), 2, f.name);
+    sqlite3_bind_int64(s.get(), 3, f.score);
+    bindText(s.get(), 4, std::to_string(f.skinId));
+    sqlite3_step(s.get());
+  }
+  _exec("COMMIT;");
+}
+
+std::vector<SdkFriend> SdkDatabase::friends(int leaderboard) const {
+  std::vector<SdkFriend> out;
+  Statement s = prepare(_db.get(), "SELECT name, score, skin FROM friends WHERE leaderboard = ?1 ORDER BY score DESC, rowid");
+  if (!s) return out;
+  sqlite3_bind_int(s.get(), 1, leaderboard);
+  while (sqlite3_step(s.get()) == SQLITE_ROW) {
+    SdkFriend f;
+    f.name = columnText(s.get(), 0);
+    f.score = sqlite3_column_int64(s.get(), 1);
+    f.skinId = std::strtoull(columnText(s.get(), 2).c_str(), nullptr, 10);
+    f.leaderboard = leaderboard;
+    out.push_back(f);
+  }
+  return out;
+}
+
+void SdkDatabase::scheduleNotification(const std::string& text, std::time_t fireTime, const std::string& tag,
+                                       const std::string& extra) {
+  Statement s = prepare(_db.get(), "INSERT INTO notifications(text, fire_time, tag, extra) VALUES(?1, ?2, ?3, ?4)");
+  if (!s) return;
+  bindText(s.get(), 1, text);
+  sqlite3_bind_int64(s.get(), 2, static_cast<sqlite3_int64>(fireTime));
+  bindText(s.get(), 3, tag);
+  bindText(s.get(), 4, extra);
+  sqlite3_step(s.get());
+}
+
+void SdkDatabase::unscheduleNotifications(const std::string& tag) {
+  Statement s = prepare(_db.get(), "DELETE FROM notifications WHERE tag = ?1");
+  if (!s) return;
+  bindText(s.get(), 1, tag);
+  sqlite3_step(s.get());
+}
+
+std::vector<SdkDatabase::Notification> SdkDatabase::scheduledNotifications() const {
+  std::vector<Notification> out;
+  Statement s = prepare(_db.get(), "SELECT id, text, fire_time, tag, extra FROM notifications ORDER BY fire_time, id");
+  if (!s) return out;
+  while (sqlite3_step(s.get()) == SQLITE_ROW) {
+    Notification n;
+    n.id = sqlite3_column_int64(s.get(), 0);
+    n.text = columnText(s.get(), 1);
+    n.fireTime = static_cast<std::time_t>(sqlite3_column_int64(s.get(), 2));
+    n.tag = columnText(s.get(), 3);
+    n.extra = columnText(s.get(), 4);
+    out.push_back(n);
+  }
+  return out;
+}
+
+std::vector<SdkDatabase::Notification> SdkDatabase::takeDueNotifications(std::time_t now) {
+  std::vector<Notification> due;
+  for (Notification& n : scheduledNotifications())
+    if (n.fireTime <= now) due.push_back(std::move(n));
+  for (const Notification& n : due) {
+    Statement s = prepare(_db.get(), "DELETE FROM notifications WHERE id = ?1");
+    if (!s) break;
+    sqlite3_bind_int64(s.get(), 1, n.id);
+    sqlite3_step(s.get());
+  }
+  return due;
+}
