@@ -22,6 +22,7 @@ const std::vector<OptionSpec>& optionTable() {
       {"--replay", OptionKind::STRING, "FILE",
        "replay the session recorded in FILE on a memory store and check that it ends the same"},
       {"--dump-state", OptionKind::FLAG, "", "print the game's state as one JSON object at exit"},
+      {"--demo-widgets", OptionKind::FLAG, "", "show the widget demo scene instead of the game", 0, 0, true},
   };
   return table;
 }
@@ -112,8 +113,11 @@ std::string Options::helpText() {
     if (s.kind != OptionKind::FLAG) l += std::string(" ") + s.valueName;
     return l;
   };
-  for (const OptionSpec& s : optionTable()) width = std::max(width, left(s).size());
   for (const OptionSpec& s : optionTable()) {
+    if (!s.hidden) width = std::max(width, left(s).size());
+  }
+  for (const OptionSpec& s : optionTable()) {
+    if (s.hidden) continue;
     std::string l = left(s);
     out += "  " + l + std::string(width - l.size() + 2, ' ') + s.help + "\n";
   }

@@ -22,6 +22,7 @@ struct OptionSpec {
   const char* help;
   long long min = 0;      // INT only: accepted range
   long long max = 0;
+  bool hidden = false;    // accepted but left out of --help (developer aids)
 };
 
 // Every option the host knows, in --help order.

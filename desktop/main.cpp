@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "desktop/DemoScene.h"
 #include "desktop/Options.h"
 #include "engine/app/Application.h"
 #include "engine/app/Director.h"
@@ -95,6 +96,18 @@ int main(int argc, char** argv) {
 
   const bool headless = options.has("--headless");
   long long frames = options.getInt("--frames", headless ? kDefaultFrames : -1);
+
+  if (options.has("--demo-widgets")) {
+    qe::FileUtils::getInstance()->addSearchPath("Images");
+    qe::Director* director = qe::Director::getInstance();
+    director->setDesignResolutionSize(320.0f, 480.0f, qe::ResolutionPolicy::FIXED_WIDTH);
+    director->setContentScaleFactor(0.5f);
+    director->runWithScene(desktop::createWidgetDemoScene());
+    int status = headless ? runHeadless(frames) : runWindowed(frames);
+    director->purge();
+    qe::Store::close();
+    return status;
+  }
 
   int status = 0;
   {

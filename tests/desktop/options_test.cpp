@@ -51,6 +51,10 @@ TEST(Options, RejectedInputSaysWhatIsWrong) {
 TEST(Options, HelpListsEveryOptionOfTheTable) {
   std::string help = desktop::Options::helpText();
   for (const desktop::OptionSpec& spec : desktop::optionTable()) {
+    if (spec.hidden) {  // developer aids stay out of the help
+      EXPECT_EQ(help.find(spec.name), std::string::npos) << spec.name;
+      continue;
+    }
     EXPECT_NE(help.find(spec.name), std::string::npos) << spec.name;
     EXPECT_NE(help.find(spec.help), std::string::npos) << spec.name;
   }
