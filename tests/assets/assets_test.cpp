@@ -434,6 +434,7 @@ struct Wav {
     int format = 0, channels = 0, rate = 0, bits = 0;
     double seconds = 0;
     double peak = 0;  // 0..1
+    size_t levels = 0;  // distinct sample values
 };
 
 Wav readWav(const fs::path& p) {
@@ -472,11 +473,14 @@ Wav readWav(const fs::path& p) {
     int bytes = w.bits / 8;
     size_t n = dataSize / (bytes * w.channels);
     w.seconds = static_cast<double>(n) / w.rate;
+    std::set<double> levels;
     for (size_t i = 0; i < n; ++i) {
         double v = bytes == 1 ? (static_cast<unsigned char>(d[dataAt + i]) - 128) / 128.0
                               : static_cast<std::int16_t>(u16(dataAt + 2 * i)) / 32768.0;
         w.peak = std::max(w.peak, std::abs(v));
+        levels.insert(v);
     }
+    w.levels = levels.size();
     w.ok = true;
     return w;
 }
@@ -506,10 +510,13 @@ TEST(Assets, SoundsAreValidPcmWavesOfSensibleLength) {
             EXPECT_GT(w.peak, 0.1) << *it << " is nearly silent";
             EXPECT_LE(w.peak, 1.0) << *it;
         }
-    // The two gameplay sets differ in character: lower rate for the 8-bit versions.
+    // The two gameplay sets differ in character: the 8-bit versions run at a lower rate and
+    // are crushed to a handful of levels, the 16-bit ones are smooth.
     for (size_t i = 0; i < std::size(kSounds16); ++i) {
         Wav hi = readWav(soundsDir() / std::string(kSounds16[i])), lo = readWav(soundsDir() / std::string(kSounds8[i]));
         EXPECT_GT(hi.rate, lo.rate) << kSounds16[i];
+        EXPECT_LE(lo.levels, 32u) << kSounds8[i];
+        EXPECT_GE(hi.levels, 1000u) << kSounds16[i];
     }
 }
 
