@@ -26,6 +26,7 @@ bool ListView::init() {
   _inner->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
   Layout::addChild(_inner, 0);
   setTouchEnabled(true);
+  setClippingEnabled(true);
   return true;
 }
 

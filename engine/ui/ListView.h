@@ -10,7 +10,8 @@
 //
 // Coordinates: the list's content size is the visible window; the inner
 // container's y is 0 when scrolled to the bottom and (list height - inner
-// height) when scrolled to the top. Default anchor: bottom left. Touch enabled.
+// height) when scrolled to the top. Default anchor: bottom left. Touch and
+// clipping (drawing and touches, to the list's rectangle) enabled.
 #pragma once
 
 #include "engine/base/Ref.h"            // Required for: Vector

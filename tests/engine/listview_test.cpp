@@ -173,8 +173,31 @@ TEST_F(ListViewTest, DraggingOverAButtonScrollsAndCancelsItsTap) {
   EXPECT_FALSE(button->isHighlighted());
 }
 
+TEST_F(ListViewTest, OwnClippingKeepsItemsOutsideTheListFromTouches) {
+  EXPECT_TRUE(list->isClippingEnabled());
+  Widget* button = item(200, 40, Gravity::LEFT, Margin());
+  button->setTouchEnabled(true);
+  int taps = 0;
+  button->addTouchEventListener([&](Ref*, Widget::TouchEventType type) { taps += type == Widget::TouchEventType::ENDED; });
+  list->pushBackCustomItem(button);
+  addCards();
+  list->jumpToBottom();  // the button is far above the list now
+  Vec2 at = button->convertToWorldSpace(Vec2(100, 20));
+  ASSERT_GT(at.y, 110.0f);
+  dispatcher->injectTouchBegan(0, at);
+  dispatcher->injectTouchEnded(0, at);
+  frames();
+  EXPECT_EQ(taps, 0);
+  list->setClippingEnabled(false);
+  dispatcher->injectTouchBegan(0, at);
+  dispatcher->injectTouchEnded(0, at);
+  frames();
+  EXPECT_EQ(taps, 1);
+}
+
 TEST_F(ListViewTest, ClippingNodeKeepsScrolledOutItemsFromTouches) {
   // As the shop does it: the list without its own clipping inside a clipping rectangle node.
+  list->setClippingEnabled(false);
   list->retain();
   list->removeFromParentAndCleanup(false);
   auto* clip = ClippingRectangleNode::create(Rect(10, 10, 200, 100));
