@@ -54,7 +54,7 @@ bool collectFrames(std::string_view sheet, std::vector<Frame>& out) {
     return ok;
 }
 
-struct FontSpec {
+struct FontRecipe {
     const char* file;
     const char* face;
     const PixelFont& font;
@@ -62,7 +62,7 @@ struct FontSpec {
     int upscale;
 };
 
-std::vector<FontSpec> fontSpecs() {
+std::vector<FontRecipe> fontRecipes() {
     const Rgba shadow = withAlpha(kInk, 220);
     return {
         // In-play score: big white digits with a dark outline, 32 units tall.
@@ -102,7 +102,7 @@ bool generate(const fs::path& root) {
         }
         ok = writePng((images / std::string(name)).string(), img) && ok;
     }
-    for (const FontSpec& f : fontSpecs())
+    for (const FontRecipe& f : fontRecipes())
         ok = writeBitmapFont(images.string(), f.file, f.font, BitmapFontStyle{f.face, f.style, f.upscale}) && ok;
     for (auto ttf : kTtfFonts) {
         const char* source = nullptr;
@@ -218,7 +218,7 @@ bool contactSheet(const std::string& file) {
     }
     entries[looseFrom].newRow = true;
     // Font samples.
-    for (const FontSpec& f : fontSpecs()) {
+    for (const FontRecipe& f : fontRecipes()) {
         std::string sample = std::string(f.file) == "Minecraftia8.fnt" ? "Halloween Scenario 1000" : "0123456789 TAP";
         Image t = textImage(f.font, sample, f.style).scaled(f.upscale);
         Image bg(t.width() + 4, t.height() + 4, rgb(40, 50, 90));
