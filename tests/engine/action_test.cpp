@@ -201,10 +201,22 @@ TEST_F(ActionTest, TagsFindAndStopActions) {
 
 TEST_F(ActionTest, ActionsMayRemoveTheirNodeAndStopEachOther) {
   int after = 0;
+  RefPtr<Node> keep(node);  // the scene's reference goes with the removal
   node->runAction(Sequence::create(DelayTime::create(0.1f), RemoveSelf::create(), CallFunc::create([&] { ++after; })));
-  h.step(6);
+  h.step(5);
+  EXPECT_EQ(node->getParent(), h.scene());
+  h.step(1);
   EXPECT_EQ(node->getParent(), nullptr) << "removed on the frame its delay ends";
   EXPECT_EQ(after, 0) << "clean-up stopped the rest of the sequence";
+  EXPECT_EQ(h.scene()->getChildrenCount(), 0u);
+
+  // Held by nothing else, the node is freed inside its own action's step.
+  Node* lone = Node::create();
+  h.scene()->addChild(lone);
+  lone->runAction(Sequence::create(RemoveSelf::create(), CallFunc::create([&] { ++after; })));
+  lone->runAction(RepeatForever::create(RotateBy::create(1, 10)));
+  h.step(2);
+  EXPECT_EQ(after, 0);
   EXPECT_EQ(h.scene()->getChildrenCount(), 0u);
 
   // A callback that stops every action of its node, its own sequence included,
