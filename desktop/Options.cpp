@@ -22,6 +22,8 @@ const std::vector<OptionSpec>& optionTable() {
       {"--replay", OptionKind::STRING, "FILE",
        "replay the session recorded in FILE on a memory store and check that it ends the same"},
       {"--dump-state", OptionKind::FLAG, "", "print the game's state as one JSON object at exit"},
+      {"--screenshot", OptionKind::STRING, "FILE",
+       "run the frames without a window (default 1), draw the last one into the PNG FILE and exit"},
       {"--demo-widgets", OptionKind::FLAG, "", "show the widget demo scene instead of the game", 0, 0, true},
   };
   return table;

@@ -9,12 +9,16 @@
 #include <string>
 
 #include "desktop/DemoScene.h"
+#include "desktop/FrameLoop.h"
 #include "desktop/Options.h"
+#include "desktop/TestScene.h"
 #include "engine/app/Application.h"
 #include "engine/app/Director.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/render/SceneRenderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
 
@@ -65,11 +69,23 @@ int runHeadless(long long frames) {
   return 0;
 }
 
+// The frame before a window opens, and of runs without one, in pixels.
+constexpr float kDefaultFrameWidth = 640.0f;
+constexpr float kDefaultFrameHeight = 960.0f;
+
 int runWindowed(long long frames) {
-  // The window host plugs in here.
-  (void)frames;
-  std::fprintf(stderr, "quillo: this build has no window yet; run with --headless\n");
+  if (desktop::runInWindow(frames)) return 0;
+  std::fprintf(stderr, "quillo: no window could open (no display?); try --headless or --screenshot FILE\n");
   return 1;
+}
+
+// Runs the ticks as fast as possible, then draws the last frame with the
+// software back end into a PNG: no display needed.
+int runScreenshot(long long frames, const std::string& file) {
+  runHeadless(frames);
+  if (!qe::saveSceneScreenshot(file)) return 1;
+  std::fprintf(stderr, "quillo: wrote %s\n", file.c_str());
+  return 0;
 }
 
 }  // namespace
@@ -94,8 +110,11 @@ int main(int argc, char** argv) {
   setAssetRoot(options);
   openStore(options);
 
-  const bool headless = options.has("--headless");
-  long long frames = options.getInt("--frames", headless ? kDefaultFrames : -1);
+  const std::string screenshot = options.getString("--screenshot");
+  const bool headless = options.has("--headless") || !screenshot.empty();
+  long long frames = options.getInt("--frames", !screenshot.empty() ? 1 : headless ? kDefaultFrames : -1);
+  qe::Director::getInstance()->setFrameSize(kDefaultFrameWidth, kDefaultFrameHeight);
+  qe::AudioEngine::setInstance(qe::AudioEngine::createDefault(headless));
 
   if (options.has("--demo-widgets")) {
     qe::FileUtils::getInstance()->addSearchPath("Images");
@@ -136,8 +155,10 @@ int main(int argc, char** argv) {
     session.afterLaunch();
 #endif
     qe::Director* director = qe::Director::getInstance();
-    if (status == 0 && !director->getRunningScene()) director->runWithScene(qe::Scene::create());
-    if (status == 0) status = headless ? runHeadless(frames) : runWindowed(frames);
+    if (status == 0 && !director->getRunningScene()) director->runWithScene(desktop::createTestScene());
+    if (status == 0) {
+      status = !screenshot.empty() ? runScreenshot(frames, screenshot) : headless ? runHeadless(frames) : runWindowed(frames);
+    }
 #ifdef QUILLO_HOST_HAS_GAME
     std::string report;
     const int sessionStatus = session.finish(report);
@@ -148,6 +169,7 @@ int main(int argc, char** argv) {
     qe::Store::getInstance().flush();
     director->purge();
   }
+  qe::AudioEngine::setInstance(nullptr);
   qe::Store::close();
   return status;
 }

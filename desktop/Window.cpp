@@ -1,0 +1,157 @@
+#include "desktop/Window.h"
+
+#include <ctime>  // Required for: time, localtime_r, strftime
+
+#include "engine/app/Application.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Log.h"
+#include "engine/render/SceneRenderer.h"
+
+namespace desktop {
+
+std::unique_ptr<Window> Window::open(const WindowConfig& config) {
+  std::unique_ptr<Window> w(new Window());
+  if (!w->_video.ok()) {
+    QE_LOGE("WINDOW: no video (%s)", SDL_GetError());
+    return nullptr;
+  }
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
+  if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  w->_window.reset(SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    config.width, config.height, flags));
+  if (!w->_window) {
+    QE_LOGE("WINDOW: cannot open a window: %s", SDL_GetError());
+    return nullptr;
+  }
+  w->_fullscreen = config.fullscreen;
+  // The frame is the window's drawable size before any full-screen change:
+  // on a high-DPI screen that is more pixels than screen coordinates.
+  int dw = config.width, dh = config.height;
+  SDL_GetWindowSizeInPixels(w->_window.get(), &dw, &dh);
+  if (config.fullscreen) {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(w->_window.get(), &ww, &wh);
+    if (ww > 0 && wh > 0) {
+      dw = dw * config.width / ww;
+      dh = dh * config.height / wh;
+    }
+  }
+  w->_frameWidth = dw > 0 ? dw : config.width;
+  w->_frameHeight = dh > 0 ? dh : config.height;
+  w->_renderer = qe::SdlRenderer::createForWindow(w->_window.get(), w->_frameWidth, w->_frameHeight, config.vsync);
+  if (!w->_renderer) return nullptr;
+  QE_LOGI("WINDOW: %dx%d frame, %s renderer", w->_frameWidth, w->_frameHeight, w->_renderer->name());
+  return w;
+}
+
+Window::~Window() {
+  _renderer.reset();
+  _window.reset();
+}
+
+int Window::addEventCallback(EventCallback callback) {
+  _callbacks.push_back(Callback{_nextCallbackId, std::move(callback)});
+  return _nextCallbackId++;
+}
+
+void Window::removeEventCallback(int id) {
+  for (auto it = _callbacks.begin(); it != _callbacks.end(); ++it) {
+    if (it->id == id) {
+      _callbacks.erase(it);
+      return;
+    }
+  }
+}
+
+void Window::pollEvents() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) handleEvent(event);
+}
+
+void Window::_setBackground(bool background) {
+  if (background == _background) return;
+  _background = background;
+  qe::Application* app = qe::Application::getInstance();
+  if (background) {
+    QE_LOGI("WINDOW: entering the background");
+    if (app) app->applicationDidEnterBackground();
+  } else {
+    QE_LOGI("WINDOW: back in the foreground");
+    if (app) app->applicationWillEnterForeground();
+  }
+}
+
+void Window::handleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      _quit = true;
+      break;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+          _minimised = true;
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+          _minimised = false;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          _focused = false;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          _focused = true;
+          break;
+        default:
+          break;
+      }
+      _setBackground(_minimised || !_focused);
+      break;
+    case SDL_KEYDOWN:
+      if (event.key.repeat) break;
+      if (event.key.keysym.sym == SDLK_F11) {
+        toggleFullscreen();
+      } else if (event.key.keysym.sym == SDLK_F12) {
+        std::string file = screenshotFileName();
+        if (saveScreenshot(file)) QE_LOGI("WINDOW: screenshot saved to %s", file.c_str());
+      } else if (event.key.keysym.sym == SDLK_m) {
+        qe::AudioEngine* audio = qe::AudioEngine::getInstance();
+        audio->setMuted(!audio->isMuted());
+        QE_LOGI("WINDOW: sound %s", audio->isMuted() ? "muted" : "on");
+      }
+      break;
+    default:
+      break;
+  }
+  // Callbacks may add or remove callbacks: walk a copy.
+  std::vector<Callback> callbacks = _callbacks;
+  for (const Callback& c : callbacks) {
+    if (c.fn && c.fn(event)) break;
+  }
+}
+
+void Window::drawFrame() {
+  if (_minimised) return;
+  qe::drawRunningScene(*_renderer);
+}
+
+void Window::toggleFullscreen() {
+  _fullscreen = !_fullscreen;
+  if (SDL_SetWindowFullscreen(_window.get(), _fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    QE_LOGW("WINDOW: cannot change full screen: %s", SDL_GetError());
+    _fullscreen = !_fullscreen;
+  }
+}
+
+bool Window::saveScreenshot(const std::string& path) { return qe::saveSceneScreenshot(path); }
+
+std::string screenshotFileName() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buf[64];
+  std::strftime(buf, sizeof buf, "quillo-%Y%m%d-%H%M%S.png", &local);
+  return buf;
+}
+
+}  // namespace desktop
