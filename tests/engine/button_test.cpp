@@ -11,6 +11,8 @@
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
 
+#include "tests/support/Harness.h"
+
 namespace qe {
 namespace {
 
@@ -21,15 +23,12 @@ using Type = Widget::TouchEventType;
 class ButtonTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Director::getInstance()->purge();
-    dispatcher->reset();
     auto* cache = SpriteFrameCache::getInstance();
-    // Frames without a texture still have their sizes, which is all a button needs here.
-    cache->addSpriteFrame(SpriteFrame::createWithTexture(nullptr, Rect(0, 0, 60, 30)), "test_btn.png");
-    cache->addSpriteFrame(SpriteFrame::createWithTexture(nullptr, Rect(0, 0, 60, 30)), "test_btn_h.png");
-    cache->addSpriteFrame(SpriteFrame::createWithTexture(nullptr, Rect(0, 0, 60, 30)), "test_btn_off.png");
-    scene = Scene::create();
-    Director::getInstance()->runWithScene(scene);
+    // Frames without a texture still have their sizes, which is all a button needs here
+    // (pixels: at the content scale factor 0.5 each is 60 x 30 design units).
+    cache->addSpriteFrame(SpriteFrame::createWithTexture(nullptr, Rect(0, 0, 30, 15)), "test_btn.png");
+    cache->addSpriteFrame(SpriteFrame::createWithTexture(nullptr, Rect(0, 0, 30, 15)), "test_btn_h.png");
+    cache->addSpriteFrame(SpriteFrame::createWithTexture(nullptr, Rect(0, 0, 30, 15)), "test_btn_off.png");
     button = Button::create();
     button->loadTextures("test_btn.png", "test_btn_h.png", "test_btn_off.png", Widget::TextureResType::PLIST);
     button->setPosition(Vec2(100, 100));  // middle anchor: covers (70..130, 85..115)
@@ -40,12 +39,9 @@ class ButtonTest : public ::testing::Test {
     scene->addChild(button, 1);
   }
   void TearDown() override {
-    dispatcher->reset();
-    Director::getInstance()->purge();
-    scene.reset();
     SpriteFrameCache::getInstance()->removeSpriteFrames();
   }
-  void frame() { Director::getInstance()->tick(); }
+  void frame() { harness.step(); }
   // Which image is on show: 0 normal, 1 pressed, 2 disabled.
   int shown() const {
     int visible = -1, count = 0;
@@ -64,7 +60,8 @@ class ButtonTest : public ::testing::Test {
   }
 
   EventDispatcher* dispatcher = EventDispatcher::getInstance();
-  RefPtr<Scene> scene;
+  test::Harness harness;
+  Scene* scene = harness.scene();
   Button* button = nullptr;
   std::vector<Type> events;
 };

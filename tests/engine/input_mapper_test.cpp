@@ -10,6 +10,8 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/scene/Scene.h"
 
+#include "tests/support/Harness.h"
+
 namespace qe {
 namespace {
 
@@ -28,13 +30,7 @@ std::ostream& operator<<(std::ostream& os, const Seen& s) {
 class InputMapperTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Director* director = Director::getInstance();
-    director->purge();
-    dispatcher->reset();
-    director->setFrameSize(640, 960);
-    director->setDesignResolutionSize(320, 480, ResolutionPolicy::FIXED_WIDTH);
-    scene = Scene::create();
-    director->runWithScene(scene);
+    // The harness's window: 640 x 960 pixels showing the 320-unit-wide design.
     mapper.setWindowSize(640, 960);
 
     auto* touches = EventListenerTouchOneByOne::create();
@@ -51,13 +47,8 @@ class InputMapperTest : public ::testing::Test {
     };
     dispatcher->addEventListenerWithFixedPriority(keys, 1);
   }
-  void TearDown() override {
-    dispatcher->reset();
-    Director::getInstance()->purge();
-    scene.reset();
-  }
   std::vector<Seen> deliver() {
-    Director::getInstance()->tick();
+    harness.step();
     std::vector<Seen> out;
     out.swap(seen);
     return out;
@@ -97,8 +88,8 @@ class InputMapperTest : public ::testing::Test {
     return e;
   }
 
+  test::Harness harness;
   EventDispatcher* dispatcher = EventDispatcher::getInstance();
-  RefPtr<Scene> scene;
   InputMapper mapper;
   std::vector<Seen> seen;
 };

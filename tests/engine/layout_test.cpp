@@ -10,6 +10,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Layout.h"
 
+#include "tests/support/Harness.h"
+
 namespace qe {
 namespace {
 
@@ -19,10 +21,6 @@ using ui::Widget;
 class LayoutTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Director::getInstance()->purge();
-    dispatcher->reset();
-    scene = Scene::create();
-    Director::getInstance()->runWithScene(scene);
     auto* listener = EventListenerTouchOneByOne::create();
     listener->onTouchBegan = [this](Touch*, Event*) {
       ++below;
@@ -30,15 +28,10 @@ class LayoutTest : public ::testing::Test {
     };
     dispatcher->addEventListenerWithSceneGraphPriority(listener, scene);
   }
-  void TearDown() override {
-    dispatcher->reset();
-    Director::getInstance()->purge();
-    scene.reset();
-  }
   void tapAt(const Vec2& p) {
     dispatcher->injectTouchBegan(0, p);
     dispatcher->injectTouchEnded(0, p);
-    Director::getInstance()->tick();
+    harness.step();
   }
   int trianglesDrawn() {
     NullRenderer renderer(320, 480);
@@ -47,7 +40,8 @@ class LayoutTest : public ::testing::Test {
   }
 
   EventDispatcher* dispatcher = EventDispatcher::getInstance();
-  RefPtr<Scene> scene;
+  test::Harness harness;
+  Scene* scene = harness.scene();
   int below = 0;
 };
 

@@ -12,6 +12,8 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/ListView.h"
 
+#include "tests/support/Harness.h"
+
 namespace qe {
 namespace {
 
@@ -35,10 +37,6 @@ Widget* item(float w, float h, Gravity gravity, const Margin& margin) {
 class ListViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Director::getInstance()->purge();
-    dispatcher->reset();
-    scene = Scene::create();
-    Director::getInstance()->runWithScene(scene);
     list = ListView::create();
     list->setDirection(ListView::Direction::VERTICAL);
     list->setBounceEnabled(false);
@@ -46,13 +44,8 @@ class ListViewTest : public ::testing::Test {
     list->setPosition(Vec2(10, 10));
     scene->addChild(list);
   }
-  void TearDown() override {
-    dispatcher->reset();
-    Director::getInstance()->purge();
-    scene.reset();
-  }
   void frames(int n = 1) {
-    for (int i = 0; i < n; ++i) Director::getInstance()->tick();
+    for (int i = 0; i < n; ++i) harness.step();
   }
   // Twelve zero-sized cards, 50 units apart, like the shop's.
   void addCards(int n = 12) {
@@ -60,7 +53,8 @@ class ListViewTest : public ::testing::Test {
   }
 
   EventDispatcher* dispatcher = EventDispatcher::getInstance();
-  RefPtr<Scene> scene;
+  test::Harness harness;
+  Scene* scene = harness.scene();
   ListView* list = nullptr;
 };
 

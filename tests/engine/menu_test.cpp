@@ -10,6 +10,8 @@
 #include "engine/scene/Menu.h"
 #include "engine/scene/Scene.h"
 
+#include "tests/support/Harness.h"
+
 namespace qe {
 namespace {
 
@@ -22,10 +24,6 @@ Node* image(float w, float h) {
 class MenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Director::getInstance()->purge();
-    dispatcher->reset();
-    scene = Scene::create();
-    Director::getInstance()->runWithScene(scene);
     normal = image(40, 20);
     pressed = image(40, 20);
     disabled = image(40, 20);
@@ -37,15 +35,11 @@ class MenuTest : public ::testing::Test {
     menu = Menu::create({item});
     scene->addChild(menu, 1);
   }
-  void TearDown() override {
-    dispatcher->reset();
-    Director::getInstance()->purge();
-    scene.reset();
-  }
-  void frame() { Director::getInstance()->tick(); }
+  void frame() { harness.step(); }
 
   EventDispatcher* dispatcher = EventDispatcher::getInstance();
-  RefPtr<Scene> scene;
+  test::Harness harness;
+  Scene* scene = harness.scene();
   Node *normal = nullptr, *pressed = nullptr, *disabled = nullptr;
   MenuItemSprite* item = nullptr;
   Menu* menu = nullptr;

@@ -62,6 +62,17 @@ class PhysicsWorldTest : public ::testing::Test {
     EventDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(listener, scene.get());
     return listener;
   }
+  // A fish (no gravity, falling at 300 units/s) above the ground, both with the game's masks.
+  Node* dropFishOnGround() {
+    PhysicsBody* fish = masked(PhysicsBody::createCircle(15), 17, 17);
+    fish->setGravityEnable(false);
+    fish->setVelocity(Vec2(0, -300));
+    Node* fishNode = addBody(fish, Vec2(100, 120));
+    PhysicsBody* ground = masked(PhysicsBody::createBox(Size(300, 45)), 16, 16);
+    ground->setDynamic(false);
+    addBody(ground, Vec2(100, 45));
+    return fishNode;
+  }
   void steps(int n) {
     for (int i = 0; i < n; ++i) world->step(kStep);
   }
@@ -151,13 +162,8 @@ TEST_F(PhysicsWorldTest, AnswerDecidesThePhysicalResponse) {
     TearDown();
     SetUp();
     listen(answer);
-    PhysicsBody* fish = masked(PhysicsBody::createCircle(15), 17, 17);
-    fish->setGravityEnable(false);
-    fish->setVelocity(Vec2(0, -300));
-    Node* fishNode = addBody(fish, Vec2(100, 120));
-    PhysicsBody* ground = masked(PhysicsBody::createBox(Size(300, 45)), 16, 16);
-    ground->setDynamic(false);
-    addBody(ground, Vec2(100, 45));
+    Node* fishNode = dropFishOnGround();
+    PhysicsBody* fish = fishNode->getPhysicsBody();
     steps(60);
     EXPECT_EQ(contacts.size(), 1u);
     if (answer) {
@@ -387,13 +393,7 @@ TEST_F(PhysicsWorldTest, ListenersRunInPriorityOrderAndAnyFalseRejects) {
   add(2, true, 0);
   add(3, true, -5);
   add(4, false, 0);
-  PhysicsBody* fish = masked(PhysicsBody::createCircle(15), 17, 17);
-  fish->setGravityEnable(false);
-  fish->setVelocity(Vec2(0, -300));
-  Node* fishNode = addBody(fish, Vec2(100, 120));
-  PhysicsBody* ground = masked(PhysicsBody::createBox(Size(300, 45)), 16, 16);
-  ground->setDynamic(false);
-  addBody(ground, Vec2(100, 45));
+  Node* fishNode = dropFishOnGround();
   steps(60);
   EXPECT_EQ(order, (std::vector<int>{3, 2, 4, 1}));
   EXPECT_LT(fishNode->getPositionY(), 0.0f) << "one false answer is enough to pass through";

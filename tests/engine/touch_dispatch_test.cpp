@@ -11,22 +11,13 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/ClippingRectangleNode.h"
 
+#include "tests/support/Harness.h"
+
 namespace qe {
 namespace {
 
 class TouchDispatchTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Director::getInstance()->purge();
-    dispatcher->reset();
-    scene = Scene::create();
-    Director::getInstance()->runWithScene(scene);
-  }
-  void TearDown() override {
-    dispatcher->reset();
-    Director::getInstance()->purge();
-    scene.reset();
-  }
 
   Node* child(Node* parent, int z = 0) {
     Node* node = Node::create();
@@ -52,11 +43,12 @@ class TouchDispatchTest : public ::testing::Test {
   void tap(const Vec2& at = Vec2(10, 10), int id = 0) {
     dispatcher->injectTouchBegan(id, at);
     dispatcher->injectTouchEnded(id, at);
-    Director::getInstance()->tick();
+    harness.step();
   }
 
   EventDispatcher* dispatcher = EventDispatcher::getInstance();
-  RefPtr<Scene> scene;
+  test::Harness harness;
+  Scene* scene = harness.scene();
   std::vector<std::string> log;
 };
 
@@ -72,14 +64,14 @@ TEST_F(TouchDispatchTest, FrontMostNodeFirstAsDrawn) {
   listen(onTopOfParent, "onTopOfParent");
   listen(laterSibling, "laterSibling");
   dispatcher->injectTouchBegan(0, Vec2(1, 1));
-  Director::getInstance()->tick();
+  harness.step();
   EXPECT_EQ(log, (std::vector<std::string>{"onTopOfParent:began", "front:began", "behindParent:began",
                                            "laterSibling:began", "back:began"}));
   // Raising a node's z-order moves it to the front.
   log.clear();
   back->setLocalZOrder(10);
   dispatcher->injectTouchBegan(1, Vec2(1, 1));
-  Director::getInstance()->tick();
+  harness.step();
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.front(), "back:began");
 }
@@ -91,7 +83,7 @@ TEST_F(TouchDispatchTest, FixedPrioritiesAroundTheSceneGraph) {
   dispatcher->addEventListenerWithFixedPriority(listen(nullptr, "first"), -10);
   dispatcher->addEventListenerWithFixedPriority(listen(nullptr, "second"), -1);
   dispatcher->injectTouchBegan(0, Vec2());
-  Director::getInstance()->tick();
+  harness.step();
   EXPECT_EQ(log, (std::vector<std::string>{"first:began", "second:began", "graph:began", "after:began"}));
 }
 
@@ -106,7 +98,7 @@ TEST_F(TouchDispatchTest, SwallowingClaimStopsTheTouchAndOnlyClaimersFollowIt) {
   dispatcher->injectTouchMoved(0, Vec2(6, 6));
   dispatcher->injectTouchEnded(0, Vec2(7, 7));
   dispatcher->injectTouchMoved(0, Vec2(8, 8));  // after the end: nobody
-  Director::getInstance()->tick();
+  harness.step();
   EXPECT_EQ(log, (std::vector<std::string>{"top:began", "middle:began", "middle:moved", "middle:ended"}));
 
   // Without swallowing every claimer follows the touch, front-most first.
@@ -116,7 +108,7 @@ TEST_F(TouchDispatchTest, SwallowingClaimStopsTheTouchAndOnlyClaimersFollowIt) {
   listen(middle, "middle");
   dispatcher->injectTouchBegan(3, Vec2());
   dispatcher->injectTouchCancelled(3, Vec2());
-  Director::getInstance()->tick();
+  harness.step();
   EXPECT_EQ(log, (std::vector<std::string>{"middle:began", "bottom:began", "middle:cancelled", "bottom:cancelled"}));
 }
 
@@ -134,7 +126,7 @@ TEST_F(TouchDispatchTest, TouchCarriesItsIdAndLocations) {
   dispatcher->injectTouchBegan(2, Vec2(10, 20));
   dispatcher->injectTouchMoved(2, Vec2(11, 21));
   dispatcher->injectTouchMoved(2, Vec2(15, 25));
-  Director::getInstance()->tick();
+  harness.step();
   EXPECT_EQ(id, 2);
   EXPECT_EQ(seen, (std::vector<Vec2>{Vec2(15, 25), Vec2(11, 21), Vec2(10, 20)}));
   EXPECT_TRUE(dispatcher->isTouchDown(2));
@@ -162,10 +154,10 @@ TEST_F(TouchDispatchTest, UnreachableNodesGetNothing) {
   // A claimed touch whose node disappears mid-gesture reaches it no more.
   log.clear();
   dispatcher->injectTouchBegan(0, Vec2());
-  Director::getInstance()->tick();
+  harness.step();
   shown->setVisible(false);
   dispatcher->injectTouchEnded(0, Vec2());
-  Director::getInstance()->tick();
+  harness.step();
   EXPECT_EQ(log, (std::vector<std::string>{"shown:began"}));
 }
 
@@ -174,8 +166,8 @@ TEST_F(TouchDispatchTest, ForgottenNodeIsReleasedAndItsListenerDropped) {
   auto* listener = listen(node, "gone");
   RefPtr<EventListener> keepListener(listener);
   node->removeFromParent();  // nothing else holds it once the frame's pool drains
-  Director::getInstance()->tick();
-  Director::getInstance()->tick();
+  harness.step();
+  harness.step();
   EXPECT_FALSE(dispatcher->hasListener(listener));
   EXPECT_EQ(listener->getAssociatedNode(), nullptr);
 }
@@ -230,7 +222,7 @@ TEST_F(TouchDispatchTest, InputWaitsForTheInputPhaseOfTheNextFrame) {
   dispatcher->injectTouchBegan(0, Vec2());
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(dispatcher->queuedCount(), 1u);
-  Director::getInstance()->tick();
+  harness.step();
   EXPECT_EQ(log, (std::vector<std::string>{"n:began"}));
   EXPECT_EQ(dispatcher->queuedCount(), 0u);
 }
@@ -240,7 +232,7 @@ TEST_F(TouchDispatchTest, NewTouchWithAnIdStillDownCancelsTheOldOne) {
   listen(node, "n");
   dispatcher->injectTouchBegan(0, Vec2());
   dispatcher->injectTouchBegan(0, Vec2(3, 3));
-  Director::getInstance()->tick();
+  harness.step();
   EXPECT_EQ(log, (std::vector<std::string>{"n:began", "n:cancelled", "n:began"}));
 }
 
@@ -257,7 +249,7 @@ TEST_F(TouchDispatchTest, BackKeyReachesKeyboardListenersOnReachableNodes) {
     dispatcher->addEventListenerWithSceneGraphPriority(keys, node);
   }
   dispatcher->injectKeyReleased(EventKeyboard::KeyCode::KEY_BACK);
-  Director::getInstance()->tick();
+  harness.step();
   EXPECT_EQ(released, (std::vector<int>{6}));
 }
 
