@@ -25,6 +25,23 @@ const std::vector<OptionSpec>& optionTable() {
       {"--screenshot", OptionKind::STRING, "FILE",
        "run the frames without a window (default 1), draw the last one into the PNG FILE and exit"},
       {"--demo-widgets", OptionKind::FLAG, "", "show the widget demo scene instead of the game", 0, 0, true},
+      {"--config-server", OptionKind::STRING, "URL",
+       "read the remote configuration and server time from URL (default: a built-in server on 127.0.0.1)"},
+      {"--config-file", OptionKind::STRING, "FILE", "the built-in configuration server answers with FILE, re-read on each request"},
+      {"--server-time", OptionKind::STRING, "T",
+       "server time of the built-in server: now, seconds since 1970, +/-N[s|m|h|d], YYYY-MM-DD[THH:MM:SS]"},
+      {"--serve-config", OptionKind::FLAG, "", "only run the configuration server on 127.0.0.1 (see --port) until Ctrl-C"},
+      {"--port", OptionKind::INT, "N", "port of --serve-config (default 8765)", 1, 65535},
+      {"--offline", OptionKind::FLAG, "", "no network: every HTTP request fails"},
+      {"--sdk-socket", OptionKind::STRING, "PATH",
+       "talk to a platform SDK on the Unix socket PATH (one JSON envelope per line) instead of the built-in one"},
+      {"--serve-sdk", OptionKind::STRING, "PATH", "only run the built-in platform SDK, listening on the Unix socket PATH"},
+      {"--sdk-config", OptionKind::STRING, "FILE", "settings of the built-in platform SDK, one 'key = value' per line"},
+      {"--no-ads", OptionKind::FLAG, "", "the built-in platform SDK never allows ads"},
+      {"--video-no-reward", OptionKind::FLAG, "", "rewarded videos close without paying"},
+      {"--banner", OptionKind::INT, "PX", "the built-in platform SDK shows a banner PX pixels high", 1, 1000},
+      {"--friends", OptionKind::STRING, "LIST", "friends' scores: name:score[:skinId[:leaderboard]],... ('' for none)"},
+      {"--bridge-log", OptionKind::STRING, "FILE", "append every bridge message to FILE ('-': standard error)"},
   };
   return table;
 }

@@ -12,6 +12,7 @@
 #include "desktop/FrameLoop.h"
 #include "desktop/Options.h"
 #include "desktop/TestScene.h"
+#include "desktop/sdk/PlatformHost.h"
 #include "engine/app/Application.h"
 #include "engine/app/Director.h"
 #include "engine/audio/AudioEngine.h"
@@ -63,9 +64,12 @@ void setAssetRoot(const desktop::Options& options) {
   qe::FileUtils::getInstance()->setAssetRoot(root);
 }
 
+// The desktop's stand-ins for the configuration server and the platform SDK (main owns it).
+PlatformHost* gPlatform = nullptr;
+
 int runHeadless(long long frames) {
   qe::Director* director = qe::Director::getInstance();
-  for (long long i = 0; i < frames; ++i) director->tick();
+  for (long long i = 0; i < frames && !(gPlatform && gPlatform->quitRequested()); ++i) director->tick();
   return 0;
 }
 
@@ -106,6 +110,9 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  if (options.has("--serve-config")) return PlatformHost::serveConfig(options);
+  if (options.has("--serve-sdk")) return PlatformHost::serveSdk(options, dataDirectory(options));
+
   if (options.has("--seed")) qe::Random::seed(static_cast<std::uint32_t>(options.getInt("--seed")));
   setAssetRoot(options);
   openStore(options);
@@ -122,10 +129,18 @@ int main(int argc, char** argv) {
     director->setDesignResolutionSize(320.0f, 480.0f, qe::ResolutionPolicy::FIXED_WIDTH);
     director->setContentScaleFactor(0.5f);
     director->runWithScene(desktop::createWidgetDemoScene());
-    int status = headless ? runHeadless(frames) : runWindowed(frames);
+    int status = !screenshot.empty() ? runScreenshot(frames, screenshot) : headless ? runHeadless(frames) : runWindowed(frames);
     director->purge();
     qe::Store::close();
     return status;
+  }
+
+  PlatformHost platform;
+  gPlatform = &platform;
+  if (!platform.start(options, dataDirectory(options), error)) {
+    std::fprintf(stderr, "quillo: %s\n", error.c_str());
+    qe::Store::close();
+    return 2;
   }
 
   int status = 0;
@@ -167,6 +182,7 @@ int main(int argc, char** argv) {
     if (status == 0) status = sessionStatus;
 #endif
     qe::Store::getInstance().flush();
+    platform.stop();
     director->purge();
   }
   qe::AudioEngine::setInstance(nullptr);
