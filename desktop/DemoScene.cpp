@@ -59,12 +59,12 @@ Scene* createWidgetDemoScene() {
   Button* retry = Button::create("button_retry_mission_up.png", "button_retry_mission_down.png",
                                  "button_retry_mission_disabled.png", Widget::TextureResType::PLIST);
   retry->setName(DemoNames::retryButton);
-  retry->setPosition(Vec2(W * 0.5f + 60, H - 100));
+  retry->setPosition(Vec2(W * 0.5f, H - 130));
   scene->addChild(retry);
   Button* play = Button::create("button_play_mission_up.png", "button_play_mission_down.png", "",
                                 Widget::TextureResType::PLIST);
   play->setName(DemoNames::playButton);
-  play->setPosition(Vec2(W * 0.5f - 60, H - 100));
+  play->setPosition(Vec2(W * 0.5f, H - 80));
   scene->addChild(play);
   int plays = 0, retries = 0;
   play->addTouchEventListener([scene, retry, plays](Ref*, Widget::TouchEventType type) mutable {
@@ -85,11 +85,11 @@ Scene* createWidgetDemoScene() {
                                                              (retry->isEnabled() ? "enabled" : "disabled"));
                                       });
   item->setName(DemoNames::menuItem);
-  item->setPosition(Vec2(W * 0.5f, H - 150));
+  item->setPosition(Vec2(W * 0.5f, H - 178));
   scene->addChild(Menu::create({item}), 1);
 
   // A list of rows inside a clipping rectangle; the frame shows the region.
-  const Rect region(20, 40, W - 40, H - 230);
+  const Rect region(20, 24, W - 40, H - 240);
   auto* frame = LayerColor::create(Color4B(90, 110, 150, 255), region.size.width + 4, region.size.height + 4);
   frame->setPosition(Vec2(region.origin.x - 2, region.origin.y - 2));
   scene->addChild(frame);
@@ -118,7 +118,7 @@ Scene* createWidgetDemoScene() {
     row->addChild(name);
     Button* buy = Button::create("shop_item_button_buy.png", "shop_item_button_buy_h.png", "",
                                  Widget::TextureResType::PLIST);
-    buy->setPosition(Vec2(region.size.width - 40, 18));
+    buy->setPosition(Vec2(region.size.width - 6 - buy->getContentSize().width * 0.5f, 18));
     buy->addTouchEventListener([scene, i](Ref*, Widget::TouchEventType type) {
       if (type == Widget::TouchEventType::ENDED) setStatus(scene, "row " + std::to_string(i + 1) + " tapped");
     });
