@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "desktop/Autopilot.h"
 #include "engine/app/Director.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/FileUtils.h"
@@ -36,7 +37,6 @@ std::string assetRoot() {
 GameHarness::GameHarness(const GameHarnessOptions& options) : Harness(withoutScene(options)) {
   FileUtils::getInstance()->setAssetRoot(assetRoot());
   AudioEngine::setInstance(std::make_unique<SilentAudio>());
-  MessageBridge::getInstance()->reset();
   HttpClient::getInstance()->setBackend(nullptr);
   RemoteConfig::getInstance()->state = RemoteConfig::kStateNotLoaded;
   ShopData::purgeInstance();
@@ -46,7 +46,7 @@ GameHarness::GameHarness(const GameHarnessOptions& options) : Harness(withoutSce
 
 GameHarness::~GameHarness() {
   Director::getInstance()->purge();
-  MessageBridge::getInstance()->reset();
+  MessageBridge::getInstance()->reset();  // also the transport: a ScriptedSdkPeer made before the harness is detached
   _app.reset();
   ShopData::purgeInstance();
   HttpClient::destroyInstance();
@@ -77,6 +77,21 @@ void GameHarness::tapPlay(int id) { tap(Vec2(160.0f, 240.0f), id); }
 int GameHarness::stepUntil(const std::function<bool()>& pred, int maxFrames) {
   for (int i = 1; i <= maxFrames; ++i) {
     step(1);
+    if (pred()) return i;
+  }
+  return -1;
+}
+
+int GameHarness::autoplayUntil(const std::function<bool()>& pred, int maxFrames) {
+  if (!_autopilot) {
+    desktop::Autopilot::Settings settings;
+    settings.startDelayFrames = 1;
+    settings.restart = false;
+    _autopilot = std::make_unique<desktop::Autopilot>(settings);
+  }
+  for (int i = 1; i <= maxFrames; ++i) {
+    step(1);
+    _autopilot->update(layer());
     if (pred()) return i;
   }
   return -1;

@@ -1,8 +1,8 @@
 // GameHarness: boots the whole game headless for a test, on top of Harness
 // (fixed clock, time zone and seed, temporary store): the generated assets,
 // a silent audio engine that records what is played, no network (every HTTP
-// request fails at once), the null bridge transport (or a ScriptedSdkPeer
-// installed by the test before launch), then the game's application object
+// request fails at once), the bridge transport as the test left it (the null
+// one, or a ScriptedSdkPeer the test made before the harness), then the game's application object
 // launches and runs the one game scene. Tests tap the play area, step frames
 // and read the GameLayer's fields.
 // Depends on: tests/support/Harness, game/app (QuilloApp), game/scene (GameLayer).
@@ -21,6 +21,10 @@
 class GameLayer;
 class Fish;
 class QuilloApp;
+
+namespace desktop {
+class Autopilot;
+}
 
 namespace qe::test {
 
@@ -48,6 +52,10 @@ class GameHarness : public Harness {
   // pass; returns the frames stepped, or -1 when pred never held.
   int stepUntil(const std::function<bool()>& pred, int maxFrames);
 
+  // Steps frames with the autopilot playing (no restarts) until pred() holds
+  // or maxFrames pass; returns the frames stepped, or -1.
+  int autoplayUntil(const std::function<bool()>& pred, int maxFrames);
+
   // Files the audio engine was asked to play, oldest first, and how often one was.
   std::vector<std::string> playedSounds() const;
   int countPlayed(const std::string& file) const;
@@ -55,6 +63,7 @@ class GameHarness : public Harness {
 
  private:
   std::unique_ptr<QuilloApp> _app;
+  std::unique_ptr<desktop::Autopilot> _autopilot;
   bool _launched = false;
 };
 
