@@ -5,11 +5,19 @@
 #include <sstream>
 
 #include <httplib.h>
+#include <sys/socket.h>  // Required for: setsockopt
 
 #include "engine/base/Log.h"
 
 ConfigServer::ConfigServer(Settings settings)
     : _settings(std::move(settings)), _server(std::make_unique<httplib::Server>()) {
+  // The library's default also sets SO_REUSEPORT, which lets a second server
+  // share a taken port and silently take half of its requests: reuse the
+  // address only, so a taken port fails to bind.
+  _server->set_socket_options([](int sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+  });
   _installRoutes();
 }
 
