@@ -1,6 +1,6 @@
 #include "engine/actions/Action.h"
 
-#include <algorithm>  // Required for: std::clamp
+#include <algorithm>  // Required for: std::clamp, std::max
 
 namespace qe {
 
@@ -42,6 +42,12 @@ void ActionInterval::stepBy(double dt) {
   }
   double t = _duration > 0.0f ? _elapsed / static_cast<double>(_duration) : 1.0;
   update(static_cast<float>(std::clamp(t, 0.0, 1.0)));
+}
+
+void ActionInterval::_stepToProgress(float t) {
+  double goal = static_cast<double>(t) * _duration;
+  if (t >= 1.0f) goal = std::max(goal, _elapsed + 1e-9);  // make sure the end is reached
+  if (goal > _elapsed || _duration <= 0.0f) stepBy(goal - _elapsed);
 }
 
 void ActionInstant::startWithTarget(Node* target) {

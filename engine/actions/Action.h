@@ -78,6 +78,9 @@ class ActionInterval : public FiniteTimeAction {
 
  protected:
   bool initWithDuration(float seconds);
+  // For composites driven by progress (under an easing): steps forward to
+  // progress t; never back, so non-monotonic curves only move forward.
+  void _stepToProgress(float t);
   double _elapsed = 0.0;
   bool _done = false;
 };

@@ -259,11 +259,7 @@ void Sequence::stepBy(double dt) {
   _remainder = left;
 }
 
-void Sequence::update(float t) {
-  double goal = static_cast<double>(t) * _duration;
-  if (t >= 1.0f) goal = std::max(goal, _elapsed + 1e-9);
-  if (goal > _elapsed || _actions.empty()) stepBy(goal - _elapsed);
-}
+void Sequence::update(float t) { _stepToProgress(t); }
 
 // ----- Spawn ------------------------------------------------------------------------------------
 
@@ -335,11 +331,7 @@ void Spawn::stepBy(double dt) {
   }
 }
 
-void Spawn::update(float t) {
-  double goal = static_cast<double>(t) * _duration;
-  if (t >= 1.0f) goal = std::max(goal, _elapsed + 1e-9);
-  if (goal > _elapsed || _actions.empty()) stepBy(goal - _elapsed);
-}
+void Spawn::update(float t) { _stepToProgress(t); }
 
 // ----- Repeat / RepeatForever ------------------------------------------------------------------------
 
@@ -404,11 +396,7 @@ void Repeat::stepBy(double dt) {
   _remainder = left;
 }
 
-void Repeat::update(float t) {
-  double goal = static_cast<double>(t) * _duration;
-  if (t >= 1.0f) goal = std::max(goal, _elapsed + 1e-9);
-  if (goal > _elapsed || _times == 0) stepBy(goal - _elapsed);
-}
+void Repeat::update(float t) { _stepToProgress(t); }
 
 RepeatForever* RepeatForever::create(ActionInterval* action) {
   assert(action && "RepeatForever: null action");

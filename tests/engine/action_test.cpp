@@ -172,6 +172,23 @@ TEST(Easing, EveryCurveStartsAtZeroAndEndsAtOne) {
     EXPECT_EQ(n->getPositionX(), 100.0f) << c.name << ": the eased move lands exactly";
     EXPECT_EQ(n->getNumberOfRunningActions(), 0u) << c.name;
   }
+  // An easing over a composite drives it by progress and still lands exactly.
+  Node* composite = Node::create();
+  h.scene()->addChild(composite);
+  int reached = 0;
+  composite->runAction(EaseSineInOut::create(Sequence::create(MoveBy::create(0.5f, Vec2(10, 0)),
+                                                              CallFunc::create([&] { ++reached; }),
+                                                              MoveBy::create(0.5f, Vec2(0, 10)))));
+  h.step(15);
+  EXPECT_GT(composite->getPositionX(), 0.0f);
+  EXPECT_LT(composite->getPositionX(), 5.0f) << "sine in-out is slow at the start";
+  EXPECT_EQ(reached, 0);
+  h.step(16);
+  EXPECT_EQ(reached, 1);
+  h.step(29);
+  EXPECT_TRUE(composite->getPosition().fuzzyEquals(Vec2(10, 10), 1e-4f));
+  EXPECT_EQ(composite->getNumberOfRunningActions(), 0u);
+
   // The shapes differ in the middle: in is slow, out is fast, bounce dips.
   EaseSineIn* in = EaseSineIn::create(DelayTime::create(1));
   EaseSineOut* out = EaseSineOut::create(DelayTime::create(1));
