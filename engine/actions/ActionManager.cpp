@@ -17,6 +17,9 @@ ActionManager::Element* ActionManager::_find(const Node* target) const {
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
   assert(action && target && "addAction: action and target must be non-null");
+  if (!action || !target) return;
+  assert(!action->getTarget() && "addAction: this action already runs on a node; run a clone()");
+  if (action->getTarget()) return;
   Element* element = _find(target);
   if (!element) {
     element = new Element();
@@ -25,8 +28,9 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     _elements.push_back(element);
     _index[target] = element;
   }
-  assert(std::find(element->actions.begin(), element->actions.end(), action) == element->actions.end() &&
-         "addAction: this action already runs on this node; run a clone()");
+  const bool running = std::find(element->actions.begin(), element->actions.end(), action) != element->actions.end();
+  assert(!running && "addAction: this action already runs on this node; run a clone()");
+  if (running) return;
   action->retain();
   element->actions.push_back(action);
   action->startWithTarget(target);

@@ -193,6 +193,7 @@ Sequence* Sequence::createWithVector(const std::vector<FiniteTimeAction*>& actio
   float total = 0.0f;
   for (FiniteTimeAction* child : actions) {
     assert(child && "Sequence: null action (no terminator is needed)");
+    if (!child) continue;
     a->_actions.pushBack(child);
     total += child->getDuration();
   }
@@ -268,6 +269,7 @@ Spawn* Spawn::createWithVector(const std::vector<FiniteTimeAction*>& actions) {
   float longest = 0.0f;
   for (FiniteTimeAction* child : actions) {
     assert(child && "Spawn: null action (no terminator is needed)");
+    if (!child) continue;
     a->_actions.pushBack(child);
     longest = std::max(longest, child->getDuration());
   }

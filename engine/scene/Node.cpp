@@ -7,6 +7,7 @@
 #include "engine/actions/ActionManager.h"
 #include "engine/app/Director.h"
 #include "engine/app/Scheduler.h"
+#include "engine/base/Log.h"
 #include "engine/scene/Scene.h"
 
 namespace qe {
@@ -50,8 +51,13 @@ void Node::addChild(Node* child) { addChild(child, child ? child->_localZOrder :
 
 void Node::addChild(Node* child, int localZOrder) {
   assert(child && "addChild: child is null");
-  assert(child->_parent == nullptr && "addChild: the child already has a parent; remove it from that one first");
+  assert((!child || child->_parent == nullptr) && "addChild: the child already has a parent; remove it from that one first");
   assert(child != this && "addChild: a node cannot be its own child");
+  // Release builds refuse the same mistakes instead of corrupting the tree.
+  if (!child || child->_parent || child == this) {
+    logOnce(LogLevel::Error, "NODE: addChild refused a null child, a child with a parent, or the node itself");
+    return;
+  }
   _insertChild(child, localZOrder);
   child->_parent = this;
   child->_markTransformDirty();
@@ -296,7 +302,7 @@ void Node::appendInDrawOrder(std::vector<Node*>& out) {
 
 Action* Node::runAction(Action* action) {
   assert(action && "runAction: action is null");
-  getActionManager()->addAction(action, this, !_running);
+  if (action) getActionManager()->addAction(action, this, !_running);
   return action;
 }
 

@@ -252,6 +252,22 @@ TEST(NodeChildren, TagsNamesAndRemoval) {
   EXPECT_EQ(root->getChildrenCount(), 0u);
 }
 
+TEST(NodeChildren, MisuseAssertsInDebugAndIsRefusedInRelease) {
+  test::Harness h;
+  Node* a = Node::create();
+  Node* b = Node::create();
+  h.scene()->addChild(a);
+  EXPECT_DEBUG_DEATH(b->addChild(a), "already has a parent");
+  EXPECT_EQ(a->getParent(), h.scene());
+  EXPECT_EQ(b->getChildrenCount(), 0u);
+  MoveBy* move = MoveBy::create(1, Vec2(60, 0));
+  a->runAction(move);
+  EXPECT_DEBUG_DEATH(b->runAction(move), "already runs");
+  EXPECT_EQ(b->getNumberOfRunningActions(), 0u);
+  h.step(30);
+  EXPECT_NEAR(a->getPositionX(), 30, 1e-3) << "stepped once per frame, on its own node";
+}
+
 TEST(NodeLifeCycle, CleanupStopsActionsAndSchedulesButDetachKeepsThem) {
   test::Harness h;
   Node* kept = Node::create();
