@@ -10,6 +10,7 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/app/Director.h"
+#include "engine/base/Clock.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "tests/support/Harness.h"
@@ -187,6 +188,23 @@ TEST(Director, DesignResolutionPolicies) {
   // Nonsense sizes are refused, the last good ones stay.
   d->setFrameSize(0, 100);
   EXPECT_EQ(d->getFrameSize(), Size(640, 1136));
+}
+
+TEST(Director, HarnessFramesMoveTheFixedClock) {
+  test::HarnessOptions options;
+  options.now = 1000;
+  options.millis = 5000;
+  test::Harness h(options);
+  EXPECT_EQ(Clock::now(), 1000);
+  h.step(59);
+  EXPECT_EQ(Clock::millis(), 5000 + 983);  // 59 frames of 16.67 ms, fractions carried
+  EXPECT_EQ(Clock::now(), 1000);
+  h.step(1);
+  EXPECT_EQ(Clock::millis(), 6000);
+  EXPECT_EQ(Clock::now(), 1001);
+  h.stepSeconds(2.0f);
+  EXPECT_EQ(Director::getInstance()->getTotalFrames(), 180u);
+  EXPECT_EQ(Clock::now(), 1003);
 }
 
 TEST(Director, PurgeReturnsToAFreshState) {
