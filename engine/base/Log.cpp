@@ -4,6 +4,7 @@
 #include <cstdio>    // Required for: vsnprintf, fputs
 #include <cstdlib>   // Required for: getenv
 #include <cstring>   // Required for: strcmp
+#include <atomic>
 #include <mutex>
 #include <unordered_set>
 
@@ -24,7 +25,7 @@ std::mutex& logMutex() {
   static std::mutex m;
   return m;
 }
-LogLevel g_level = initialLevel();
+std::atomic<LogLevel> g_level{initialLevel()};  // read by every thread that logs
 LogSink g_sink = nullptr;
 
 void emit(LogLevel level, const std::string& line) {
