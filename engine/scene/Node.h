@@ -132,7 +132,7 @@ class Node : public Ref {
   virtual void setContentSize(const Size& size);
   const Size& getContentSize() const { return _contentSize; }
 
-  // Negative scales flip. getScale() is the x scale (asserts nothing).
+  // Negative scales flip. getScale() returns the x scale.
   virtual void setScale(float scale);
   virtual void setScale(float scaleX, float scaleY);
   virtual void setScaleX(float scaleX);
