@@ -8,6 +8,7 @@
 
 #include "desktop/Options.h"
 #include "desktop/configserver/ConfigServer.h"
+#include "desktop/sdk/SdkOverlay.h"
 #include "desktop/sdk/SdkSocketServer.h"
 #include "desktop/sdk/SdkStandIn.h"
 #include "engine/app/Director.h"
@@ -120,8 +121,14 @@ bool PlatformHost::start(const desktop::Options& options, const std::string& dat
   _sdk->offerProxy();
   bridge->setTransport(std::make_unique<qe::InProcessBridgeTransport>(
       [sdk = _sdk.get()](const std::string& text) { sdk->onEnvelope(text); }));
-  _frameHook = qe::Director::getInstance()->addFrameHook(qe::FramePhase::Input,
-                                                         [sdk = _sdk.get()](float dt) { sdk->update(dt); });
+  _frameHook = qe::Director::getInstance()->addFrameHook(qe::FramePhase::Input, [this](float dt) {
+    _sdk->update(dt);
+    if (!_overlay) _overlay = SdkOverlay::create(_sdk.get());
+    if (_overlay) {
+      _overlay->attach();
+      _overlay->refresh();
+    }
+  });
   return true;
 }
 
@@ -132,6 +139,8 @@ void PlatformHost::stop() {
   _frameHook = 0;
   qe::MessageBridge::getInstance()->setTransport(nullptr);
   qe::MessageBridge::getInstance()->setEnvelopeTap(nullptr);
+  if (_overlay) _overlay->removeFromParent();
+  _overlay = nullptr;
   _sdk.reset();
   if (_configServer) _configServer->stop();
   _configServer.reset();

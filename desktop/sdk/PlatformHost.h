@@ -17,12 +17,14 @@
 #include <string>
 
 #include "desktop/sdk/SdkSettings.h"  // Required for: SdkSettings
+#include "engine/base/Ref.h"             // Required for: qe::RefPtr (the overlay)
 
 namespace desktop {
 class Options;
 }
 class ConfigServer;
 class SdkStandIn;
+class SdkOverlay;
 
 class PlatformHost {
  public:
@@ -53,6 +55,7 @@ class PlatformHost {
  private:
   std::unique_ptr<ConfigServer> _configServer;
   std::unique_ptr<SdkStandIn> _sdk;
+  qe::RefPtr<SdkOverlay> _overlay;
   std::string _configUrl;
   int _frameHook = 0;
   std::FILE* _bridgeLog = nullptr;

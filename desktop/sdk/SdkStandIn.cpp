@@ -23,6 +23,7 @@ constexpr float kBannerDelay = 0.5f;
 constexpr float kFriendsDelay = 0.3f;
 constexpr float kLeaderboardSeconds = 4.0f;
 constexpr float kToastSeconds = 4.0f;
+constexpr std::size_t kMaxAlerts = 8;
 
 // The decimal text of a signed / unsigned 64-bit number; false when it is not one.
 bool parseInt64(const Value& v, std::int64_t& out) {
@@ -118,6 +119,7 @@ void SdkStandIn::dismissLeaderboard() { _view.leaderboardShown = -1; }
 
 void SdkStandIn::_showAlert(const std::string& title, const std::string& message) {
   QE_LOGI("SDK: alert \"%s\": %s", title.c_str(), message.c_str());
+  if (_view.alerts.size() >= kMaxAlerts) return;  // a flood of alerts shows the first ones
   _view.alerts.push_back(View::Alert{title, message, _settings.alertDuration});
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <rapidjson/error/en.h>  // Required for: GetParseError_En
+#include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -171,7 +172,9 @@ std::string jsonFromValue(const Value& value) {
 
 bool valueFromJson(const std::string& text, Value& out, std::string* error) {
   rapidjson::Reader reader;
-  rapidjson::StringStream stream(text.c_str());
+  // A stream bounded by the length: the NUL-terminated string stream lets
+  // RapidJSON's UTF-8 validation read past the end of a truncated sequence.
+  rapidjson::MemoryStream stream(text.data(), text.size());
   Builder builder;
   constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag |
                               rapidjson::kParseStopWhenDoneFlag;
@@ -180,7 +183,7 @@ bool valueFromJson(const std::string& text, Value& out, std::string* error) {
     if (error) *error = builder.tooDeep() ? "nested too deeply" : rapidjson::GetParseError_En(result.Code());
     return false;
   }
-  // Only whitespace may follow the value; an embedded NUL ends the text early.
+  // Only whitespace may follow the value.
   std::size_t pos = stream.Tell();
   while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\n' || text[pos] == '\r')) ++pos;
   if (pos != text.size()) {

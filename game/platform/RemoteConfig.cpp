@@ -22,9 +22,10 @@ std::string& serverBaseUrl() {
 // The body is logged whole up to this many bytes.
 constexpr int kLoggedBodyBytes = 4096;
 
+// HasMember and operator[] rather than FindMember: comparing RapidJSON's
+// member iterators is ambiguous under C++20's reversed operators.
 double readNumber(const rapidjson::Document& doc, const char* key) {
-  auto it = doc.FindMember(key);
-  return it != doc.MemberEnd() && it->value.IsNumber() ? it->value.GetDouble() : 0.0;
+  return doc.HasMember(key) && doc[key].IsNumber() ? doc[key].GetDouble() : 0.0;
 }
 
 }  // namespace
@@ -78,10 +79,8 @@ void RemoteConfig::onHttpRequestCompleted(qe::HttpClient*, qe::HttpResponse* res
     return;
   }
   std::string status;
-  if (doc.IsObject()) {
-    auto it = doc.FindMember("status");
-    if (it != doc.MemberEnd() && it->value.IsString()) status.assign(it->value.GetString(), it->value.GetStringLength());
-  }
+  if (doc.IsObject() && doc.HasMember("status") && doc["status"].IsString())
+    status.assign(doc["status"].GetString(), doc["status"].GetStringLength());
   if (status == "KO") {
     QE_LOGI("remote data disable");
     state = kStateDisabled;

@@ -1,0 +1,168 @@
+#include "desktop/sdk/SdkOverlay.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "desktop/sdk/SdkStandIn.h"
+#include "engine/app/Director.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/input/EventListener.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
+
+namespace {
+const char* const kFont = "Minecraftia.ttf";
+constexpr float kAppButtonSize = 24.0f;
+}  // namespace
+
+SdkOverlay* SdkOverlay::create(SdkStandIn* sdk) {
+  auto* overlay = new SdkOverlay(sdk);
+  if (!overlay->init() || !overlay->_build()) {
+    delete overlay;
+    return nullptr;
+  }
+  overlay->autorelease();
+  return overlay;
+}
+
+qe::LayerColor* SdkOverlay::_box(const qe::Color4B& color) {
+  qe::LayerColor* box = qe::LayerColor::create(color);
+  box->setVisible(false);
+  addChild(box);
+  return box;
+}
+
+qe::Label* SdkOverlay::_text(float size) {
+  qe::Label* label = qe::Label::createWithTTF("", kFont, size, qe::Size::ZERO, qe::TextHAlignment::CENTER,
+                                              qe::TextVAlignment::CENTER);
+  label->setAnchorPoint(qe::Vec2(0.5f, 0.5f));
+  return label;
+}
+
+bool SdkOverlay::_build() {
+  setName(kName);
+  _banner = _box(qe::Color4B(40, 40, 48, 230));
+  qe::Label* bannerText = _text(10);
+  bannerText->setString("BANNER AD");
+  bannerText->setName("text");
+  _banner->addChild(bannerText);
+  _appButtons = _box(qe::Color4B(0, 0, 0, 0));
+  for (int i = 0; i < 3; ++i) {
+    qe::LayerColor* b = qe::LayerColor::create(qe::Color4B(250, 200, 40, 255), kAppButtonSize, kAppButtonSize);
+    b->setPosition(i * (kAppButtonSize + 6.0f), 0.0f);
+    _appButtons->addChild(b);
+  }
+  _toast = _text(10);
+  _toast->setVisible(false);
+  addChild(_toast);
+  _board = _box(qe::Color4B(10, 30, 60, 235));
+  _boardText = _text(10);
+  _board->addChild(_boardText);
+  _adCard = _box(qe::Color4B(0, 0, 0, 240));
+  _adLabel = _text(14);
+  _adCard->addChild(_adLabel);
+  _alertBox = _box(qe::Color4B(235, 235, 240, 250));
+  _alertTitle = _text(12);
+  _alertTitle->setColor(qe::Color3B(20, 20, 30));
+  _alertMessage = _text(9);
+  _alertMessage->setColor(qe::Color3B(40, 40, 50));
+  _alertBox->addChild(_alertTitle);
+  _alertBox->addChild(_alertMessage);
+
+  auto* listener = qe::EventListenerTouchOneByOne::create();
+  listener->setSwallowTouches(true);
+  listener->onTouchBegan = [this](qe::Touch*, qe::Event*) { return isModal(); };
+  listener->onTouchEnded = [this](qe::Touch*, qe::Event*) {
+    if (!_sdk->view().alerts.empty()) _sdk->dismissAlert();
+    else if (_sdk->view().leaderboardShown >= 0) _sdk->dismissLeaderboard();
+    refresh();
+  };
+  qe::EventDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(listener, this);
+  return true;
+}
+
+void SdkOverlay::attach() {
+  qe::Scene* scene = qe::Director::getInstance()->getRunningScene();
+  if (!scene || getParent() == scene) return;
+  retain();  // keeps this alive while it moves between scenes
+  removeFromParentAndCleanup(false);
+  scene->addChild(this, kZOrder);
+  release();
+}
+
+bool SdkOverlay::isModal() const {
+  const SdkStandIn::View& v = _sdk->view();
+  return v.ad != SdkStandIn::View::Ad::None || !v.alerts.empty() || v.leaderboardShown >= 0;
+}
+
+void SdkOverlay::refresh() {
+  qe::Director* director = qe::Director::getInstance();
+  const qe::Size size = director->getVisibleSize();
+  const qe::Vec2 origin = director->getVisibleOrigin();
+  const SdkStandIn::View& v = _sdk->view();
+  char line[160];
+
+  // Banner: its height comes in screen pixels.
+  const float pixelsPerUnit = director->getScaleY() > 0.0f ? director->getScaleY() : 1.0f;
+  _banner->setVisible(v.bannerShown);
+  if (v.bannerShown) {
+    const float h = v.bannerHeight / pixelsPerUnit;
+    _banner->setContentSize(qe::Size(size.width, h));
+    _banner->setPosition(origin);
+    if (qe::Node* text = _banner->getChildByName("text")) text->setPosition(size.width / 2.0f, h / 2.0f);
+  }
+
+  _appButtons->setVisible(v.appButtonsShown);
+  _appButtons->setPosition(origin.x + v.appButtonsX, origin.y + v.appButtonsY);
+
+  _toast->setVisible(!v.toasts.empty());
+  if (!v.toasts.empty()) {
+    _toast->setString("NOTIFICATION: " + v.toasts.back());
+    _toast->setPosition(origin.x + size.width / 2.0f, origin.y + size.height - 16.0f);
+  }
+
+  _board->setVisible(v.leaderboardShown >= 0);
+  if (v.leaderboardShown >= 0) {
+    _board->setContentSize(qe::Size(size.width - 40.0f, size.height - 160.0f));
+    _board->setPosition(origin.x + 20.0f, origin.y + 80.0f);
+    std::string text;
+    for (int lb = 0; lb < 2; ++lb) {
+      if (v.leaderboardShown != 2 && v.leaderboardShown != lb) continue;
+      text += lb == 0 ? "NORMAL\n" : "EXTREME\n";
+      if (auto best = _sdk->database().bestScore(lb)) {
+        std::snprintf(line, sizeof(line), "%s  %lld\n", _sdk->settings().playerName.c_str(), static_cast<long long>(best->score));
+        text += line;
+      }
+      for (const SdkFriend& f : _sdk->database().friends(lb)) {
+        std::snprintf(line, sizeof(line), "%s  %lld\n", f.name.c_str(), static_cast<long long>(f.score));
+        text += line;
+      }
+      text += "\n";
+    }
+    _boardText->setString(text + "(tap to close)");
+    _boardText->setPosition((size.width - 40.0f) / 2.0f, (size.height - 160.0f) / 2.0f);
+  }
+
+  _adCard->setVisible(v.ad != SdkStandIn::View::Ad::None);
+  if (v.ad != SdkStandIn::View::Ad::None) {
+    _adCard->setContentSize(size);
+    _adCard->setPosition(origin);
+    const int seconds = static_cast<int>(std::ceil(v.adRemaining));
+    std::snprintf(line, sizeof(line), v.ad == SdkStandIn::View::Ad::Video ? "REWARDED VIDEO\n%d" : "INTERSTITIAL AD\n%d",
+                  seconds);
+    _adLabel->setString(line);
+    _adLabel->setPosition(size.width / 2.0f, size.height / 2.0f);
+  }
+
+  _alertBox->setVisible(!v.alerts.empty());
+  if (!v.alerts.empty()) {
+    const qe::Size box(size.width - 60.0f, 90.0f);
+    _alertBox->setContentSize(box);
+    _alertBox->setPosition(origin.x + 30.0f, origin.y + (size.height - box.height) / 2.0f);
+    _alertTitle->setString(v.alerts.front().title);
+    _alertTitle->setPosition(box.width / 2.0f, box.height - 22.0f);
+    _alertMessage->setString(v.alerts.front().message + "\n\n(tap to close)");
+    _alertMessage->setPosition(box.width / 2.0f, box.height / 2.0f - 12.0f);
+  }
+}

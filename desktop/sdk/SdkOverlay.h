@@ -1,0 +1,55 @@
+// SdkOverlay: draws what the SDK stand-in shows, above the game: an
+// interstitial or a rewarded video as a full-screen card with a countdown,
+// alerts as a box (a tap closes it), the banner strip at the bottom, the app
+// buttons where the store keys put them, due notifications as a toast and an
+// open leaderboard as a panel (a tap closes it). While an ad, an alert or a
+// leaderboard is up, the overlay swallows every touch.
+// Depends on: SdkStandIn (its View), engine scene graph (Node, LayerColor,
+// Label), engine/input (touch listener), engine/app/Director.
+//
+// A node that the host keeps on top of the running scene (attach() each
+// frame re-parents it when the scene changes). Engine thread only.
+#pragma once
+
+#include "engine/scene/Node.h"  // Required for: qe::Node (base class)
+
+namespace qe {
+class Label;
+class LayerColor;
+}  // namespace qe
+class SdkStandIn;
+
+class SdkOverlay : public qe::Node {
+ public:
+  // Above every z-order the game uses.
+  static constexpr int kZOrder = 1 << 20;
+  static constexpr const char* kName = "sdkOverlay";
+
+  // An autoreleased overlay showing sdk's view (sdk must outlive it).
+  static SdkOverlay* create(SdkStandIn* sdk);
+
+  // Puts the overlay on top of the running scene if it is not there yet.
+  void attach();
+  // Brings the drawing up to date with the stand-in's view.
+  void refresh();
+  // True while the overlay takes every touch.
+  bool isModal() const;
+
+ private:
+  explicit SdkOverlay(SdkStandIn* sdk) : _sdk(sdk) {}
+  bool _build();
+  qe::LayerColor* _box(const qe::Color4B& color);
+  qe::Label* _text(float size);
+
+  SdkStandIn* _sdk;
+  qe::LayerColor* _adCard = nullptr;
+  qe::Label* _adLabel = nullptr;
+  qe::LayerColor* _alertBox = nullptr;
+  qe::Label* _alertTitle = nullptr;
+  qe::Label* _alertMessage = nullptr;
+  qe::LayerColor* _banner = nullptr;
+  qe::LayerColor* _appButtons = nullptr;
+  qe::Label* _toast = nullptr;
+  qe::LayerColor* _board = nullptr;
+  qe::Label* _boardText = nullptr;
+};

@@ -1,0 +1,142 @@
+// The SDK stand-in's overlay on a headless engine: it sits above the running
+// scene, draws the alert box, the ad card and the banner, takes every touch
+// while something modal is up and lets touches through otherwise.
+#include <gtest/gtest.h>
+
+#include <SDL_image.h>
+
+#include <string>
+#include <vector>
+
+#include "desktop/sdk/SdkOverlay.h"
+#include "desktop/sdk/SdkStandIn.h"
+#include "engine/app/Director.h"
+#include "engine/base/FileUtils.h"
+#include "engine/bridge/Envelope.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/input/EventListener.h"
+#include "engine/render/SceneRenderer.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
+#include "tests/support/Harness.h"
+
+using qe::Value;
+using qe::ValueMap;
+
+namespace {
+
+class OverlayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    harness = std::make_unique<qe::test::Harness>();
+    qe::FileUtils::getInstance()->addSearchPath("Images");
+    SdkSettings s;
+    s.banner = true;
+    s.bannerHeight = 100.0f;
+    sdk = std::make_unique<SdkStandIn>(s, "", [this](const std::string& t) { replies.push_back(t); });
+    overlay = SdkOverlay::create(sdk.get());
+    ASSERT_TRUE(overlay);
+    overlay->attach();
+    // Something of the game's below the overlay that counts the touches it gets.
+    below = qe::LayerColor::create(qe::Color4B(0, 0, 0, 255));
+    harness->scene()->addChild(below, 10);
+    auto* listener = qe::EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [this](qe::Touch*, qe::Event*) {
+      ++touchesBelow;
+      return true;
+    };
+    qe::EventDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(listener, below);
+  }
+  void TearDown() override {
+    overlay = nullptr;
+    sdk.reset();
+    harness.reset();
+  }
+  void send(const std::string& name, const Value& p = Value()) { sdk->onEnvelope(qe::encodeEnvelope(name, p)); }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      sdk->update(1.0f / 60.0f);
+      overlay->refresh();
+      harness->step();
+    }
+  }
+  // The colour at the centre of a screenshot of the running scene.
+  SDL_Color centrePixel() {
+    std::string path = harness->dataDir() + "/shot.png";
+    EXPECT_TRUE(qe::saveSceneScreenshot(path));
+    SDL_Surface* raw = IMG_Load(path.c_str());
+    EXPECT_TRUE(raw);
+    SDL_Color c{0, 0, 0, 0};
+    if (!raw) return c;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    const auto* px = static_cast<const Uint8*>(s->pixels) + (s->h / 2) * s->pitch + (s->w / 2) * 4;
+    c = SDL_Color{px[0], px[1], px[2], px[3]};
+    SDL_FreeSurface(s);
+    return c;
+  }
+
+  std::unique_ptr<qe::test::Harness> harness;
+  std::unique_ptr<SdkStandIn> sdk;
+  qe::RefPtr<SdkOverlay> overlay;
+  qe::LayerColor* below = nullptr;
+  int touchesBelow = 0;
+  std::vector<std::string> replies;
+};
+
+}  // namespace
+
+TEST_F(OverlayTest, SitsOnTopOfTheRunningScene) {
+  EXPECT_EQ(overlay->getParent(), harness->scene());
+  EXPECT_EQ(overlay->getLocalZOrder(), SdkOverlay::kZOrder);
+  overlay->attach();  // already there: nothing changes
+  EXPECT_EQ(overlay->getParent(), harness->scene());
+}
+
+TEST_F(OverlayTest, AlertBoxTakesTouchesUntilTapped) {
+  harness->tap(qe::Vec2(160, 240));
+  frames(1);
+  EXPECT_EQ(touchesBelow, 1) << "nothing modal: touches reach the game";
+  EXPECT_FALSE(overlay->isModal());
+
+  send("displayAlertReceiver", Value(ValueMap{{"title", Value("WELL DONE!!!")}, {"message", Value("You just received 10 coins!")}}));
+  frames(1);
+  EXPECT_TRUE(overlay->isModal());
+  SDL_Color c = centrePixel();
+  EXPECT_GT(c.r, 150) << "the light alert box is drawn over the black scene";
+  harness->tap(qe::Vec2(160, 240));
+  frames(1);
+  EXPECT_EQ(touchesBelow, 1) << "the alert swallowed the tap";
+  EXPECT_TRUE(sdk->view().alerts.empty()) << "and the tap closed it";
+  EXPECT_FALSE(overlay->isModal());
+}
+
+TEST_F(OverlayTest, AdCardCoversTheGameWhileTheVideoPlays) {
+  send("showIncentVideo");
+  frames(1);
+  EXPECT_TRUE(overlay->isModal());
+  harness->tap(qe::Vec2(160, 240));
+  frames(1);
+  EXPECT_EQ(touchesBelow, 0);
+  EXPECT_EQ(sdk->view().ad, SdkStandIn::View::Ad::Video) << "a tap does not close a video";
+  frames(125);
+  EXPECT_FALSE(overlay->isModal());
+  ASSERT_EQ(replies.size(), 2u);
+  harness->tap(qe::Vec2(160, 240));
+  frames(1);
+  EXPECT_EQ(touchesBelow, 1);
+}
+
+TEST_F(OverlayTest, BannerStripIsItsHeightInDesignUnits) {
+  send("didInitReceiver");
+  frames(40);
+  ASSERT_TRUE(sdk->view().bannerShown);
+  qe::Node* banner = nullptr;
+  for (qe::Node* child : overlay->getChildren())
+    if (child->getChildByName("text")) banner = child;
+  ASSERT_TRUE(banner);
+  EXPECT_TRUE(banner->isVisible());
+  const float scale = qe::Director::getInstance()->getScaleY();
+  EXPECT_FLOAT_EQ(banner->getContentSize().height, 100.0f / scale);
+  EXPECT_FLOAT_EQ(banner->getContentSize().width, qe::Director::getInstance()->getVisibleSize().width);
+}
