@@ -20,8 +20,14 @@ void MessageBridge::setTransport(std::unique_ptr<BridgeTransport> transport) {
 }
 
 void MessageBridge::addCallback(const std::string& group, const std::string& name, Callable callable,
-                                Ref* target, Lifetime lifetime) {
-  _entries.push_back(Entry{_nextId++, group, name, std::move(callable), RefPtr<Ref>(target), lifetime});
+                                Ref* target, Lifetime lifetime, const void* owner) {
+  _entries.push_back(Entry{_nextId++, group, name, std::move(callable), RefPtr<Ref>(target), lifetime, owner});
+}
+
+void MessageBridge::removeCallbacksOf(const void* owner) {
+  if (!owner) return;
+  _entries.erase(std::remove_if(_entries.begin(), _entries.end(), [owner](const Entry& e) { return e.owner == owner; }),
+                 _entries.end());
 }
 
 void MessageBridge::sendMessage(const std::string& name, const Value& params) {

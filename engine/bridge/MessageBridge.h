@@ -42,8 +42,12 @@ class MessageBridge {
   BridgeTransport* getTransport() const { return _transport.get(); }
 
   // Appends an entry; target (may be null) is retained with the entry.
+  // owner (not retained) lets an object that the callable binds remove its
+  // entries before it goes (removeCallbacksOf).
   void addCallback(const std::string& group, const std::string& name, Callable callable, Ref* target,
-                   Lifetime lifetime);
+                   Lifetime lifetime, const void* owner = nullptr);
+  // Removes every entry added with this owner.
+  void removeCallbacksOf(const void* owner);
 
   // Sends {"calling_method_name": name, "calling_method_params": params};
   // params that are none are left out; an empty name sends nothing.
@@ -74,6 +78,7 @@ class MessageBridge {
     Callable callable;
     RefPtr<Ref> target;
     Lifetime lifetime;
+    const void* owner;
   };
 
   std::vector<Entry> _entries;

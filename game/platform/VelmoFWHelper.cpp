@@ -44,14 +44,17 @@ void VelmoFWHelper::initCallbacks() {
       {"unityAdsDidHideCallback", &VelmoFWHelper::unityAdsDidHideCallback},
       {"orientationChanged", &VelmoFWHelper::orientationChanged},
   };
-  // The helper lives as long as the application object, which outlives every
-  // frame: the entries bind it without retaining it (no cycle with the bridge).
+  // The helper is a member of the application object, not a heap object the
+  // bridge could retain: the entries bind it by pointer, and the destructor
+  // removes them so none can outlive it.
   for (const Entry& e : kEntries) {
     Handler h = e.handler;
     bridge()->addCallback(kStandingGroup, e.name, [this, h](qe::Ref* o, const Value& v) { (this->*h)(o, v); },
-                          nullptr, qe::MessageBridge::Lifetime::Standing);
+                          nullptr, qe::MessageBridge::Lifetime::Standing, this);
   }
 }
+
+VelmoFWHelper::~VelmoFWHelper() { bridge()->removeCallbacksOf(this); }
 
 void VelmoFWHelper::didGetMyScore(qe::Ref*, const Value& value) {
   if (value.getType() != Value::Type::MAP) return;

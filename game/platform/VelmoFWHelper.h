@@ -31,7 +31,8 @@ class VelmoFWHelper : public qe::Ref {
   static constexpr int kNoValue = -2147483647 - 1;
 
   VelmoFWHelper() = default;
-  ~VelmoFWHelper() override = default;
+  // Takes its standing callbacks out of the bridge (they bind this helper).
+  ~VelmoFWHelper() override;
 
   // Registers the standing callbacks, once, before the first scene.
   void initCallbacks();

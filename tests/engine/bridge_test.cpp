@@ -90,6 +90,8 @@ TEST(JsonValue, RejectsMalformedText) {
   const std::string cases[] = {
       "", "not json", "{", "{\"a\":1,}", "[1] [2]", "{\"a\":1}x", std::string("{\"a\":1}\0", 8),
       "\"\xFF\"",                       // invalid UTF-8
+      "{\"a\":\"\xEB",                    // a truncated sequence at the very end
+      std::string("{\"a\":\"c\xEB\n-8\0\n\\\\", 16),
       std::string(100000, '['),         // far deeper than the limit
       std::string(qe::kMaxJsonDepth + 1, '[') + std::string(qe::kMaxJsonDepth + 1, ']'),
   };

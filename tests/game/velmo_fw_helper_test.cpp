@@ -201,6 +201,20 @@ TEST_F(VelmoTest, StandingCallbacksPostTheirNotifications) {
   EXPECT_EQ(qe::MessageBridge::getInstance()->callbackCount(), 11u) << "standing callbacks stay";
 }
 
+TEST_F(VelmoTest, AGoneHelperLeavesNoCallbackBehind) {
+  {
+    VelmoFWHelper shortLived;
+    shortLived.initCallbacks();
+    EXPECT_EQ(qe::MessageBridge::getInstance()->callbackCount(), 11u);
+  }
+  EXPECT_EQ(qe::MessageBridge::getInstance()->callbackCount(), 0u);
+  helper.initCallbacks();
+  observe("bannerLoad");
+  peer->answer("bannerLoadCallback", Value(ValueMap{{"h", Value(5)}}));
+  tick();
+  ASSERT_EQ(posted.size(), 1u);
+}
+
 TEST_F(VelmoTest, OneShotAnswersRunOnceInOrderOfRegistration) {
   std::vector<std::string> ran;
   helper.canShowAds([&](qe::Ref* o, const Value& v) { ran.push_back("first:" + v["canShowAds"].asString()); }, nullptr);
