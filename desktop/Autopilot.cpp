@@ -84,6 +84,7 @@ void Autopilot::update(GameLayer* game) {
       if (!game->_touchLocked && _framesInState == _settings.startDelayFrames) _tap(kTapX, kTapY);
       break;
     case GameLayer::kStatePlaying:
+      if (_settings.giveUpAtScore > 0 && game->getScore() >= _settings.giveUpAtScore) break;
       if (!game->_touchLocked && _framesSinceJump >= kMinFramesBetweenJumps &&
           game->_fish->getPositionY() < game->_visibleSize.height && _shouldJump(game)) {
         _tap(kTapX, kTapY);

@@ -24,6 +24,7 @@ class Autopilot {
     int startDelayFrames = 30;     // on the title screen before the first tap
     int restartDelayFrames = 120;  // after a run ends before the restart tap
     bool restart = true;           // tap the game-over panel to play again
+    int giveUpAtScore = 0;         // > 0: stop jumping once a run reaches this score (soak runs)
   };
 
   Autopilot() = default;

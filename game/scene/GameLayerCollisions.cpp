@@ -55,7 +55,7 @@ bool GameLayer::onContactBegin(qe::PhysicsContact& contact) {
       _fish->_batchNode->setPosition(0.0f, 10000.0f);
       _fish->getPhysicsBody()->setEnabled(false);
       _touchLocked = true;
-#if QUILLO_HAS_DAILY
+#if QUILLO_HAS_DAILY_FLOW
       setDailyCompleted();
 #endif
     }
@@ -184,11 +184,13 @@ void GameLayer::showGameOver() {
   VelmoFWHelper* helper = QuilloApp::getVelmoFWHelper();
   std::string message = "TAP TO RESTART";
   if (_dailyMode) {
-#if QUILLO_HAS_DAILY
     _simplifierCounter += 1;
-    _specialPlatform->stop();
-    _saveDailyRecord();
+#if QUILLO_HAS_DAILY
+    if (_specialPlatform) _specialPlatform->stop();
 #endif
+    // The mission record again, with the new counter and the completion flag as it was.
+    _saveHelper->setLastMissionPlayed(_saveHelper->getLastMissionDate(), _saveHelper->getLastMissionConsecutive(),
+                                      _simplifierCounter, _saveHelper->getLastMissionHasCompleted());
     message = "TAP TO CONTINUE";
   } else if (helper) {
     char label[32];

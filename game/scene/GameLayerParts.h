@@ -41,14 +41,14 @@
 #define QUILLO_HAS_BANK 0
 #endif
 
-#if 0  // QUILLO_PENDING: game/daily/SpecialPlatform.cpp
+#if __has_include("game/daily/SpecialPlatform.cpp")
 #define QUILLO_HAS_DAILY 1
 #include "game/daily/SpecialPlatform.h"
 #else
 #define QUILLO_HAS_DAILY 0
 #endif
 
-#if 0  // QUILLO_PENDING: game/daily/RandomNumbers.cpp
+#if __has_include("game/daily/RandomNumbers.cpp")
 #define QUILLO_HAS_RANDOM_NUMBERS 1
 #include "game/daily/RandomNumbers.h"
 #else
@@ -74,4 +74,11 @@
 #define QUILLO_HAS_ADS 1
 #else
 #define QUILLO_HAS_ADS 0
+#endif
+
+// The scene's side of the daily mission flow (setDailyCompleted and the rest).
+#if 0  // QUILLO_PENDING: game/scene/GameLayerDaily.cpp
+#define QUILLO_HAS_DAILY_FLOW 1
+#else
+#define QUILLO_HAS_DAILY_FLOW 0
 #endif
