@@ -60,8 +60,9 @@ class OverlayTest : public ::testing::Test {
       harness->step();
     }
   }
-  // The colour at the centre of a screenshot of the running scene.
-  SDL_Color centrePixel() {
+  // The colour of a screenshot of the running scene at a fraction of its
+  // width and height (from the top left).
+  SDL_Color pixelAt(float fx, float fy) {
     std::string path = harness->dataDir() + "/shot.png";
     EXPECT_TRUE(qe::saveSceneScreenshot(path));
     SDL_Surface* raw = IMG_Load(path.c_str());
@@ -70,7 +71,8 @@ class OverlayTest : public ::testing::Test {
     if (!raw) return c;
     SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(raw);
-    const auto* px = static_cast<const Uint8*>(s->pixels) + (s->h / 2) * s->pitch + (s->w / 2) * 4;
+    const int x = static_cast<int>(fx * s->w), y = static_cast<int>(fy * s->h);
+    const auto* px = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
     c = SDL_Color{px[0], px[1], px[2], px[3]};
     SDL_FreeSurface(s);
     return c;
@@ -102,8 +104,10 @@ TEST_F(OverlayTest, AlertBoxTakesTouchesUntilTapped) {
   send("displayAlertReceiver", Value(ValueMap{{"title", Value("WELL DONE!!!")}, {"message", Value("You just received 10 coins!")}}));
   frames(1);
   EXPECT_TRUE(overlay->isModal());
-  SDL_Color c = centrePixel();
-  EXPECT_GT(c.r, 150) << "the light alert box is drawn over the black scene";
+  SDL_Color inside = pixelAt(0.15f, 0.5f);  // in the box, left of its text
+  SDL_Color outside = pixelAt(0.05f, 0.5f);
+  EXPECT_GT(inside.r, 150) << "the light alert box is drawn over the black scene";
+  EXPECT_LT(outside.r, 50);
   harness->tap(qe::Vec2(160, 240));
   frames(1);
   EXPECT_EQ(touchesBelow, 1) << "the alert swallowed the tap";
