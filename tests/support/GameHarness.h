@@ -43,6 +43,8 @@ class GameHarness : public Harness {
   // Launches the application (once).
   void launch();
 
+  // The application object (nullptr before launch).
+  QuilloApp* app() const { return _app.get(); }
   GameLayer* layer() const;
   Fish* fish() const;
 
