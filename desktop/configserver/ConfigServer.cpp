@@ -18,6 +18,9 @@ ConfigServer::ConfigServer(Settings settings)
     int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
   });
+  // One request per connection: a kept-alive idle connection would hold
+  // stop() for the library's keep-alive time-out.
+  _server->set_keep_alive_max_count(1);
   _installRoutes();
 }
 

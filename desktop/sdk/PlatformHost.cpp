@@ -142,6 +142,7 @@ void PlatformHost::stop() {
   if (_overlay) _overlay->removeFromParent();
   _overlay = nullptr;
   _sdk.reset();
+  qe::HttpClient::destroyInstance();  // before the server: no exchange is left half done
   if (_configServer) _configServer->stop();
   _configServer.reset();
   if (_bridgeLog && _ownsBridgeLog) std::fclose(_bridgeLog);
