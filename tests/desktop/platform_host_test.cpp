@@ -1,0 +1,69 @@
+// The desktop host's wiring of the configuration server and the SDK: what each
+// option starts, and the options it refuses.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "desktop/Options.h"
+#include "desktop/sdk/PlatformHost.h"
+#include "desktop/sdk/SdkStandIn.h"
+#include "engine/bridge/MessageBridge.h"
+#include "engine/bridge/SocketBridgeTransport.h"
+#include "game/platform/RemoteConfig.h"
+#include "game/platform/VelmoFWHelper.h"
+
+namespace {
+
+desktop::Options parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "quillo");
+  desktop::Options o;
+  std::string error;
+  EXPECT_TRUE(o.parse(static_cast<int>(args.size()), args.data(), error)) << error;
+  return o;
+}
+
+}  // namespace
+
+TEST(PlatformHost, DefaultsStartTheLocalServerAndTheStandIn) {
+  PlatformHost host;
+  std::string error;
+  ASSERT_TRUE(host.start(parse({"--friends", "Zed:3", "--no-ads"}), "", error)) << error;
+  EXPECT_EQ(host.configServerUrl().rfind("http://127.0.0.1:", 0), 0u);
+  EXPECT_EQ(RemoteConfig::getServerBaseUrl(), host.configServerUrl());
+  ASSERT_NE(host.standIn(), nullptr);
+  EXPECT_FALSE(host.standIn()->settings().adsAllowed);
+  ASSERT_EQ(host.standIn()->database().friends(0).size(), 1u);
+  EXPECT_EQ(host.standIn()->database().friends(0)[0].name, "Zed");
+  EXPECT_NE(dynamic_cast<qe::InProcessBridgeTransport*>(qe::MessageBridge::getInstance()->getTransport()), nullptr);
+  VelmoFWHelper helper;
+  EXPECT_FALSE(helper.checkAppInstallation("org.example.none"));  // the proxy answers (false: not installed)
+  host.stop();
+  EXPECT_NE(dynamic_cast<qe::NullBridgeTransport*>(qe::MessageBridge::getInstance()->getTransport()), nullptr);
+}
+
+TEST(PlatformHost, OtherServerAndSocketReplaceTheBuiltInOnes) {
+  PlatformHost host;
+  std::string error;
+  ASSERT_TRUE(host.start(parse({"--config-server", "http://example.test:81/", "--sdk-socket", "/tmp/quillo-none.sock"}), "", error));
+  EXPECT_EQ(host.configServerUrl(), "http://example.test:81");
+  EXPECT_EQ(RemoteConfig::getServerBaseUrl(), "http://example.test:81");
+  EXPECT_EQ(host.standIn(), nullptr);
+  EXPECT_NE(dynamic_cast<qe::SocketBridgeTransport*>(qe::MessageBridge::getInstance()->getTransport()), nullptr);
+}
+
+TEST(PlatformHost, RefusesUnusableOptions) {
+  const std::vector<std::vector<const char*>> cases = {
+      {"--config-server", "ftp://x"},
+      {"--server-time", "yesterday"},
+      {"--friends", "Ann"},
+      {"--sdk-config", "/nonexistent/quillo-sdk.conf"},
+      {"--bridge-log", "/nonexistent/dir/log"},
+  };
+  for (const auto& args : cases) {
+    PlatformHost host;
+    std::string error;
+    EXPECT_FALSE(host.start(parse(args), "", error)) << args[0];
+    EXPECT_FALSE(error.empty()) << args[0];
+  }
+}
