@@ -557,3 +557,47 @@ TEST_F(DailyLevel, ScreenshotOfAScrolledLevel) {
 }
 
 }  // namespace
+
+// ----- driven by the game scene ------------------------------------------------------------------
+
+TEST(DailyRun, TheSceneGeneratesScrollsStopsAndClearsTheLevel) {
+  qe::test::GameHarness harness;
+  GameLayer* layer = harness.layer();
+  ASSERT_NE(layer, nullptr);
+  SpecialPlatform* platform = layer->_specialPlatform;
+  ASSERT_NE(platform, nullptr);
+  EXPECT_EQ(platform->getParent(), layer);
+  EXPECT_EQ(platform->_levelNode, layer->_dailyContainer);
+  EXPECT_EQ(layer->_dailyContainer->getLocalZOrder(), 4);
+
+  layer->_remoteTimestamp = k15March2024;
+  layer->_dailyMode = true;
+  layer->_simplifierCounter = 2;
+  harness.tapPlay();
+  harness.step(1);
+  ASSERT_EQ(layer->_gameState, GameLayer::kStatePlaying);
+  EXPECT_EQ(platform->getSequence(), (std::vector<int>{24, 17, 19, 26, 9, 2, 41}));
+  EXPECT_EQ(platform->_gapLevel, 5);
+  EXPECT_EQ(platform->_levelLength, 4410);
+  EXPECT_EQ(layer->_dailyContainer->getChildrenCount(), 7u);
+  EXPECT_NE(layer->_dailyContainer->getActionByTag(100), nullptr);
+
+  // Each frame of play moves the level 2.1 to the left.
+  const float x0 = layer->_dailyContainer->getPositionX();
+  EXPECT_LE(x0, 160.0f);
+  harness.step(10);
+  EXPECT_NEAR(layer->_dailyContainer->getPositionX(), x0 - 21.0f, 0.01f);
+  EXPECT_GT(platform->getLevelPercentage(), 40.0f / 4310.0f);
+
+  // The fish falls to the ground: the run ends, the culling stops, the level stays.
+  ASSERT_GT(harness.stepUntil([&] { return layer->_gameState == GameLayer::kStateOver; }, 600), 0);
+  EXPECT_EQ(layer->_dailyContainer->getActionByTag(100), nullptr);
+  EXPECT_EQ(layer->_dailyContainer->getChildrenCount(), 7u);
+
+  // The restart sequence takes the scene back to the title: the level is gone.
+  layer->restartGame();
+  ASSERT_GT(harness.stepUntil([&] { return layer->_gameState == GameLayer::kStateReady; }, 600), 0);
+  EXPECT_EQ(layer->_dailyContainer->getChildrenCount(), 0u);
+  EXPECT_TRUE(platform->_spaces.empty());
+  EXPECT_FALSE(layer->_dailyMode);
+}
