@@ -97,8 +97,7 @@ void GameLayer::collisionDetectedWithCenterNode() {
 #endif
   for (Column* column : _columns) {
     if (column->_centreNode->getPhysicsBody()->isEnabled() || !column->_coin) continue;
-    _foregroundsBatch->removeChild(column->_coin, true);
-    column->_coin = nullptr;
+    column->removeCoin();
     _lastPassedColumn = column;
     if (getScore() == 20 && _saveHelper->getBestScore() <= 19) _playEffect("F_new_item.wav", "F_new_item8.wav");
   }

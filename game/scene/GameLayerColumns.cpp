@@ -62,14 +62,8 @@ void GameLayer::updateColumns(float /*dt*/) {
     }
     if (column->_coin) column->_coin->setPosition(column->getCentreNodeScenePosition());
     if (column->_upperPiece->getPositionX() + column->getPositionX() < -column->getContentSize().width / 2.0f) {
-      column->_upperPiece->removeFromParent();
-      column->_lowerPiece->removeFromParent();
       // An uncollected coin goes with its column (it would otherwise stay in the batch for good).
-      if (column->_coin) {
-        _foregroundsBatch->removeChild(column->_coin, true);
-        column->_coin = nullptr;
-      }
-      column->removeFromParent();
+      column->removeFromWorld();
       columnLeft = true;
     }
   }

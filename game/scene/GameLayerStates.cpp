@@ -227,15 +227,7 @@ void GameLayer::changeStateToPreCallback() {
 void GameLayer::hideBlackCallback() { _blackCurtain->setVisible(false); }
 
 void GameLayer::resetParametersAndPositions() {
-  for (Column* column : _columns) {
-    column->_upperPiece->removeFromParent();
-    column->_lowerPiece->removeFromParent();
-    if (column->_coin) {
-      _foregroundsBatch->removeChild(column->_coin, true);
-      column->_coin = nullptr;
-    }
-    column->removeFromParent();
-  }
+  for (Column* column : _columns) column->removeFromWorld();
   for (qe::Sprite* item : _groundItems) item->removeFromParent();
   _columns.clear();
   _groundItems.clear();

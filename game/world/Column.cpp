@@ -131,3 +131,16 @@ qe::Vec2 Column::getCentreNodeScenePosition() const {
   const qe::Vec2 origin = getPosition() - getAnchorPointInPoints();
   return origin + _centreNode->getPosition();
 }
+
+void Column::removeCoin() {
+  if (!_coin) return;
+  _coin->removeFromParentAndCleanup(true);
+  _coin = nullptr;
+}
+
+void Column::removeFromWorld() {
+  _upperPiece->removeFromParent();
+  _lowerPiece->removeFromParent();
+  removeCoin();
+  removeFromParent();
+}

@@ -39,6 +39,11 @@ class Column : public qe::Node {
   // Stays in [180, visibleHeight - 68], a step reflected back into the band.
   static float nextGapCentre(float visibleHeight, bool first, float previousCentre, int d);
 
+  // Takes the coin out of the batch (with clean-up); the column has none afterwards.
+  void removeCoin();
+  // Detaches both pieces, the coin if any, and the column node from the scene.
+  void removeFromWorld();
+
   // The centre sensor's position in the scene layer's coordinates.
   qe::Vec2 getCentreNodeScenePosition() const;
 
