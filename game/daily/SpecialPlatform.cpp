@@ -334,22 +334,17 @@ void SpecialPlatform::_elevate(qe::Node* node, int first, int second, int speed,
 }
 
 void SpecialPlatform::_close(qe::Node* node, int up, int down, int speed, float /*delay*/) {
-  if (qe::Node* upper = node->getChildByName("UP")) {
-    const qe::Vec2 by(0.0f, static_cast<float>(up));
-    const float seconds = swingSeconds(up, speed);
+  // Each existing column moves away from the gap and back, for ever.
+  auto openAndClose = [](qe::Node* column, const qe::Vec2& by, float seconds) {
     qe::Action* action =
         qe::RepeatForever::create(qe::Sequence::create(qe::MoveBy::create(seconds, by), qe::MoveBy::create(seconds, -by)));
     action->setTag(kCloseActionTag);
-    upper->runAction(action);
-  }
-  if (qe::Node* lower = node->getChildByName("DOWN")) {
-    const qe::Vec2 by(0.0f, static_cast<float>(-down));
-    const float seconds = swingSeconds(down, speed);
-    qe::Action* action =
-        qe::RepeatForever::create(qe::Sequence::create(qe::MoveBy::create(seconds, by), qe::MoveBy::create(seconds, -by)));
-    action->setTag(kCloseActionTag);
-    lower->runAction(action);
-  }
+    column->runAction(action);
+  };
+  if (qe::Node* upper = node->getChildByName("UP"))
+    openAndClose(upper, qe::Vec2(0.0f, static_cast<float>(up)), swingSeconds(up, speed));
+  if (qe::Node* lower = node->getChildByName("DOWN"))
+    openAndClose(lower, qe::Vec2(0.0f, static_cast<float>(-down)), swingSeconds(down, speed));
 }
 
 void SpecialPlatform::_rotate(qe::Node* node, float angle) { node->setRotation(angle); }

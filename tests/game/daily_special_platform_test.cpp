@@ -508,20 +508,31 @@ TEST_F(DailyLevel, ProgressFromStartToEnd) {
   EXPECT_NEAR(platform->getLevelPercentage(), 250.0f / end, 1e-5);
 }
 
-// A picture of a level scrolled part-way: the columns show where the level
-// node puts them. QUILLO_DAILY_SHOT=FILE keeps the picture.
+// A picture of the scene's daily run scrolled part-way: the columns show
+// where the level puts them, behind the ground. QUILLO_DAILY_SHOT=FILE keeps
+// the picture.
 TEST_F(DailyLevel, ScreenshotOfAScrolledLevel) {
-  startLevel(k15March2024);
-  if (layer->_logo) layer->_logo->setVisible(false);
-  for (int i = 0; i < 600; ++i) {  // ten seconds of play
-    platform->updateLevelPosition(2.1f);
-    harness->step(1);
-  }
+  layer->_remoteTimestamp = k15March2024;
+  layer->_dailyMode = true;
+  harness->tapPlay();
+  harness->step(1);
+  ASSERT_EQ(layer->_gameState, GameLayer::kStatePlaying);
+  // The fish stays where it is and touches nothing.
+  PhysicsBody* fishBody = layer->_fish->getPhysicsBody();
+  fishBody->setGravityEnable(false);
+  fishBody->setVelocity(Vec2::ZERO);
+  fishBody->setEnabled(false);
+  harness->step(600);  // ten seconds of play: 1260 units of level
+  ASSERT_EQ(layer->_gameState, GameLayer::kStatePlaying);
+  SpecialPlatform* daily = layer->_specialPlatform;
+  Node* level = layer->_dailyContainer;
+  EXPECT_NEAR(level->getPositionX(), 160.0f - 2.1f * 600.0f, 4.0f);
+
   const char* keep = std::getenv("QUILLO_DAILY_SHOT");
   const std::string withLevel = keep && *keep ? keep : harness->dataDir() + "/level.png";
   const std::string without = harness->dataDir() + "/empty.png";
   ASSERT_TRUE(qe::saveSceneScreenshot(withLevel));
-  levelNode->setVisible(false);
+  level->setVisible(false);
   ASSERT_TRUE(qe::saveSceneScreenshot(without));
 
   SDL_Surface* a = IMG_Load(withLevel.c_str());
@@ -534,9 +545,11 @@ TEST_F(DailyLevel, ScreenshotOfAScrolledLevel) {
   auto pixel = [](SDL_Surface* s, int x, int y) {
     return static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x];
   };
-  // Every column's inner end that is on screen shows the column, not what lies behind it.
+  // Every column's inner end that is on screen above the ground shows the
+  // column, not what lies behind it.
+  const float groundTop = layer->_groundA->convertToWorldSpace(Vec2(0.0f, layer->_groundA->getContentSize().height)).y;
   int columnsOnScreen = 0;
-  for (Node* entry : platform->_sequenceNodes) {
+  for (Node* entry : daily->_sequenceNodes) {
     if (!entry->getParent()) continue;
     for (Node* pair : entry->getChildren()) {
       for (Node* column : pair->getChildren()) {
@@ -545,7 +558,7 @@ TEST_F(DailyLevel, ScreenshotOfAScrolledLevel) {
         const Vec2 centre = column->convertToWorldSpace(Vec2(column->getContentSize().width / 2.0f, 30.0f));
         const int px = static_cast<int>(centre.x * 2.0f);
         const int py = static_cast<int>(960.0f - centre.y * 2.0f);
-        if (px < 0 || px >= shot->w || py < 0 || py >= shot->h) continue;
+        if (px < 0 || px >= shot->w || py < 0 || py >= shot->h || centre.y <= groundTop) continue;
         ++columnsOnScreen;
         EXPECT_NE(pixel(shot, px, py), pixel(empty, px, py)) << "column at (" << centre.x << ", " << centre.y << ")";
       }
