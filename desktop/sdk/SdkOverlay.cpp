@@ -42,7 +42,7 @@ qe::Label* SdkOverlay::_text(float size) {
 
 bool SdkOverlay::_build() {
   setName(kName);
-  _banner = _box(qe::Color4B(40, 40, 48, 230));
+  _banner = _box(qe::Color4B(40, 40, 48, 255));
   qe::Label* bannerText = _text(10);
   bannerText->setString("BANNER AD");
   bannerText->setName("text");
