@@ -27,14 +27,14 @@
 #define QUILLO_HAS_GAMEOVER 0
 #endif
 
-#if 0  // QUILLO_PENDING: game/ui/ShopNode.cpp
+#if __has_include("game/ui/ShopNode.cpp")
 #define QUILLO_HAS_SHOP 1
 #include "game/ui/ShopNode.h"
 #else
 #define QUILLO_HAS_SHOP 0
 #endif
 
-#if 0  // QUILLO_PENDING: game/ui/BankNode.cpp
+#if __has_include("game/ui/BankNode.cpp")
 #define QUILLO_HAS_BANK 1
 #include "game/ui/BankNode.h"
 #else
