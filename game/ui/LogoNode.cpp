@@ -14,6 +14,8 @@
 #include "game/data/ShopData.h"
 #include "game/platform/VelmoFWHelper.h"
 #include "game/scene/GameLayer.h"
+#include "game/ui/BankNode.h"
+#include "game/ui/ShopNode.h"
 
 namespace {
 
@@ -187,7 +189,7 @@ void LogoNode::didTapShop() {
   // state would leave the title menu with no way back.
   if (_gameLayer->_shop == nullptr) return;
   _gameLayer->_gameState = GameLayer::kStateShop;
-  // ShopNode::present opens the shop here.
+  _gameLayer->_shop->present();
   _enabled = false;
   stopPulsingShop();
   if (VelmoFWHelper* helper = QuilloApp::getVelmoFWHelper()) helper->hideAppButtons();
@@ -199,7 +201,7 @@ void LogoNode::didTapFreeCoins() {
   // As with the shop: no coins panel, nothing to open.
   if (_gameLayer->_bank == nullptr) return;
   _gameLayer->_gameState = GameLayer::kStateBank;
-  // BankNode::present opens the coins panel here.
+  _gameLayer->_bank->present();
   _enabled = false;
   if (VelmoFWHelper* helper = QuilloApp::getVelmoFWHelper()) helper->hideAppButtons();
 }
