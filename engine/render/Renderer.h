@@ -1,8 +1,9 @@
 // Renderer: the drawing back-end interface. Takes batches of textured,
 // coloured triangles already in output pixels (origin top-left, y down) and
-// puts them on a frame. Back ends: SdlRenderer (accelerated window renderer or
-// software renderer on an offscreen surface, same code path) and NullRenderer
-// (headless: counts, draws nothing). Engine thread only.
+// puts them on a frame. Back ends, all fed the same batches by RenderContext:
+// SdlRenderer (the window, accelerated), SoftwareRenderer (an offscreen
+// surface: screenshots without a display) and NullRenderer (headless: counts,
+// draws nothing). Engine thread only.
 // Depends on: engine/base/Types.h, engine/render/SdlHandles.h (no SDL headers).
 #pragma once
 

@@ -7,7 +7,7 @@
 #include "engine/app/Director.h"
 #include "engine/base/Log.h"
 #include "engine/render/RenderContext.h"
-#include "engine/render/SdlRenderer.h"
+#include "engine/render/SoftwareRenderer.h"
 #include "engine/scene/Scene.h"
 
 namespace qe {
@@ -41,7 +41,7 @@ bool writePng(SDL_Surface* pixels, const std::string& path) {
 
 bool saveSceneScreenshot(const std::string& path) {
   Size frame = Director::getInstance()->getFrameSize();
-  auto renderer = SdlRenderer::createOffscreen(static_cast<int>(std::lround(frame.width)),
+  auto renderer = SoftwareRenderer::create(static_cast<int>(std::lround(frame.width)),
                                                static_cast<int>(std::lround(frame.height)));
   if (!renderer) return false;
   drawRunningScene(*renderer);

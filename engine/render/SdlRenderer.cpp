@@ -35,33 +35,14 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, in
     QE_LOGE("RENDER: cannot create a renderer: %s", SDL_GetError());
     return nullptr;
   }
-  r->_windowed = true;
   r->setLogicalSize(logicalWidth, logicalHeight);
-  return r;
-}
-
-std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height) {
-  std::unique_ptr<SdlRenderer> r(new SdlRenderer());
-  r->_target.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
-  if (!r->_target) {
-    QE_LOGE("RENDER: cannot create a %dx%d offscreen surface: %s", width, height, SDL_GetError());
-    return nullptr;
-  }
-  r->_renderer.reset(SDL_CreateSoftwareRenderer(r->_target.get()));
-  if (!r->_renderer) {
-    QE_LOGE("RENDER: cannot create the software renderer: %s", SDL_GetError());
-    return nullptr;
-  }
-  r->_name = "software";
-  r->_width = width;
-  r->_height = height;
   return r;
 }
 
 void SdlRenderer::setLogicalSize(int width, int height) {
   _width = width;
   _height = height;
-  if (_windowed) SDL_RenderSetLogicalSize(_renderer.get(), width, height);
+  SDL_RenderSetLogicalSize(_renderer.get(), width, height);
 }
 
 void SdlRenderer::beginFrame(const Color4B& clear) {
@@ -128,16 +109,11 @@ void SdlRenderer::drawGeometry(const Texture* texture, const RenderVertex* verti
 
 void SdlRenderer::present() {
   Renderer::present();
-  if (_windowed) SDL_RenderPresent(_renderer.get());
-  else SDL_RenderFlush(_renderer.get());
+  SDL_RenderPresent(_renderer.get());
 }
 
 SurfaceOwner SdlRenderer::readPixels() {
   SDL_RenderFlush(_renderer.get());
-  if (!_windowed) {
-    SurfaceOwner copy(SDL_ConvertSurfaceFormat(_target.get(), SDL_PIXELFORMAT_RGBA32, 0));
-    return copy;
-  }
   // The letterboxed frame in real drawable pixels.
   SDL_Rect viewport;
   float sx = 1, sy = 1;

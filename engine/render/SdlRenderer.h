@@ -1,9 +1,8 @@
-// SdlRenderer: the SDL2 back end. One code path for both uses: an accelerated
-// renderer on the desktop window (vsync, letterboxed logical frame size), and
-// SDL's software renderer drawing into an offscreen surface (screenshots and
-// benchmarks, no display needed). Triangles go through SDL_RenderGeometryRaw,
-// one call per batch. Device copies of textures are created on first use and
-// freed when the texture dies or the renderer goes.
+// SdlRenderer: the window's back end on SDL2: an accelerated renderer (SDL's
+// software one when there is no GPU) with vsync and a letterboxed logical
+// frame size. Triangles go through SDL_RenderGeometryRaw, one call per batch.
+// Device copies of textures are created on first use and freed when the
+// texture dies or the renderer goes. (Offscreen frames: SoftwareRenderer.)
 // Depends on: SDL2, engine/render/Renderer.h, engine/render/Texture.h.
 #pragma once
 
@@ -22,13 +21,11 @@ class SdlRenderer final : public Renderer {
   // accelerated renderer first, then SDL's software one. nullptr (logged) on failure.
   static std::unique_ptr<SdlRenderer> createForWindow(SDL_Window* window, int logicalWidth,
                                                       int logicalHeight, bool vsync);
-  // Software renderer into an offscreen ARGB surface of the given size.
-  static std::unique_ptr<SdlRenderer> createOffscreen(int width, int height);
 
   const char* name() const override { return _name; }
   int outputWidth() const override { return _width; }
   int outputHeight() const override { return _height; }
-  // Changes the logical frame size (window back end).
+  // Changes the logical frame size.
   void setLogicalSize(int width, int height);
 
   void beginFrame(const Color4B& clear) override;
@@ -51,13 +48,11 @@ class SdlRenderer final : public Renderer {
     TextureFilter filter = TextureFilter::Linear;
   };
   // Declaration order is destruction order reversed: device copies go first,
-  // then the renderer, then the surface it draws into.
-  SurfaceOwner _target;
+  // then the renderer.
   RendererOwner _renderer;
   std::unordered_map<std::uint64_t, DeviceCopy> _textures;
   const char* _name = "sdl";
   int _width = 0, _height = 0;
-  bool _windowed = false;
 };
 
 }  // namespace qe

@@ -17,7 +17,7 @@
 #include "engine/base/Log.h"
 #include "engine/render/BitmapFont.h"
 #include "engine/render/SceneRenderer.h"
-#include "engine/render/SdlRenderer.h"
+#include "engine/render/SoftwareRenderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
@@ -117,7 +117,7 @@ class DrawingTest : public ::testing::Test {
 
   // Draws root (default: the running scene) with the software back end at 640 x 960.
   SurfaceOwner render(Node* root = nullptr) {
-    auto renderer = SdlRenderer::createOffscreen(640, 960);
+    auto renderer = SoftwareRenderer::create(640, 960);
     EXPECT_TRUE(renderer);
     if (!renderer) return nullptr;
     drawSceneRoot(*renderer, root ? root : static_cast<Node*>(_harness.scene()));

@@ -181,6 +181,42 @@ TEST_F(Render, RotatedAtlasFrameIsDrawnUpright) {
   EXPECT_TRUE(colorNear(pixelAt(shot.get(), px(150), py(110)), bl));
 }
 
+TEST_F(Render, TurnedQuadsCoverEachPixelOnceAndKeepTheirOrientation) {
+  // A half-transparent white square turned 30 degrees: were the diagonal shared
+  // by its two triangles drawn twice or not at all, a seam would show.
+  writeSolidPng("w.png", 4, 4, Color4B::WHITE);
+  Sprite* square = Sprite::create("w.png");
+  square->setScale(10);  // 80 x 80 units
+  square->setRotation(30);
+  square->setOpacity(128);
+  square->setPosition(100, 100);
+  scene()->addChild(square);
+  SurfaceOwner shot = render();
+  int inside = 0;
+  // The turned 160-pixel square contains the upright 116-pixel one about its centre.
+  for (int y = py(100) - 56; y < py(100) + 56; ++y) {
+    for (int x = px(100) - 56; x < px(100) + 56; ++x) {
+      Color4B c = pixelAt(shot.get(), x, y);
+      EXPECT_TRUE(c.r == 0 || c.r == 128) << "seam or double blend at " << x << "," << y << ": " << int(c.r);
+      inside += c.r == 128;
+    }
+  }
+  EXPECT_EQ(inside, 112 * 112);
+
+  // Left half red, right half blue, turned 90 degrees clockwise: red on top.
+  writePngFile("rb.png", makeImage(2, 1, [](int x, int) { return x ? Color4B(0, 0, 255, 255) : Color4B(255, 0, 0, 255); }));
+  Sprite* turned = Sprite::create("rb.png");
+  turned->getTexture()->setAliasTexParameters();
+  turned->setScale(10);  // 40 x 20 units before turning
+  turned->setRotation(90);
+  turned->setPosition(250, 100);
+  scene()->addChild(turned);
+  shot = render();
+  EXPECT_TRUE(colorNear(pixelAt(shot.get(), px(250), py(110)), Color4B(255, 0, 0, 255)));
+  EXPECT_TRUE(colorNear(pixelAt(shot.get(), px(250), py(90)), Color4B(0, 0, 255, 255)));
+  EXPECT_TRUE(colorNear(pixelAt(shot.get(), px(265), py(100)), Color4B::BLACK));
+}
+
 TEST_F(Render, OneBatchPerRunOfOneTexture) {
   writeSolidPng("sheet.png", 16, 16, Color4B::WHITE);
   writeSolidPng("other.png", 4, 4, Color4B::WHITE);

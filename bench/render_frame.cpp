@@ -1,0 +1,128 @@
+// Software rendering of one 640 x 960 frame with 300 sprites: a stretched
+// background, the skyline, two ground tiles, column pieces and ~290 smaller
+// sprites (props, coins, ground items, small fishes) from the generated sheets
+// in their batch nodes, some turned and faded like the game's. Needs the
+// generated assets (the build's assets target). Target: median <= 8 ms.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>  // Required for: getenv
+#include <string>
+#include <vector>
+
+#include "engine/app/Director.h"
+#include "engine/base/FileUtils.h"
+#include "engine/render/SceneRenderer.h"
+#include "engine/render/SoftwareRenderer.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteBatchNode.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "tests/support/Harness.h"
+
+namespace {
+
+using namespace qe;
+
+constexpr int kSprites = 300;
+
+bool loadRealSheets() {
+  if (!std::getenv("QUILLO_ASSET_DIR")) FileUtils::getInstance()->setAssetRoot(QUILLO_BINARY_DIR "/assets");
+  FileUtils::getInstance()->addSearchPath("Images", true);
+  bool ok = true;
+  for (const char* sheet : {"fish", "backgrounds", "foregrounds"}) {
+    ok = ok && SpriteFrameCache::getInstance()->addSpriteFramesWithFile(std::string(sheet) + ".plist");
+    if (Texture* t = TextureCache::getInstance()->addImage(std::string(sheet) + ".png")) t->setAliasTexParameters();
+  }
+  return ok && SpriteFrameCache::getInstance()->findSpriteFrame("basebg.png");
+}
+
+void buildScene(Scene* scene) {
+  auto next = [](unsigned& seed) { seed = seed * 1103515245u + 12345u; return (seed >> 8) & 0xFFFF; };
+  unsigned seed = 7;
+  int made = 0;
+  auto place = [&](Sprite* s, Node* parent) {
+    s->setPosition(static_cast<float>(next(seed) % 320), static_cast<float>(next(seed) % 480));
+    if (next(seed) % 4 == 0) s->setRotation(static_cast<float>(next(seed) % 90) - 45.0f);
+    if (next(seed) % 5 == 0) s->setOpacity(160);
+    parent->addChild(s);
+    ++made;
+  };
+  {
+    SpriteBatchNode* back = SpriteBatchNode::create("backgrounds.png");
+    Sprite* bg = Sprite::createWithSpriteFrameName("basebg.png");
+    bg->setScale(320 / bg->getContentSize().width, 480 / bg->getContentSize().height);
+    bg->setPosition(160, 240);
+    back->addChild(bg);
+    Sprite* city = Sprite::createWithSpriteFrameName("basecity.png");
+    city->setPosition(160, city->getContentSize().height / 2 - 40);
+    back->addChild(city);
+    made += 2;
+    for (int i = 0; i < 20; ++i) {
+      Sprite* f = Sprite::createWithSpriteFrameName("basefishes.png");
+      f->setScale(0.5f + 0.025f * static_cast<float>(i));
+      place(f, back);
+    }
+    scene->addChild(back, 0);
+
+    SpriteBatchNode* fore = SpriteBatchNode::create("foregrounds.png");
+    for (int i = 0; i < 2; ++i) {
+      Sprite* sand = Sprite::createWithSpriteFrameName("basesand.png");
+      sand->setPosition(sand->getContentSize().width * (0.5f + static_cast<float>(i)), sand->getContentSize().height / 2 - 40);
+      fore->addChild(sand, 8);
+      ++made;
+    }
+    for (int i = 0; i < 4; ++i) {
+      Sprite* column = Sprite::createWithSpriteFrameName("basecolumn_up.png");
+      column->setAnchorPoint(Vec2::ANCHOR_MIDDLE_BOTTOM);
+      column->setPosition(80.0f + 160.0f * static_cast<float>(i / 2), i % 2 ? 300.0f : 194.0f);
+      if (i % 2 == 0) column->setScaleY(-1);
+      fore->addChild(column, 4);
+      ++made;
+    }
+    std::vector<std::string> foreNames, fishNames;
+    for (int i = 1; i <= 6; ++i) foreNames.push_back("gamecoin_" + std::to_string(i) + ".png");
+    for (int i = 1; i <= 7; ++i) foreNames.push_back("baseitem_" + std::to_string(i) + ".png");
+    for (int i = 1; i <= 3; ++i) foreNames.push_back("basealga_" + std::to_string(i) + ".png");
+    for (const char* p : {"prop_baseskin_1.png", "prop_basefin_1.png", "prop_basehat.png", "prop_baseglasses.png",
+                          "prop_tophat.png", "prop_redskin_1.png", "prop_goldfin_1.png"}) {
+      fishNames.push_back(p);
+    }
+    SpriteBatchNode* fish = SpriteBatchNode::create("fish.png");
+    int i = 0;
+    while (made < kSprites) {
+      bool fromFish = (i++ % 3) == 0;
+      const auto& names = fromFish ? fishNames : foreNames;
+      place(Sprite::createWithSpriteFrameName(names[static_cast<std::size_t>(i) % names.size()]), fromFish ? static_cast<Node*>(fish) : fore);
+    }
+    scene->addChild(fore, 4);
+    scene->addChild(fish, 12);
+  }
+}
+
+void BM_SoftwareFrame300Sprites(benchmark::State& state) {
+  test::Harness harness;
+  if (!loadRealSheets()) {
+    state.SkipWithError("the generated sheets are missing (build the assets target, or set QUILLO_ASSET_DIR)");
+    return;
+  }
+  buildScene(harness.scene());
+  harness.step(1);
+  auto renderer = SoftwareRenderer::create(640, 960);
+  if (!renderer) {
+    state.SkipWithError("no software renderer");
+    return;
+  }
+  for (auto _ : state) {
+    drawRunningScene(*renderer);
+    benchmark::DoNotOptimize(renderer->stats().triangles);
+  }
+  state.counters["batches"] = renderer->stats().batches;
+  state.counters["triangles"] = renderer->stats().triangles;
+  state.counters["sprites"] = kSprites;
+  SpriteFrameCache::getInstance()->removeSpriteFrames();
+  TextureCache::getInstance()->removeAllTextures();
+}
+BENCHMARK(BM_SoftwareFrame300Sprites)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace

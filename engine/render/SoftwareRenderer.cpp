@@ -1,0 +1,313 @@
+#include "engine/render/SoftwareRenderer.h"
+
+#include <SDL.h>  // Required for: SDL_CreateRGBSurfaceWithFormat, SDL_ConvertSurfaceFormat
+
+#include <algorithm>  // Required for: std::min, std::max, std::swap, std::clamp
+#include <cmath>      // Required for: std::floor, std::ceil, std::lround
+#include <cstdint>
+#include <cstring>    // Required for: memcpy
+#include <vector>
+
+#include "engine/base/Log.h"
+#include "engine/render/Texture.h"
+
+namespace qe {
+namespace {
+
+inline unsigned div255(unsigned x) { return (x + 1 + (x >> 8)) >> 8; }
+
+// Straight-alpha "over": src (already modulated) onto dst.
+inline void blend(std::uint8_t* dst, unsigned r, unsigned g, unsigned b, unsigned a) {
+  if (a == 0) return;
+  if (a == 255) {
+    dst[0] = static_cast<std::uint8_t>(r);
+    dst[1] = static_cast<std::uint8_t>(g);
+    dst[2] = static_cast<std::uint8_t>(b);
+    dst[3] = 255;
+    return;
+  }
+  const unsigned ia = 255 - a;
+  dst[0] = static_cast<std::uint8_t>(div255(r * a + dst[0] * ia));
+  dst[1] = static_cast<std::uint8_t>(div255(g * a + dst[1] * ia));
+  dst[2] = static_cast<std::uint8_t>(div255(b * a + dst[2] * ia));
+  dst[3] = static_cast<std::uint8_t>(a + div255(dst[3] * ia));
+}
+
+struct Sampler {
+  const std::uint8_t* pixels = nullptr;
+  int pitch = 0, w = 0, h = 0;
+  bool linear = false;
+
+  explicit Sampler(const Texture* t) {
+    if (!t) return;
+    SDL_Surface* s = t->surface();
+    pixels = static_cast<const std::uint8_t*>(s->pixels);
+    pitch = s->pitch;
+    w = s->w;
+    h = s->h;
+    linear = t->getFilter() == TextureFilter::Linear;
+  }
+  const std::uint8_t* at(int x, int y) const { return pixels + y * pitch + x * 4; }
+  // u, v normalised; clamp to the edge.
+  void sample(float u, float v, unsigned out[4]) const {
+    if (!linear) {
+      // Truncation is floor for u, v >= 0; below 0 the clamp gives 0 anyway.
+      int x = std::clamp(static_cast<int>(u * static_cast<float>(w)), 0, w - 1);
+      int y = std::clamp(static_cast<int>(v * static_cast<float>(h)), 0, h - 1);
+      const std::uint8_t* p = at(x, y);
+      for (int k = 0; k < 4; ++k) out[k] = p[k];
+      return;
+    }
+    float fx = u * static_cast<float>(w) - 0.5f, fy = v * static_cast<float>(h) - 0.5f;
+    int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+    float tx = fx - static_cast<float>(x0), ty = fy - static_cast<float>(y0);
+    int xa = std::clamp(x0, 0, w - 1), xb = std::clamp(x0 + 1, 0, w - 1);
+    int ya = std::clamp(y0, 0, h - 1), yb = std::clamp(y0 + 1, 0, h - 1);
+    const std::uint8_t *p00 = at(xa, ya), *p10 = at(xb, ya), *p01 = at(xa, yb), *p11 = at(xb, yb);
+    for (int k = 0; k < 4; ++k) {
+      float top = p00[k] + (p10[k] - p00[k]) * tx, bottom = p01[k] + (p11[k] - p01[k]) * tx;
+      out[k] = static_cast<unsigned>(top + (bottom - top) * ty + 0.5f);
+    }
+  }
+};
+
+// Integer division rounding up / down, for a >= 0 and b > 0 (ceil) or any a (floor).
+inline std::int64_t ceilDiv(std::int64_t a, std::int64_t b) { return (a + b - 1) / b; }
+inline std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// Pixels whose centres lie in [a, b).
+inline void span(float a, float b, int limit0, int limit1, int& first, int& end) {
+  first = std::max(limit0, static_cast<int>(std::ceil(a - 0.5f)));
+  end = std::min(limit1, static_cast<int>(std::ceil(b - 0.5f)));
+}
+
+}  // namespace
+
+std::unique_ptr<SoftwareRenderer> SoftwareRenderer::create(int width, int height) {
+  std::unique_ptr<SoftwareRenderer> r(new SoftwareRenderer());
+  r->_target.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
+  if (!r->_target) {
+    QE_LOGE("RENDER: cannot create a %dx%d offscreen surface: %s", width, height, SDL_GetError());
+    return nullptr;
+  }
+  r->_width = width;
+  r->_height = height;
+  r->_clip = PixelRect{0, 0, width, height};
+  return r;
+}
+
+void SoftwareRenderer::beginFrame(const Color4B& clear) {
+  Renderer::beginFrame(clear);
+  _clip = PixelRect{0, 0, _width, _height};
+  const std::uint8_t c[4] = {clear.r, clear.g, clear.b, clear.a};
+  auto* row0 = static_cast<std::uint8_t*>(_target->pixels);
+  for (int x = 0; x < _width; ++x) std::memcpy(row0 + x * 4, c, 4);
+  for (int y = 1; y < _height; ++y) std::memcpy(row0 + y * _target->pitch, row0, static_cast<std::size_t>(_width) * 4);
+}
+
+void SoftwareRenderer::setClip(const PixelRect* clip) {
+  if (!clip) {
+    _clip = PixelRect{0, 0, _width, _height};
+    return;
+  }
+  int x0 = std::max(clip->x, 0), y0 = std::max(clip->y, 0);
+  int x1 = std::min(clip->x + clip->w, _width), y1 = std::min(clip->y + clip->h, _height);
+  _clip = PixelRect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+void SoftwareRenderer::drawGeometry(const Texture* texture, const RenderVertex* vertices, int vertexCount,
+                                    const int* indices, int indexCount) {
+  if (vertexCount <= 0 || indexCount <= 0) return;
+  Renderer::drawGeometry(texture, vertices, vertexCount, indices, indexCount);
+  if (_clip.w <= 0 || _clip.h <= 0) return;
+  for (int i = 0; i + 2 < indexCount;) {
+    // RenderContext's quads: base, base+1, base+2, base+1, base+3, base+2.
+    if (i + 5 < indexCount) {
+      const int b = indices[i];
+      if (indices[i + 1] == b + 1 && indices[i + 2] == b + 2 && indices[i + 3] == b + 1 && indices[i + 4] == b + 3 &&
+          indices[i + 5] == b + 2 && b >= 0 && b + 3 < vertexCount && _drawUprightQuad(texture, vertices + b)) {
+        i += 6;
+        continue;
+      }
+    }
+    const int a = indices[i], b = indices[i + 1], c = indices[i + 2];
+    if (a >= 0 && b >= 0 && c >= 0 && a < vertexCount && b < vertexCount && c < vertexCount) {
+      _drawTriangle(texture, vertices[a], vertices[b], vertices[c]);
+    }
+    i += 3;
+  }
+}
+
+bool SoftwareRenderer::_drawUprightQuad(const Texture* texture, const RenderVertex* q) {
+  // q: bl, br, tl, tr of the quad (any orientation of flips, but upright).
+  const RenderVertex &bl = q[0], &br = q[1], &tl = q[2], &tr = q[3];
+  if (bl.y != br.y || tl.y != tr.y || bl.x != tl.x || br.x != tr.x) return false;
+  if (bl.v != br.v || tl.v != tr.v || bl.u != tl.u || br.u != tr.u) return false;
+  if (bl.color != br.color || bl.color != tl.color || bl.color != tr.color) return false;
+  const Color4B col = bl.color;
+  if (col.a == 0) return true;
+
+  float x0 = bl.x, x1 = br.x, u0 = bl.u, u1 = br.u;
+  if (x1 < x0) {
+    std::swap(x0, x1);
+    std::swap(u0, u1);
+  }
+  float y0 = tl.y, y1 = bl.y, v0 = tl.v, v1 = bl.v;
+  if (y1 < y0) {
+    std::swap(y0, y1);
+    std::swap(v0, v1);
+  }
+  int xs, xe, ys, ye;
+  span(x0, x1, _clip.x, _clip.x + _clip.w, xs, xe);
+  span(y0, y1, _clip.y, _clip.y + _clip.h, ys, ye);
+  if (xs >= xe || ys >= ye) return true;
+
+  const bool white = col.r == 255 && col.g == 255 && col.b == 255;
+  auto* target = static_cast<std::uint8_t*>(_target->pixels);
+  const int pitch = _target->pitch;
+  if (!texture) {
+    for (int y = ys; y < ye; ++y) {
+      std::uint8_t* d = target + y * pitch + xs * 4;
+      for (int x = xs; x < xe; ++x, d += 4) blend(d, col.r, col.g, col.b, col.a);
+    }
+    return true;
+  }
+  const Sampler s(texture);
+  const float du = (u1 - u0) / (x1 - x0), dv = (v1 - v0) / (y1 - y0);
+  if (!s.linear) {
+    // Texel columns per pixel column, computed once.
+    thread_local std::vector<int> columns;
+    columns.resize(static_cast<std::size_t>(xe - xs));
+    for (int x = xs; x < xe; ++x) {
+      float u = u0 + (static_cast<float>(x) + 0.5f - x0) * du;
+      columns[static_cast<std::size_t>(x - xs)] = std::clamp(static_cast<int>(std::floor(u * static_cast<float>(s.w))), 0, s.w - 1) * 4;
+    }
+    for (int y = ys; y < ye; ++y) {
+      float v = v0 + (static_cast<float>(y) + 0.5f - y0) * dv;
+      const std::uint8_t* srow = s.pixels + std::clamp(static_cast<int>(std::floor(v * static_cast<float>(s.h))), 0, s.h - 1) * s.pitch;
+      std::uint8_t* d = target + y * pitch + xs * 4;
+      const int* col4 = columns.data();
+      if (white && col.a == 255) {
+        for (int x = xs; x < xe; ++x, d += 4, ++col4) {
+          const std::uint8_t* p = srow + *col4;
+          blend(d, p[0], p[1], p[2], p[3]);
+        }
+      } else {
+        for (int x = xs; x < xe; ++x, d += 4, ++col4) {
+          const std::uint8_t* p = srow + *col4;
+          blend(d, div255(p[0] * col.r), div255(p[1] * col.g), div255(p[2] * col.b), div255(p[3] * col.a));
+        }
+      }
+    }
+    return true;
+  }
+  unsigned px[4];
+  for (int y = ys; y < ye; ++y) {
+    float v = v0 + (static_cast<float>(y) + 0.5f - y0) * dv;
+    std::uint8_t* d = target + y * pitch + xs * 4;
+    for (int x = xs; x < xe; ++x, d += 4) {
+      s.sample(u0 + (static_cast<float>(x) + 0.5f - x0) * du, v, px);
+      blend(d, div255(px[0] * col.r), div255(px[1] * col.g), div255(px[2] * col.b), div255(px[3] * col.a));
+    }
+  }
+  return true;
+}
+
+void SoftwareRenderer::_drawTriangle(const Texture* texture, const RenderVertex& a, const RenderVertex& bIn,
+                                     const RenderVertex& cIn) {
+  // Fixed point, 8 bits of sub-pixel: shared edges give exactly opposite edge values.
+  auto fx = [](float v) { return static_cast<std::int64_t>(std::lround(v * 256.0f)); };
+  const RenderVertex* b = &bIn;
+  const RenderVertex* c = &cIn;
+  std::int64_t ax = fx(a.x), ay = fx(a.y), bx = fx(b->x), by = fx(b->y), cx = fx(c->x), cy = fx(c->y);
+  std::int64_t area = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+  if (area == 0) return;
+  if (area < 0) {
+    std::swap(b, c);
+    std::swap(bx, cx);
+    std::swap(by, cy);
+    area = -area;
+  }
+  // Edge k is opposite vertex k; inside means every edge function >= 0. With
+  // this winding (clockwise on screen, y down) an edge is "top" when it is
+  // horizontal going right and "left" when it goes up; pixel centres exactly
+  // on an edge belong to the triangle only for top and left edges.
+  struct Edge {
+    std::int64_t x0, y0, dx, dy;
+    std::int64_t bias;
+    std::int64_t at(std::int64_t px, std::int64_t py) const { return dx * (py - y0) - dy * (px - x0); }
+  };
+  auto edge = [](std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
+    Edge e{x0, y0, x1 - x0, y1 - y0, 0};
+    const bool top = e.dy == 0 && e.dx > 0;
+    const bool left = e.dy < 0;
+    e.bias = (top || left) ? 0 : -1;
+    return e;
+  };
+  const Edge e0 = edge(bx, by, cx, cy), e1 = edge(cx, cy, ax, ay), e2 = edge(ax, ay, bx, by);
+  const float minX = std::min({a.x, b->x, c->x}), maxX = std::max({a.x, b->x, c->x});
+  const float minY = std::min({a.y, b->y, c->y}), maxY = std::max({a.y, b->y, c->y});
+  int xs, xe, ys, ye;
+  span(minX, maxX + 1.0f, _clip.x, _clip.x + _clip.w, xs, xe);
+  span(minY, maxY + 1.0f, _clip.y, _clip.y + _clip.h, ys, ye);
+  if (xs >= xe || ys >= ye) return;
+
+  const Sampler s(texture);
+  const float inv = 1.0f / static_cast<float>(area);
+  // Attributes as a + (b - a) * l1 + (c - a) * l2, l1 = f1 / area, l2 = f2 / area.
+  const float ub = (b->u - a.u) * inv, uc = (c->u - a.u) * inv, vb = (b->v - a.v) * inv, vc = (c->v - a.v) * inv;
+  const bool uniform = a.color == b->color && a.color == c->color;
+  auto* target = static_cast<std::uint8_t*>(_target->pixels);
+  unsigned px[4] = {255, 255, 255, 255};
+  const std::int64_t step0 = -e0.dy * 256, step1 = -e1.dy * 256, step2 = -e2.dy * 256;
+  const float dudx = ub * static_cast<float>(step1) + uc * static_cast<float>(step2);
+  const float dvdx = vb * static_cast<float>(step1) + vc * static_cast<float>(step2);
+  for (int y = ys; y < ye; ++y) {
+    const std::int64_t py = static_cast<std::int64_t>(y) * 256 + 128;
+    const std::int64_t px0 = static_cast<std::int64_t>(xs) * 256 + 128;
+    std::int64_t f0 = e0.at(px0, py), f1 = e1.at(px0, py), f2 = e2.at(px0, py);
+    // The row's inside span [lo, hi): where every f + bias >= 0.
+    std::int64_t lo = 0, hi = xe - xs;
+    auto limit = [&](std::int64_t f, std::int64_t bias, std::int64_t step) {
+      const std::int64_t v = f + bias;  // value at the span's first pixel
+      if (step == 0) {
+        if (v < 0) hi = 0;
+      } else if (step > 0) {
+        lo = std::max(lo, v >= 0 ? 0 : ceilDiv(-v, step));
+      } else {
+        hi = std::min(hi, v < 0 ? 0 : floorDiv(v, -step) + 1);
+      }
+    };
+    limit(f0, e0.bias, step0);
+    limit(f1, e1.bias, step1);
+    limit(f2, e2.bias, step2);
+    if (lo >= hi) continue;
+    f1 += step1 * lo;
+    f2 += step2 * lo;
+    float u = a.u + ub * static_cast<float>(f1) + uc * static_cast<float>(f2);
+    float v = a.v + vb * static_cast<float>(f1) + vc * static_cast<float>(f2);
+    std::uint8_t* d = target + y * _target->pitch + (xs + static_cast<int>(lo)) * 4;
+    for (std::int64_t x = lo; x < hi; ++x, d += 4, f1 += step1, f2 += step2, u += dudx, v += dvdx) {
+      const float l1 = static_cast<float>(f1), l2 = static_cast<float>(f2);
+      if (texture) s.sample(u, v, px);
+      unsigned cr = a.color.r, cg = a.color.g, cb = a.color.b, ca = a.color.a;
+      if (!uniform) {
+        const float w1 = l1 * inv, w2 = l2 * inv, w0 = 1.0f - w1 - w2;
+        auto lerp = [&](std::uint8_t ka, std::uint8_t kb, std::uint8_t kc) {
+          return static_cast<unsigned>(std::clamp(ka * w0 + kb * w1 + kc * w2 + 0.5f, 0.0f, 255.0f));
+        };
+        cr = lerp(a.color.r, b->color.r, c->color.r);
+        cg = lerp(a.color.g, b->color.g, c->color.g);
+        cb = lerp(a.color.b, b->color.b, c->color.b);
+        ca = lerp(a.color.a, b->color.a, c->color.a);
+      }
+      blend(d, div255(px[0] * cr), div255(px[1] * cg), div255(px[2] * cb), div255(px[3] * ca));
+    }
+  }
+}
+
+SurfaceOwner SoftwareRenderer::readPixels() {
+  return SurfaceOwner(SDL_ConvertSurfaceFormat(_target.get(), SDL_PIXELFORMAT_RGBA32, 0));
+}
+
+}  // namespace qe
