@@ -89,9 +89,12 @@ bool GameSession::beforeLaunch(std::string& error) {
     seeded = true;
   }
   if (seeded) qe::Random::seed(seed);
+  // The clock at launch decides the seasonal presets: a replay starts at the recorded time.
+  _startTime = !_settings.replayFile.empty() && _recording.startTime != 0 ? _recording.startTime
+                                                                         : static_cast<std::int64_t>(qe::Clock::now());
   if (_settings.frameClock) {
-    _clockStart = qe::Clock::millis();
-    qe::Clock::setMillis(_clockStart);
+    qe::Clock::setMillis(qe::Clock::millis());
+    if (!_settings.replayFile.empty()) qe::Clock::setNow(static_cast<std::time_t>(_startTime));
   }
   return true;
 }
@@ -99,6 +102,7 @@ bool GameSession::beforeLaunch(std::string& error) {
 void GameSession::afterLaunch() {
   if (!_settings.recordFile.empty()) {
     _recording.seed = qe::Random::currentSeed();
+    _recording.startTime = _startTime;
     _recording.saved = captureSavedValues();
     _recorder = std::make_unique<Recorder>(_recording);
     _recorder->start();
@@ -126,6 +130,12 @@ void GameSession::_afterFrame() {
     const auto whole = static_cast<std::int64_t>(_millisCarry);
     _millisCarry -= static_cast<double>(whole);
     qe::Clock::advanceMillis(whole);
+    // A fixed "now" follows the frames' whole seconds.
+    _elapsedMillis += whole;
+    if (qe::Clock::isNowFixed() && _elapsedMillis >= 1000) {
+      qe::Clock::advanceNow(static_cast<std::time_t>(_elapsedMillis / 1000));
+      _elapsedMillis %= 1000;
+    }
   }
 }
 

@@ -77,7 +77,8 @@ class GameSession {
   std::vector<std::uint64_t> _hitFrames;
   int _lastState = -1;
   int _hook = 0;
-  std::int64_t _clockStart = 0;
+  std::int64_t _startTime = 0;     // the clock at launch, seconds since the epoch
+  std::int64_t _elapsedMillis = 0;  // frame milliseconds not yet counted into a fixed "now"
   double _millisCarry = 0.0;
 };
 

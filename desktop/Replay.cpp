@@ -87,6 +87,7 @@ std::string Recording::toText() const {
   std::ostringstream out;
   out << kMagic << ' ' << kVersion << '\n';
   out << "seed " << seed << '\n';
+  if (startTime != 0) out << "time " << startTime << '\n';
   for (const auto& [name, value] : saved) out << "saved " << name << ' ' << value << '\n';
   for (const RecordedTouch& t : touches)
     out << "touch " << t.frame << ' ' << phaseName(t.phase) << ' ' << t.id << ' ' << floatText(t.x) << ' '
@@ -126,6 +127,11 @@ bool Recording::parse(const std::string& text, Recording& out, std::string& erro
       std::uint64_t seed = 0;
       if (!(words >> value) || !parseUnsigned(value, seed) || seed > 0xFFFFFFFFull) return fail("bad seed");
       out.seed = static_cast<std::uint32_t>(seed);
+    } else if (word == "time") {
+      std::string value;
+      std::uint64_t time = 0;
+      if (!(words >> value) || !parseUnsigned(value, time) || time > 0x7FFFFFFFFFFFull) return fail("bad time");
+      out.startTime = static_cast<std::int64_t>(time);
     } else if (word == "saved" || word == "expect") {
       std::string name;
       if (!(words >> name)) return fail("missing name after " + word);

@@ -6,6 +6,7 @@
 //
 //   quillo-replay 1
 //   seed 12345
+//   time 1767225600             (the clock at launch, seconds since the epoch)
 //   saved coins 10              (one line per saved value, see ReplaySaved)
 //   touch 120 began 0 160 240   (frame, phase, touch id, x, y in design units)
 //   end 950
@@ -45,6 +46,8 @@ struct RecordedTouch {
 
 struct Recording {
   std::uint32_t seed = 0;
+  // The clock at launch (seconds since the epoch); 0 when not recorded.
+  std::int64_t startTime = 0;
   // Saved values by name: "coins", "bestScore", "extremeBestScore", "difficulty",
   // "is8BitEnabled", "fishLevel", "hat", "glasses", "fin", "skin", "bg", "fg".
   std::vector<std::pair<std::string, std::string>> saved;

@@ -116,6 +116,7 @@ TEST(Replay, AReplayedRunEndsWithTheSameScoreCoinsAndHitFrame) {
 TEST(Replay, TheTextFormatRoundTripsAndRejectsBrokenFiles) {
   desktop::Recording recording;
   recording.seed = 4000000000u;
+  recording.startTime = 1792497600;
   recording.saved = {{"coins", "12"}, {"fg", "space"}};
   recording.touches = {{5, desktop::TouchPhase::BEGAN, 0, 160.0f, 240.5f},
                        {5, desktop::TouchPhase::ENDED, 0, 0.1f, 1e-3f},
@@ -140,6 +141,7 @@ TEST(Replay, TheTextFormatRoundTripsAndRejectsBrokenFiles) {
       {"quillo-replay 1\ntouch 4 began 0 1 2\ntouch 3 ended 0 1 2\nend 5\n", "line 3: touches out of frame order"},
       {"quillo-replay 1\ntouch 9 began 0 1 2\nend 5\n", "a touch comes after the end frame"},
       {"quillo-replay 1\nseed -1\nend 5\n", "line 2: bad seed"},
+      {"quillo-replay 1\ntime soon\nend 5\n", "line 2: bad time"},
       {"quillo-replay 1\njump 3\nend 5\n", "line 2: unknown entry \"jump\""},
   };
   for (const auto& [text, message] : broken) {
@@ -160,7 +162,7 @@ TEST(Replay, TheHostRecordsReplaysAndChecksASession) {
   EXPECT_NE(recorded.find("\"gameState\":1"), std::string::npos) << recorded;
   EXPECT_EQ(recorded.find("\"scoreText\":\"ql0\""), std::string::npos) << recorded;  // it scored
   const std::string text = readAll(file);
-  EXPECT_EQ(text.rfind("quillo-replay 1\nseed 99\n", 0), 0u) << text;
+  EXPECT_EQ(text.rfind("quillo-replay 1\nseed 99\ntime ", 0), 0u) << text;
 
   // The replay ends in the same state (the JSON line is the same) and says so.
   std::string replayed = run(quillo + " --replay " + file + common);
