@@ -25,6 +25,7 @@ const std::vector<OptionSpec>& optionTable() {
       {"--screenshot", OptionKind::STRING, "FILE",
        "run the frames without a window (default 1), draw the last one into the PNG FILE and exit"},
       {"--demo-widgets", OptionKind::FLAG, "", "show the widget demo scene instead of the game", 0, 0, true},
+      {"--open", OptionKind::STRING, "PANEL", "open a panel of the title screen at start: shop or coins", 0, 0, true},
       {"--config-server", OptionKind::STRING, "URL",
        "read the remote configuration and server time from URL (default: a built-in server on 127.0.0.1)"},
       {"--config-file", OptionKind::STRING, "FILE", "the built-in configuration server answers with FILE, re-read on each request"},

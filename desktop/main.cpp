@@ -27,6 +27,8 @@
 #if __has_include("game/app/QuilloApp.h")
 #include "desktop/GameSession.h"
 #include "game/app/QuilloApp.h"
+#include "game/scene/GameLayer.h"
+#include "game/ui/LogoNode.h"
 #define QUILLO_HOST_HAS_GAME 1
 #endif
 
@@ -168,6 +170,16 @@ int main(int argc, char** argv) {
       status = 1;
     }
     session.afterLaunch();
+    // --open: the title menu's own button handlers open the panel (and set the play state).
+    if (const std::string panel = options.getString("--open"); !panel.empty() && status == 0) {
+      GameLayer* game = desktop::GameSession::runningLayer();
+      if (panel != "shop" && panel != "coins") {
+        std::fprintf(stderr, "quillo: --open: shop or coins, not %s\n", panel.c_str());
+        status = 2;
+      } else if (game && game->_logo) {
+        if (panel == "shop") game->_logo->didTapShop(); else game->_logo->didTapFreeCoins();
+      }
+    }
 #endif
     qe::Director* director = qe::Director::getInstance();
     if (status == 0 && !director->getRunningScene()) director->runWithScene(desktop::createTestScene());
