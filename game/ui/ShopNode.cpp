@@ -394,9 +394,8 @@ void ShopNode::adjustSafeArea(float height) {
     listClip->setClippingRegion(qe::Rect(8, bottom + 8, winSize.width - 8, listHeight));
   } else {
     borderBottom->setPosition(0, 0);
-    if (leftHeight > 0) {
-      borderLeft->setScaleY(visibleSize.height / leftHeight - 0.8f * borderBottom->getContentSize().height + 2);
-    }
+    // Without a banner the sides stretch between the top and bottom borders, as built.
+    if (leftHeight > 0) borderLeft->setScaleY((visibleSize.height - 2 * topHeight) / leftHeight);
     borderRight->setScaleY(borderLeft->getScaleY());
     const float listHeight = shopsBar->getPositionY() - accessoriesButton->getContentSize().height - 8;
     shopList->setContentSize(qe::Size(winSize.width, listHeight));

@@ -511,6 +511,10 @@ TEST_F(ShopScreenTest, BannerMovesTheBottomBorderAndShortensTheList) {
   center->postNotification("bannerLoad", qe::Float::create(0.0f));
   EXPECT_EQ(shop->borderBottom->getPosition(), Vec2(0, 0));
   EXPECT_FLOAT_EQ(shop->shopList->getContentSize().height, fullHeight);
+  // The sides reach the bottom border again.
+  EXPECT_FLOAT_EQ(shop->borderLeft->getScaleY() * shop->borderLeft->getContentSize().height,
+                  shop->visibleSize.height - 2 * topHeight);
+  EXPECT_EQ(shop->borderRight->getScaleY(), shop->borderLeft->getScaleY());
 }
 
 TEST_F(ShopScreenTest, FirstBannerReportIsAppliedEvenWithoutABanner) {
