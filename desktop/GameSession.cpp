@@ -181,10 +181,11 @@ int GameSession::finish(std::string& report) {
   GameLayer* game = runningLayer();
   const std::string scoreText = game ? game->_scoreText : "";
   const std::string coinsText = game ? game->_coinsText : "";
+  const std::uint64_t framesRun = qe::Director::getInstance()->getTotalFrames();
 
   if (_recorder) {
     _recorder->stop();
-    _recording.endFrame = qe::Director::getInstance()->getTotalFrames();
+    _recording.endFrame = framesRun;
     _recording.expected = {{"scoreText", scoreText}, {"coinsText", coinsText}, {"hits", _hitsText()}};
     std::ofstream out(_settings.recordFile, std::ios::binary | std::ios::trunc);
     out << _recording.toText();
@@ -193,7 +194,10 @@ int GameSession::finish(std::string& report) {
       status = 1;
     }
   }
-  if (_replayer) {
+  if (_replayer && framesRun != _recording.endFrame) {
+    report += "replay: stopped at frame " + std::to_string(framesRun) + " of " + std::to_string(_recording.endFrame) +
+              "; the result was not compared\n";
+  } else if (_replayer) {
     std::string differences;
     auto check = [&](const char* name, const std::string& actual) {
       const std::string* expected = _recording.expectedValue(name);
@@ -204,7 +208,7 @@ int GameSession::finish(std::string& report) {
     check("coinsText", coinsText);
     check("hits", _hitsText());
     if (differences.empty()) {
-      report += "replay: reproduced the recording (" + std::to_string(_recording.endFrame) + " frames)\n";
+      report += "replay: reproduced the recording (" + std::to_string(framesRun) + " frames)\n";
     } else {
       report += "replay: differs from the recording\n" + differences;
       status = 3;
