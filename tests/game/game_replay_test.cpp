@@ -8,7 +8,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "desktop/Autopilot.h"
 #include "desktop/GameSession.h"
 #include "desktop/Replay.h"
 #include "engine/app/Director.h"
@@ -111,6 +113,66 @@ TEST(Replay, AReplayedRunEndsWithTheSameScoreCoinsAndHitFrame) {
   EXPECT_EQ(replayed.savedCoins, recorded.savedCoins);
   EXPECT_EQ(replayed.savedCoins, 7);
   EXPECT_TRUE(h.layer()->is8BitSoundEnabled());
+}
+
+TEST(Replay, SeveralRunsWithRestartsThroughTheGameOverPanelReplayTheSame) {
+  struct Session {
+    std::vector<std::uint64_t> hits;
+    std::string scoreText;
+    int bestScore = 0, coins = 0;
+  };
+  constexpr std::uint64_t kFrames = 2400;
+  auto observe = [](GameHarness& h, Session& session, int& last) {
+    GameLayer* game = h.layer();
+    if (last == GameLayer::kStatePlaying && game->_gameState == GameLayer::kStateOver)
+      session.hits.push_back(qe::Director::getInstance()->getTotalFrames() - 1);
+    last = game->_gameState;
+  };
+  desktop::Recording recording;
+  Session recorded;
+  {
+    GameHarnessOptions options;
+    options.seed = 77;
+    GameHarness h(options);
+    recording.seed = options.seed;
+    recording.saved = desktop::captureSavedValues();
+    desktop::Recorder recorder(recording);
+    recorder.start();
+    desktop::Autopilot::Settings settings;
+    settings.giveUpAtScore = 3;
+    settings.restartDelayFrames = 70;
+    desktop::Autopilot pilot(settings);
+    int last = h.layer()->_gameState;
+    while (qe::Director::getInstance()->getTotalFrames() < kFrames) {
+      h.step(1);
+      pilot.update(h.layer());
+      observe(h, recorded, last);
+    }
+    recording.endFrame = kFrames;
+    recorded.scoreText = h.layer()->_scoreText;
+    recorded.bestScore = SaveHelper::getInstance()->getBestScore();
+    recorded.coins = SaveHelper::getInstance()->getNumberOfCoins();
+  }
+  ASSERT_GE(recorded.hits.size(), 3u);
+  EXPECT_EQ(recorded.bestScore, 3);
+  EXPECT_EQ(recorded.coins, 3 * static_cast<int>(recorded.hits.size()));
+
+  GameHarnessOptions replayOptions;
+  replayOptions.seed = recording.seed;
+  replayOptions.prepareStore = [&] { desktop::applySavedValues(recording.saved); };
+  GameHarness h(replayOptions);
+  desktop::Replayer replayer(recording);
+  replayer.start();
+  Session replayed;
+  int last = h.layer()->_gameState;
+  while (qe::Director::getInstance()->getTotalFrames() < kFrames) {
+    h.step(1);
+    observe(h, replayed, last);
+  }
+  EXPECT_EQ(replayed.hits, recorded.hits);
+  EXPECT_EQ(h.layer()->_scoreText, recorded.scoreText);
+  EXPECT_EQ(SaveHelper::getInstance()->getBestScore(), recorded.bestScore);
+  EXPECT_EQ(SaveHelper::getInstance()->getNumberOfCoins(), recorded.coins);
 }
 
 TEST(Replay, TheTextFormatRoundTripsAndRejectsBrokenFiles) {
