@@ -5,7 +5,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
+#include "desktop/TestScene.h"
+#include "engine/app/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Sprite.h"
@@ -97,6 +100,31 @@ TEST_F(Screenshot, SmallSceneMatchesTheExpectedPicture) {
   const double meanDifference = static_cast<double>(total) / (640.0 * 960.0 * 3.0);
   EXPECT_LT(meanDifference, 0.5);
   EXPECT_LT(badPixels, 640 * 4) << "more than a seam of pixels differs";
+}
+
+TEST_F(Screenshot, TheHostsTestSceneDrawsFromTheGeneratedSheets) {
+  // The generated assets of the build (ctest points QUILLO_ASSET_DIR at them).
+  const char* assets = std::getenv("QUILLO_ASSET_DIR");
+  if (!assets || !std::filesystem::exists(std::string(assets) + "/Images/fish.plist")) {
+    GTEST_SKIP() << "no generated assets";
+  }
+  FileUtils::getInstance()->setAssetRoot(assets);
+  RefPtr<Scene> test = desktop::createTestScene();  // not running: keep it past the frames
+  ASSERT_TRUE(SpriteFrameCache::getInstance()->findSpriteFrame("prop_baseskin_1.png"));
+  step(10);
+  ASSERT_TRUE(test);
+  SurfaceOwner shot = render(test.get());
+  ASSERT_TRUE(shot);
+  if (const char* keep = std::getenv("QUILLO_KEEP_SHOT")) writePng(shot.get(), keep);
+  // Many colours: the sheets, the fonts and the background all drew.
+  std::set<std::uint32_t> colours;
+  for (int y = 0; y < 960; y += 4) {
+    for (int x = 0; x < 640; x += 4) {
+      Color4B c = pixelAt(shot.get(), x, y);
+      colours.insert(static_cast<std::uint32_t>(c.r) << 16 | static_cast<std::uint32_t>(c.g) << 8 | c.b);
+    }
+  }
+  EXPECT_GT(colours.size(), 20u);
 }
 
 TEST(ScreenshotBinary, QuilloWritesAPngWithoutADisplay) {
