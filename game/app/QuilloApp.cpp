@@ -18,7 +18,7 @@ QuilloApp::QuilloApp() : _velmoFWHelper(new VelmoFWHelper()) {}
 
 QuilloApp::~QuilloApp() { _velmoFWHelper->release(); }
 
-QuilloApp* QuilloApp::getInstance() { return static_cast<QuilloApp*>(qe::Application::getInstance()); }
+QuilloApp* QuilloApp::getInstance() { return dynamic_cast<QuilloApp*>(qe::Application::getInstance()); }
 
 VelmoFWHelper* QuilloApp::getVelmoFWHelper() {
   QuilloApp* app = getInstance();
@@ -67,6 +67,7 @@ void QuilloApp::applicationWillEnterForeground() {
     if (layer->_fish) layer->_fish->updateFishImage();
     layer->updateEnvironment("");
   }
+  if (layer) layer->startUpdatingCanShowAds();
   RemoteConfig::getInstance()->loadRemoteConfig(true);
 }
 

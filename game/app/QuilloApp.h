@@ -31,7 +31,8 @@ class QuilloApp : public qe::Application {
   QuilloApp();
   ~QuilloApp() override;
 
-  // The running application object (nullptr before one is constructed) and its helper.
+  // The running application object (nullptr before one is constructed, or when the
+  // running one is not the game's) and its helper.
   static QuilloApp* getInstance();
   static VelmoFWHelper* getVelmoFWHelper();
   VelmoFWHelper* getHelper() const { return _velmoFWHelper; }
