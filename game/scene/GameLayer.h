@@ -11,7 +11,8 @@
 // The implementation is split by concern: GameLayer.cpp (set-up and
 // notifications), GameLayerStates.cpp (states, input, restart),
 // GameLayerColumns.cpp, GameLayerGround.cpp, GameLayerCollisions.cpp
-// (contacts, scoring, end of run, continue) and GameLayerSounds.cpp.
+// (contacts, scoring, end of run, continue), GameLayerSounds.cpp,
+// GameLayerAds.cpp and GameLayerFriends.cpp.
 //
 // Fields are public: the panels (HUDNode, GameOverNode, LogoNode, ShopNode,
 // BankNode) and the daily flow read and set them by name.
@@ -21,6 +22,7 @@
 
 #include "engine/base/Ref.h"      // Required for: qe::Vector (retaining lists)
 #include "engine/base/Types.h"    // Required for: qe::Vec2, qe::Size
+#include "engine/base/Value.h"    // Required for: qe::Value (bridge answers)
 #include "engine/input/Event.h"   // Required for: EventKeyboard::KeyCode
 #include "engine/scene/Layer.h"   // Required for: qe::LayerColor (base class)
 
@@ -165,6 +167,31 @@ class GameLayer : public qe::LayerColor {
   void _playEffect(const char* sixteenBitFile, const char* eightBitFile);
   // The three-finger switch of the sound set (touch id, time in ms).
   void _checkSoundSetGesture(int touchId, double timeMillis);
+
+  // ----- ads: polling, interstitial pacing and overlay, rewarded videos (GameLayerAds.cpp)
+  // Clears _canShowAds, asks at once, then every 5 s under "canShowAdsUpdate" until a true answer.
+  void startUpdatingCanShowAds();
+  void canShowAdsUpdate(float dt);
+  void canShowAdsCallback(qe::Ref* object, const qe::Value& value);
+  // Counts a run ("plays") and asks for an interstitial three runs before one is due.
+  void addMatch();
+  // "vm_interstitialFrequency" as a whole number of runs; 0 (no interstitials) below 1.
+  int _interstitialFrequency();
+  // The restart's check: when an interstitial is due and loaded, shows the
+  // overlay after _preLoadingDelay seconds (run on `runner`) or at once.
+  void showInterstitialIfDue(qe::Node* runner);
+  void interstitialLoadCallback(qe::Ref* object);
+  // Builds the overlay (tag 1001, z-order 1001 in the scene) and asks for the
+  // interstitial; the overlay removes itself _interstitialDelay + 0.1 s later.
+  void showInterstitialLoading(qe::Node* node);
+  void showInterstitial(qe::Node* node);
+  // Pays _pendingReward ("coins", "continue", "doubleCoins"), then clears it.
+  void rewarder(qe::Ref* object);
+  void unityAdsDidHideCallback(qe::Ref* object);
+
+  // ----- friends' scores (GameLayerFriends.cpp) -------------------------------------------
+  // One-shot answer to getFriendsScoreAndNames.
+  void getFriendsScoreCallback(qe::Ref* object, const qe::Value& value);
 
   // ----- fields, in declaration order --------------------------------------------------
   float _safeAreaBottom = 0.0f;
