@@ -233,7 +233,7 @@ void GameLayer::checkIfShouldContinue() {
 
 #if QUILLO_HAS_FRIENDS
   const qe::Vector<Friend*> markers = _friendMarkers;
-  for (Friend* marker : markers) marker->removeFriend();
+  for (Friend* marker : markers) marker->remove();
 #endif
 
   const long passed = _lastPassedColumn ? _columns.getIndex(_lastPassedColumn) : -1;

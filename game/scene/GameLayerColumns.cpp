@@ -30,8 +30,9 @@ void GameLayer::generateNewColumn() {
   }
 
 #if QUILLO_HAS_FRIENDS
-  for (FriendItem* entry : FriendsData::getInstance()->getFriends()) {
-    if (entry->score == _columnsGenerated) Friend::createWithNode(this, entry, qe::Random::next() % 150 + 350);
+  for (FriendItem* entry : FriendsData::getInstance()->friends) {
+    if (entry->score == _columnsGenerated)
+      Friend::friendWithNodeXFriendItem(this, static_cast<float>(qe::Random::next() % 150 + 350), entry);
   }
 #endif
 }

@@ -55,9 +55,10 @@
 #define QUILLO_HAS_RANDOM_NUMBERS 0
 #endif
 
-#if 0  // QUILLO_PENDING: game/data/FriendsData.cpp, game/world/Friend.cpp
+#if __has_include("game/data/FriendsData.cpp") && __has_include("game/world/Friend.cpp")
 #define QUILLO_HAS_FRIENDS 1
 #include "game/data/FriendsData.h"
+#include "game/world/Friend.h"
 #else
 #define QUILLO_HAS_FRIENDS 0
 #endif
@@ -70,7 +71,7 @@
 #endif
 
 // The scene's side of the ads (interstitial, rewarded videos, ad pacing).
-#if 0  // QUILLO_PENDING: game/scene/GameLayerAds.cpp
+#if __has_include("game/scene/GameLayerAds.cpp")
 #define QUILLO_HAS_ADS 1
 #else
 #define QUILLO_HAS_ADS 0

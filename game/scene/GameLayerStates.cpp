@@ -235,7 +235,7 @@ void GameLayer::resetParametersAndPositions() {
 
 #if QUILLO_HAS_FRIENDS
   const qe::Vector<Friend*> markers = _friendMarkers;
-  for (Friend* marker : markers) marker->removeFriend();
+  for (Friend* marker : markers) marker->remove();
 #endif
 
   if (_extremeSign) {
