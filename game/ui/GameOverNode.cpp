@@ -133,7 +133,8 @@ void GameOverNode::presented(qe::Node*) { _presented = true; }
 
 void GameOverNode::didTapRestart() {
   if (!_presented) return;
-  // The interstitial check of the ads pacing goes here, before the restart.
+  // An interstitial may be due: its overlay comes at once or after the pre-loading delay.
+  _gameLayer->showInterstitialIfDue(this);
   _gameLayer->_hud->hideMissionProgressBar();
   _gameLayer->restartGame();
   // Later events of the same touch, and further taps, do nothing.
