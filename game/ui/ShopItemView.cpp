@@ -2,6 +2,7 @@
 // buying, equipping and unequipping.
 #include "game/ui/ShopItemView.h"
 
+#include <cassert>
 #include <string>
 
 #include "engine/audio/AudioEngine.h"
@@ -99,6 +100,7 @@ void ShopItemView::updateView() {
 }
 
 void ShopItemView::didTapBuy(qe::Ref* /*sender*/, TouchEventType type) {
+  assert(gameLayer && "ShopItemView: set gameLayer right after shopItemViewWithShopItem");
   if (type != TouchEventType::ENDED || item->state != 0) return;
   SaveHelper* save = SaveHelper::getInstance();
   const int balance = save->getNumberOfCoins();
@@ -120,12 +122,14 @@ void ShopItemView::didTapBuy(qe::Ref* /*sender*/, TouchEventType type) {
 }
 
 void ShopItemView::didTapEquip(qe::Ref* /*sender*/, TouchEventType type) {
+  assert(gameLayer && "ShopItemView: set gameLayer right after shopItemViewWithShopItem");
   if (type != TouchEventType::ENDED) return;
   if (gameLayer->_shop) gameLayer->_shop->equipItem(this);
   playEffect("F_equip.wav");
 }
 
 void ShopItemView::didTapUnequip(qe::Ref* /*sender*/, TouchEventType type) {
+  assert(gameLayer && "ShopItemView: set gameLayer right after shopItemViewWithShopItem");
   if (type != TouchEventType::ENDED) return;
   if (gameLayer->_shop) gameLayer->_shop->unequipItem(this);
   playEffect("F_unequip.wav");

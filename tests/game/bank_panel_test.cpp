@@ -5,7 +5,6 @@
 // path; a scripted SDK peer records what reaches the platform.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 #include "engine/base/Boxed.h"
@@ -20,38 +19,21 @@
 #include "game/scene/GameLayerParts.h"  // Required for: QUILLO_HAS_ADS (the scene pays rewards)
 #include "game/ui/BankNode.h"
 #include "game/ui/LogoNode.h"
-#include "tests/support/GameHarness.h"
-#include "tests/support/ScriptedSdkPeer.h"
+#include "tests/game/title_panel_fixture.h"
 
 namespace {
 
 using qe::Vec2;
 using TouchType = qe::ui::Widget::TouchEventType;
 
-// 2026-03-02 12:00 UTC: outside both seasonal presets.
-constexpr std::time_t kSpring = 1772452800;
-
-class BankPanelTest : public ::testing::Test {
+class BankPanelTest : public TitlePanelFixture {
  protected:
-  void TearDown() override {
-    _peer.reset();
-    _harness.reset();
-  }
-
   void boot(int coins) {
-    qe::test::GameHarnessOptions options;
-    options.now = kSpring;
-    options.launch = false;
-    _harness = std::make_unique<qe::test::GameHarness>(options);
-    _peer = std::make_unique<qe::test::ScriptedSdkPeer>();
-    if (coins) SaveHelper::getInstance()->setNumberOfCoins(coins);
-    _harness->launch();
-    layer = _harness->layer();
+    bootGame(coins);
     ASSERT_NE(layer, nullptr);
     bank = layer->_bank;
     ASSERT_NE(bank, nullptr);
     ASSERT_NE(layer->_dimmingBackdrop, nullptr);
-    step();
   }
   void bootIntoBank(int coins) {
     boot(coins);
@@ -60,22 +42,7 @@ class BankPanelTest : public ::testing::Test {
     ASSERT_EQ(bank->getPosition(), bank->openPosition());
   }
 
-  void step(int frames = 1) { _harness->step(frames); }
-  void stepSeconds(float seconds) { _harness->stepSeconds(seconds); }
-  void tapOn(const qe::Node* node) {
-    _harness->tap(centreOf(node));
-    step();
-  }
-  static Vec2 centreOf(const qe::Node* node) {
-    const qe::Size size = node->getContentSize();
-    return node->convertToWorldSpace(Vec2(size.width / 2, size.height / 2));
-  }
-  std::size_t sent(const std::string& name) const { return _peer->receivedNamed(name).size(); }
-
-  GameLayer* layer = nullptr;
   BankNode* bank = nullptr;
-  std::unique_ptr<qe::test::GameHarness> _harness;
-  std::unique_ptr<qe::test::ScriptedSdkPeer> _peer;
 };
 
 TEST_F(BankPanelTest, ParkedFarAboveTheScreenBehindAHiddenBackdropAfterSetUp) {

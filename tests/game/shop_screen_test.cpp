@@ -5,7 +5,7 @@
 // engine's touch path; a scripted SDK peer records what reaches the platform.
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,52 +29,35 @@
 #include "game/ui/ShopItemView.h"
 #include "game/ui/ShopNode.h"
 #include "game/world/Fish.h"
-#include "tests/support/GameHarness.h"
-#include "tests/support/ScriptedSdkPeer.h"
+#include "tests/game/title_panel_fixture.h"
 
 namespace {
 
 using qe::Vec2;
 using TouchType = qe::ui::Widget::TouchEventType;
 
-// 2026-03-02 12:00 UTC: outside both seasonal presets.
-constexpr std::time_t kSpring = 1772452800;
-
-// An item state and, for an equipped item, its prop string, saved before launch.
+// An item state saved before launch; an equipped item also gets its prop string.
 struct Owned {
   const char* identifierSuffix;  // short name, with "bg"/"fg" for themes
   int state;
 };
 
-class ShopScreenTest : public ::testing::Test {
+class ShopScreenTest : public TitlePanelFixture {
  protected:
-  void TearDown() override {
-    _peer.reset();
-    _harness.reset();
-  }
-
-  // Boots the game with `coins` saved and the listed item states; equipped
-  // items also get their prop strings.
   void boot(int coins, const std::vector<Owned>& owned = {}) {
-    qe::test::GameHarnessOptions options;
-    options.now = kSpring;
-    options.launch = false;
-    _harness = std::make_unique<qe::test::GameHarness>(options);
-    _peer = std::make_unique<qe::test::ScriptedSdkPeer>();
-    SaveHelper* save = SaveHelper::getInstance();
-    if (coins) save->setNumberOfCoins(coins);
-    for (const Owned& o : owned) save->setStateForShopItemId(o.state, ShopItem::identifierForShortName(o.identifierSuffix));
-    for (const auto& page : ShopData::getInstance()->_pages) {
-      for (ShopItem* item : page) {
-        if (item->state == 2) _setPropString(item->kind, item->shortName);
+    bootGame(coins, [&owned] {
+      SaveHelper* save = SaveHelper::getInstance();
+      for (const Owned& o : owned)
+        save->setStateForShopItemId(o.state, ShopItem::identifierForShortName(o.identifierSuffix));
+      for (const auto& page : ShopData::getInstance()->_pages) {
+        for (ShopItem* item : page) {
+          if (item->state == 2) _setPropString(item->kind, item->shortName);
+        }
       }
-    }
-    _harness->launch();
-    layer = _harness->layer();
+    });
     ASSERT_NE(layer, nullptr);
     shop = layer->_shop;
     ASSERT_NE(shop, nullptr);
-    step();
   }
   // Boots and opens the shop with the title menu's button; waits for the slide in.
   void bootIntoShop(int coins, const std::vector<Owned>& owned = {}) {
@@ -82,17 +65,6 @@ class ShopScreenTest : public ::testing::Test {
     tapOn(layer->_logo->getShopButton());
     stepSeconds(0.6f);
     ASSERT_EQ(shop->getPosition(), Vec2(0, 0));
-  }
-
-  void step(int frames = 1) { _harness->step(frames); }
-  void stepSeconds(float seconds) { _harness->stepSeconds(seconds); }
-  void tapOn(const qe::Node* node) {
-    _harness->tap(centreOf(node));
-    step();
-  }
-  static Vec2 centreOf(const qe::Node* node) {
-    const qe::Size size = node->getContentSize();
-    return node->convertToWorldSpace(Vec2(size.width / 2, size.height / 2));
   }
 
   ShopItemView* card(const std::string& identifierSuffix) const {
@@ -135,12 +107,7 @@ class ShopScreenTest : public ::testing::Test {
       default: save->setStringForFg(name); break;
     }
   }
-  std::size_t sent(const std::string& name) const { return _peer->receivedNamed(name).size(); }
-
-  GameLayer* layer = nullptr;
   ShopNode* shop = nullptr;
-  std::unique_ptr<qe::test::GameHarness> _harness;
-  std::unique_ptr<qe::test::ScriptedSdkPeer> _peer;
 };
 
 // ----- opening and closing -------------------------------------------------------------
@@ -324,6 +291,8 @@ struct EquipCase {
   const char* otherName; // its short name (the prop string)
   const char* untouched; // an equipped item of another kind on the same page (or "")
 };
+
+void PrintTo(const EquipCase& c, std::ostream* os) { *os << c.label; }
 
 class ShopEquipTest : public ShopScreenTest, public ::testing::WithParamInterface<EquipCase> {
  protected:
