@@ -3,11 +3,14 @@
 #include <SDL.h>  // Required for: SDL_GetPerformanceCounter, SDL_Delay
 
 #include <cmath>  // Required for: std::floor
+#include <exception>
 #include <memory>
+#include <string>
 
 #include "desktop/InputMapper.h"
 #include "desktop/Window.h"
 #include "engine/app/Director.h"
+#include "engine/base/Log.h"
 
 namespace desktop {
 
@@ -36,13 +39,17 @@ long long FrameLoop::run(long long maxTicks) {
     const Uint64 now = SDL_GetPerformanceCounter();
     int due = accumulator.advance(static_cast<double>(now - last) / frequency);
     last = now;
-    for (int i = 0; i < due && (maxTicks < 0 || ticks < maxTicks); ++i) {
-      director->tick();
-      ++ticks;
+    try {
+      for (int i = 0; i < due && (maxTicks < 0 || ticks < maxTicks); ++i) {
+        ++ticks;
+        director->tick();
+      }
+      if (due > 0) _window.drawFrame();  // blocks for vsync when the renderer has it
+    } catch (const std::exception& e) {
+      // Nothing thrown inside a frame leaves the loop; the frame is lost.
+      qe::logOnce(qe::LogLevel::Error, std::string("FRAME: exception escaped a frame: ") + e.what());
     }
-    if (due > 0) {
-      _window.drawFrame();  // blocks for vsync when the renderer has it
-    } else {
+    if (due == 0) {
       // Ahead of the next tick: give the time back instead of spinning.
       const double wait = director->getAnimationInterval() - accumulator.pending();
       SDL_Delay(wait > 0.002 ? 1 : 0);

@@ -78,6 +78,29 @@ TEST_F(WindowTest, DrawsTheRunningSceneIntoItsFrame) {
   EXPECT_EQ(window->renderer().stats().batches, 1);
 }
 
+TEST_F(WindowTest, ResizingLetterboxesTheWholeFrame) {
+  // A window twice as wide as the frame's shape: the frame keeps its shape,
+  // centred between bars, and still shows the whole visible area.
+  SDL_SetWindowSize(window->sdlWindow(), 1280, 960);
+  SDL_PumpEvents();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) window->handleEvent(e);
+  window->drawFrame();
+  SDL_Rect viewport;
+  float sx = 0, sy = 0;
+  SDL_RenderGetViewport(window->renderer().sdlRenderer(), &viewport);
+  SDL_RenderGetScale(window->renderer().sdlRenderer(), &sx, &sy);
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(window->renderer().sdlRenderer(), &outW, &outH);
+  if (outW != 1280) GTEST_SKIP() << "the dummy driver did not resize the window";
+  EXPECT_FLOAT_EQ(sx, 1.0f);
+  EXPECT_FLOAT_EQ(sy, 1.0f);
+  EXPECT_EQ(viewport.w, 640);
+  EXPECT_EQ(viewport.h, 960);
+  EXPECT_EQ(viewport.x, 320);  // bars of 320 pixels on each side
+  EXPECT_EQ(window->renderer().outputWidth(), 640);  // the game's frame is unchanged
+}
+
 TEST_F(WindowTest, FocusAndMinimiseDeliverTheLifeCycleOnce) {
   LifeCycleApp app;
   window->handleEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
