@@ -81,7 +81,12 @@ void Autopilot::update(GameLayer* game) {
 
   switch (game->_gameState) {
     case GameLayer::kStateReady:
-      if (!game->_touchLocked && _framesInState == _settings.startDelayFrames) _tap(kTapX, kTapY);
+      // Tapped again every second: an overlay (an interstitial, an alert) may
+      // swallow a tap, and the title screen then simply waits for the next.
+      if (!game->_touchLocked && _framesInState >= _settings.startDelayFrames &&
+          (_framesInState - _settings.startDelayFrames) % 60 == 0) {
+        _tap(kTapX, kTapY);
+      }
       break;
     case GameLayer::kStatePlaying:
       if (_settings.giveUpAtScore > 0 && game->getScore() >= _settings.giveUpAtScore) break;

@@ -111,7 +111,9 @@ void GameSession::afterLaunch() {
     _replayer = std::make_unique<Replayer>(_recording);
     _replayer->start();
   } else if (_settings.autoplay) {
-    _autopilot = std::make_unique<Autopilot>();
+    Autopilot::Settings autopilot;
+    autopilot.giveUpAtScore = _settings.autoplayGiveUpAtScore;
+    _autopilot = std::make_unique<Autopilot>(autopilot);
   }
   _hook = qe::Director::getInstance()->addFrameHook(qe::FramePhase::Render, [this](float) { _afterFrame(); });
 }

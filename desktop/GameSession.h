@@ -26,6 +26,7 @@ class Autopilot;
 
 struct SessionSettings {
   bool autoplay = false;
+  int autoplayGiveUpAtScore = 0;  // > 0: the autopilot lets runs end at this score
   std::string recordFile;  // "" : no recording
   std::string replayFile;  // "" : no replay
   bool dumpState = false;

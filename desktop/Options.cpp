@@ -18,6 +18,8 @@ const std::vector<OptionSpec>& optionTable() {
        "keep the saved game in DIR/quillo.db (default: $XDG_DATA_HOME/quillo or ~/.local/share/quillo)"},
       {"--asset-dir", OptionKind::STRING, "DIR", "load art and sound from DIR (default: $QUILLO_ASSET_DIR or the build's)"},
       {"--autoplay", OptionKind::FLAG, "", "let the autopilot play: it starts runs, jumps through the gaps and restarts"},
+      {"--autoplay-give-up", OptionKind::INT, "N",
+       "with --autoplay: stop jumping once a run scores N, so runs end and restart (default: never)", 1, 1000000},
       {"--record", OptionKind::STRING, "FILE", "record the session's touches, seed and saved values into FILE"},
       {"--replay", OptionKind::STRING, "FILE",
        "replay the session recorded in FILE on a memory store and check that it ends the same"},

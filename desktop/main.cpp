@@ -150,6 +150,7 @@ int main(int argc, char** argv) {
 #ifdef QUILLO_HOST_HAS_GAME
     desktop::SessionSettings settings;
     settings.autoplay = options.has("--autoplay");
+    settings.autoplayGiveUpAtScore = static_cast<int>(options.getInt("--autoplay-give-up"));
     settings.recordFile = options.getString("--record");
     settings.replayFile = options.getString("--replay");
     settings.dumpState = options.has("--dump-state");

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "desktop/Autopilot.h"
+#include "engine/store/Store.h"
 #include "game/scene/GameLayer.h"
 #include "tests/support/GameHarness.h"
+#include "tests/support/ScriptedSdkPeer.h"
 
 using qe::test::GameHarness;
 using qe::test::GameHarnessOptions;
@@ -36,15 +38,25 @@ TEST(Autopilot, PassesFiftyColumnsInMostRunsOnBothDifficulties) {
   }
 }
 
-TEST(Autopilot, GivesUpAtAScoreAndRestartsThroughTheGameOverPanel) {
-  GameHarness h;
+TEST(Autopilot, GivesUpAtAScoreAndPlaysTenRunsThroughTheGameOverPanel) {
+  // The SDK has an interstitial ready whenever asked, so the pacing shows its
+  // overlay over the title screen now and then: a start tap it swallows must
+  // not leave the autopilot waiting on the title for ever.
+  qe::test::ScriptedSdkPeer peer;
+  peer.on("loadInterstitial", [](const qe::Envelope&) {
+    return std::vector<qe::Envelope>{{"interstitialLoadCallback", qe::Value()}};
+  });
+  GameHarnessOptions options;
+  // The overlay stays up for two seconds, past the autopilot's first start tap.
+  options.prepareStore = [] { qe::Store::getInstance().setFloatForKey("vm_interstitialDelay", 2.0f); };
+  GameHarness h(options);
   GameLayer* game = h.layer();
   desktop::Autopilot::Settings settings;
   settings.giveUpAtScore = 3;
   desktop::Autopilot pilot(settings);
   int runsEnded = 0;
   int last = game->_gameState;
-  for (int frame = 0; frame < 60 * 60 && runsEnded < 3; ++frame) {
+  for (int frame = 0; frame < 60 * 60 * 4 && runsEnded < 10; ++frame) {
     h.step(1);
     pilot.update(game);
     if (last == GameLayer::kStatePlaying && game->_gameState == GameLayer::kStateOver) {
@@ -53,5 +65,6 @@ TEST(Autopilot, GivesUpAtAScoreAndRestartsThroughTheGameOverPanel) {
     }
     last = game->_gameState;
   }
-  EXPECT_EQ(runsEnded, 3);
+  EXPECT_EQ(runsEnded, 10);
+  EXPECT_FALSE(peer.receivedNamed("displayInterstitial").empty()) << "the runs went through an interstitial";
 }
