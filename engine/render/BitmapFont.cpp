@@ -71,6 +71,8 @@ const BitmapFont* BitmapFont::load(const std::string& fontFile) {
                            ? TextureCache::getInstance()->addImage(beside.lexically_normal().string())
                            : TextureCache::getInstance()->addImage(file);
     if (!texture) logOnce(LogLevel::Warn, "FONT: page " + file + " of " + fontFile + " is missing");
+    // Bitmap fonts are pixel art like the sheets: magnified, they keep hard edges.
+    if (texture) texture->setAliasTexParameters();
     font->_pages[id] = texture;
   }
   return cache.emplace(fontFile, std::move(font)).first->second.get();

@@ -1,6 +1,7 @@
 // BitmapFont: a parsed BMFont file with its page textures, loaded once per
 // file name and kept. Page textures are looked up beside the font file first,
-// then through the search paths. Engine thread only.
+// then through the search paths, and sampled nearest-neighbour (pixel fonts).
+// Engine thread only.
 // Depends on: engine/render (BMFont, TextureCache), engine/base/FileUtils.h.
 #pragma once
 
