@@ -63,15 +63,7 @@ bool ServerTime::parse(const std::string& text, ServerTime& out, std::string* er
   if (!dateOnly && !dateTime) return fail("expected now, seconds, +/-offset, YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS");
   if (y < 1970 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60)
     return fail("date or time out of range");
-  std::tm tm{};
-  tm.tm_year = y - 1900;
-  tm.tm_mon = mo - 1;
-  tm.tm_mday = d;
-  tm.tm_hour = h;
-  tm.tm_min = mi;
-  tm.tm_sec = s;
-  tm.tm_isdst = -1;
-  out = fixed(qe::Clock::makeLocalTime(tm));
+  out = fixed(qe::Clock::makeLocalTime(y, mo, d, h, mi, s));
   return true;
 }
 

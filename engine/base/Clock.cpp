@@ -30,6 +30,18 @@ std::tm Clock::localTime(std::time_t t) {
 
 std::time_t Clock::makeLocalTime(std::tm tm) { return std::mktime(&tm); }
 
+std::time_t Clock::makeLocalTime(int year, int month, int day, int hour, int minute, int second) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  tm.tm_isdst = -1;
+  return std::mktime(&tm);
+}
+
 void Clock::setNow(std::time_t t) { g_nowFixed = true; g_now = t; }
 void Clock::advanceNow(std::time_t seconds) { if (g_nowFixed) g_now += seconds; }
 void Clock::clearNow() { g_nowFixed = false; }

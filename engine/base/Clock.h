@@ -19,6 +19,9 @@ class Clock {
   static std::tm localTime(std::time_t t);
   // Inverse of localTime (mktime; tm_isdst -1 lets the library decide).
   static std::time_t makeLocalTime(std::tm tm);
+  // The moment of a local calendar date and time (month 1-12; out-of-range
+  // fields roll over as mktime does), daylight saving decided by the library.
+  static std::time_t makeLocalTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 
   // Fixes "now" to t; clearNow() returns to the system clock.
   static void setNow(std::time_t t);

@@ -257,15 +257,7 @@ int ShopData::checkSpecialPromotions() {
   const std::tm today = qe::Clock::localTime(now);
   // A local time of the current year.
   auto at = [&](int month, int day, int hour, int minute, int second) {
-    std::tm t{};
-    t.tm_year = today.tm_year;
-    t.tm_mon = month;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;
-    return qe::Clock::makeLocalTime(t);
+    return qe::Clock::makeLocalTime(today.tm_year + 1900, month + 1, day, hour, minute, second);
   };
 
   const int halloweenLastYear = store.getIntegerForKey("vm_halloweenLastYear", -1);

@@ -17,15 +17,7 @@
 namespace {
 
 std::time_t localAt(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  t.tm_isdst = -1;
-  return qe::Clock::makeLocalTime(t);
+  return qe::Clock::makeLocalTime(year, month, day, hour, minute, second);
 }
 
 class PromotionsTest : public ::testing::TestWithParam<const char*> {
