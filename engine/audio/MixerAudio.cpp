@@ -134,11 +134,17 @@ unsigned MixerAudio::playEffect(const std::string& file, bool loop, float pitch,
   Uint8 left = static_cast<Uint8>(std::lround(255.0f * (pan > 0.0f ? 1.0f - pan : 1.0f)));
   Uint8 right = static_cast<Uint8>(std::lround(255.0f * (pan < 0.0f ? 1.0f + pan : 1.0f)));
   Mix_SetPanning(channel, left, right);
-  return static_cast<unsigned>(channel) + 1;
+  const unsigned id = _nextPlayId++;
+  if (_nextPlayId == 0) _nextPlayId = 1;
+  _channelPlay[channel] = id;
+  return id;
 }
 
 void MixerAudio::stopEffect(unsigned id) {
-  if (id > 0 && id <= kChannels) Mix_HaltChannel(static_cast<int>(id) - 1);
+  // Only while the channel still plays that effect, not a later one.
+  for (auto [channel, playing] : _channelPlay) {
+    if (playing == id && Mix_Playing(channel)) Mix_HaltChannel(channel);
+  }
 }
 
 void MixerAudio::stopAllEffects() { Mix_HaltChannel(-1); }

@@ -47,6 +47,8 @@ class MixerAudio final : public AudioEngine {
   std::map<std::string, ChunkOwner> _chunks;                     // by file name
   std::map<std::pair<std::string, int>, ChunkOwner> _pitchedChunks;  // by file and pitch x 100
   std::map<int, float> _channelGain;                             // gain of what each channel plays
+  std::map<int, unsigned> _channelPlay;                          // id of the last play on each channel
+  unsigned _nextPlayId = 1;
 };
 
 // Resamples 16-bit interleaved audio by `pitch` (2 = an octave up, half as

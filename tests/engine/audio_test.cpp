@@ -91,12 +91,20 @@ TEST_F(AudioTest, MixerPlaysWithPitchPanAndGainOnTheDummyDriver) {
   EXPECT_GT(b, 0u);
   EXPECT_NE(a, b);
   EXPECT_EQ(mixer->playEffect("missing_mixer.wav", false, 1, 0, 1), 0u);
+  // A stopped id stops its own play only.
+  mixer->stopAllEffects();
+  unsigned looping = mixer->playEffect("coin.wav", true, 1.0f, 0.0f, 1.0f);
+  mixer->stopEffect(looping);
+  unsigned next = mixer->playEffect("coin.wav", true, 1.0f, 0.0f, 1.0f);
+  EXPECT_NE(next, looping);
+  mixer->stopEffect(looping);
+  EXPECT_EQ(Mix_Playing(-1), 1) << "stopping an old id halted a newer effect";
   mixer->setMuted(true);
   mixer->pauseAllEffects();
   mixer->resumeAllEffects();
   mixer->unloadEffect("coin.wav");  // halts what plays it first
   mixer->stopAllEffects();
-  EXPECT_EQ(mixer->playedEffects().size(), 3u);
+  EXPECT_EQ(mixer->playedEffects().size(), 5u);
 }
 
 }  // namespace
