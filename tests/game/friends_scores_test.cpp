@@ -50,6 +50,13 @@ std::vector<std::string> listed() {
   return out;
 }
 
+// The item ids (skin, hat, fin, glasses) of a red fish in a top hat, gold fin and white glasses.
+std::vector<int> dressedIds() {
+  ShopData* shop = ShopData::getInstance();
+  return {shop->getIdForSkinFromString("redskin"), shop->getIdForHatFromString("tophat"),
+          shop->getIdForFinFromString("goldfin"), shop->getIdForGlassesFromString("whiteglasses")};
+}
+
 bool showsFrame(const qe::Sprite* sprite, const std::string& frameName) {
   qe::SpriteFrame* frame = qe::SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
   return sprite && frame && sprite->isFrameDisplayed(frame);
@@ -122,10 +129,7 @@ TEST_F(FriendsTest, EveryRunStartAsksForTheFriendsOfItsDifficultysLeaderboard) {
 
 TEST_F(FriendsTest, TheAnswerReplacesTheListUnlessItIsFalseEmptyOrMalformed) {
   boot();
-  ShopData* shop = ShopData::getInstance();
-  const std::vector<int> ids = {shop->getIdForSkinFromString("redskin"), shop->getIdForHatFromString("tophat"),
-                                shop->getIdForFinFromString("goldfin"),
-                                shop->getIdForGlassesFromString("whiteglasses")};
+  const std::vector<int> ids = dressedIds();
   const std::string mask = std::to_string(Utils::getInt64ForActiveMasks(ids));
   const std::string idsText = std::to_string(ids[0]) + "," + std::to_string(ids[1]) + "," + std::to_string(ids[2]) +
                               "," + std::to_string(ids[3]);
@@ -159,10 +163,7 @@ TEST_F(FriendsTest, TheAnswerReplacesTheListUnlessItIsFalseEmptyOrMalformed) {
 
 TEST_F(FriendsTest, MarkersDressedInTheFriendsItemsStandAtTheColumnOfTheirScoreAndScrollOut) {
   boot();
-  ShopData* shop = ShopData::getInstance();
-  const std::vector<int> ids = {shop->getIdForSkinFromString("redskin"), shop->getIdForHatFromString("tophat"),
-                                shop->getIdForFinFromString("goldfin"),
-                                shop->getIdForGlassesFromString("whiteglasses")};
+  const std::vector<int> ids = dressedIds();
   scores = answer({entry("Ann", "2", std::to_string(Utils::getInt64ForActiveMasks(ids))), entry("Bob", "2", "0"),
                    entry("Cy", "3", "0"), entry("Dan", "abc", "0")});
   harness->tapPlay();
