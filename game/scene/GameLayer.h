@@ -12,7 +12,8 @@
 // notifications), GameLayerStates.cpp (states, input, restart),
 // GameLayerColumns.cpp, GameLayerGround.cpp, GameLayerCollisions.cpp
 // (contacts, scoring, end of run, continue), GameLayerSounds.cpp,
-// GameLayerAds.cpp and GameLayerFriends.cpp.
+// GameLayerAds.cpp, GameLayerFriends.cpp, GameLayerDaily.cpp (the daily
+// mission flow) and GameLayerRewards.cpp (its prize popups).
 //
 // Fields are public: the panels (HUDNode, GameOverNode, LogoNode, ShopNode,
 // BankNode) and the daily flow read and set them by name.
@@ -25,6 +26,7 @@
 #include "engine/base/Value.h"    // Required for: qe::Value (bridge answers)
 #include "engine/input/Event.h"   // Required for: EventKeyboard::KeyCode
 #include "engine/scene/Layer.h"   // Required for: qe::LayerColor (base class)
+#include "engine/ui/Widget.h"     // Required for: Widget::TouchEventType (the prize button's handler)
 
 namespace qe {
 class Scene;
@@ -192,6 +194,36 @@ class GameLayer : public qe::LayerColor {
   // ----- friends' scores (GameLayerFriends.cpp) -------------------------------------------
   // One-shot answer to getFriendsScoreAndNames.
   void getFriendsScoreCallback(qe::Ref* object, const qe::Value& value);
+
+  // ----- daily mission flow (GameLayerDaily.cpp) ------------------------------------------
+  // The server's local date (_remoteTimestamp) is later than the recorded
+  // mission's, compared field by field: a new mission is available.
+  bool showPlayButton();
+  // A new mission, or today's recorded mission not completed yet.
+  bool canShowPlayDaily();
+  // Asks the server time again, dresses the scene, plays the intro, which starts the run.
+  void startDailyMission();
+  // Dresses the fish and the scene by the day (nothing while _remoteTimestamp is 0).
+  void _dailyRandomizer();
+  void _showDailyIntro();
+  // The fish reached the finish portal: record, prize popup, analytics.
+  void setDailyCompleted();
+
+  // ----- daily rewards (GameLayerRewards.cpp) ---------------------------------------------
+  // The coin prize popup; amount is paid and saved at once.
+  void _drawDailyPrize(int amount);
+  // The fifth-day popup with its gift panel (the coin prize of 250 when every gift skin is owned).
+  void _drawDailyPrize5();
+  void _drawPrizeGiftPanel();
+  // The prize button's handler: acts when a touch begins on it.
+  void _hideRewardPopup(qe::Ref* sender, qe::ui::Widget::TouchEventType type, int amount);
+  void _giftSelected(qe::Ref* sender);
+  // Leaves the fifth-day popup once a present was opened; does nothing before.
+  void goBackToGame(qe::Ref* sender);
+  // Fades a visible node out (then hides it), or an invisible one in to 180.
+  void _fadeElement(qe::Node* node, float duration, float delay);
+  // Drops node from y 1000 to target (0, 0: the middle of the visible area) with a bounce.
+  void _slideDownElement(qe::Node* node, const qe::Vec2& target);
 
   // ----- fields, in declaration order --------------------------------------------------
   float _safeAreaBottom = 0.0f;
