@@ -78,7 +78,7 @@
 #endif
 
 // The scene's side of the daily mission flow (setDailyCompleted and the rest).
-#if 0  // QUILLO_PENDING: game/scene/GameLayerDaily.cpp
+#if __has_include("game/scene/GameLayerDaily.cpp")
 #define QUILLO_HAS_DAILY_FLOW 1
 #else
 #define QUILLO_HAS_DAILY_FLOW 0

@@ -1,20 +1,27 @@
-// LogoNode: set-up, presentation and the buttons of the title menu.
+// LogoNode: set-up, presentation and the buttons of the title menu, and the
+// daily mission panel (its bars, the streak, the countdown, the reminder).
 #include "game/ui/LogoNode.h"
 
+#include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "engine/actions/Actions.h"
 #include "engine/app/Director.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Clock.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/Sprite.h"
 #include "engine/store/Store.h"
+#include "engine/ui/Button.h"
 #include "game/data/SaveHelper.h"
 #include "game/app/QuilloApp.h"
 #include "game/data/ShopData.h"
 #include "game/platform/VelmoFWHelper.h"
 #include "game/scene/GameLayer.h"
 #include "game/ui/BankNode.h"
+#include "game/ui/NotificationNode.h"
 #include "game/ui/ShopNode.h"
 
 namespace {
@@ -23,6 +30,13 @@ constexpr int kZOrder = 11;
 constexpr const char* kDifficultyKey = "difficulty";
 constexpr const char* kBestFont = "RidozIdavirad18.ivu";
 const qe::Vec2 kOffScreen(-10000, -10000);
+
+// The daily panel.
+constexpr int kRetryPrice = 5;
+constexpr int kLongestStreak = 5;
+constexpr const char* kMissionsTag = "missions";
+constexpr const char* kReminderText = "Every day is a good day for splashing.\nA new mission is available!";
+constexpr int kReminderDelay = 86400;  // seconds: a day after the mission was started
 
 // " %d": a space, then the number.
 void setNumber(qe::Label* label, int n) { label->setString(" " + std::to_string(n)); }
@@ -34,6 +48,14 @@ qe::Label* bestLabel(int best) {
   label->setScale(0.5f);
   return label;
 }
+
+qe::ui::Button* panelButton(const char* normal, const char* pressed, const char* disabled) {
+  return qe::ui::Button::create(normal, pressed, disabled, qe::ui::Widget::TextureResType::PLIST);
+}
+
+void playEffect(const char* file) { qe::AudioEngine::getInstance()->playEffect(file, false, 1.0f, 0.0f, 1.0f); }
+
+std::tm serverDate(int remoteTimestamp) { return qe::Clock::localTime(static_cast<std::time_t>(remoteTimestamp)); }
 
 }  // namespace
 
@@ -77,7 +99,7 @@ bool LogoNode::initWithNode(GameLayer* layer) {
   _title->setPosition(w * 0.5f, h - 150);
   addChild(_title);
 
-  // The daily mission panel is built here, between the title and the menu.
+  _drawDaily();
 
   _normalButton = _menuItem("hud_btn_normal_off.png", "hud_btn_normal_off.png", &LogoNode::didTapStart);
   _normalButton->setPosition(w * 0.5f - 70, 140);
@@ -148,12 +170,12 @@ void LogoNode::present() {
                         qe::Vec2(_extremeButton->getPositionX() - 20, _extremeButton->getPositionY() + 40));
   }
   updateDiffButton();
-  // The daily mission panel refreshes itself here.
+  showDailyHud();
 }
 
 void LogoNode::dismiss() {
   setPosition(0, _visibleSize.height);
-  // The daily panel's timer label stops here.
+  _timerLabel->stopAllActions();
 }
 
 void LogoNode::updateDiffButton() {
@@ -232,3 +254,217 @@ void LogoNode::stopPulsingShop() {
 void LogoNode::hideHudButtons() { _menu->setVisible(false); }
 void LogoNode::showHudButtons() { _menu->setVisible(true); }
 void LogoNode::dismissed(qe::Node*) {}
+
+// ----- the daily mission panel -----------------------------------------------------
+
+void LogoNode::_drawDaily() {
+  const float w = _visibleSize.width, h = _visibleSize.height;
+  _missionBar = qe::Node::create();
+  _missionBar->setPosition(0, h - 85);
+  _nextMissionBar = qe::Node::create();
+  _nextMissionBar->setPosition(0, h - 85);
+  addChild(_nextMissionBar);
+  addChild(_missionBar);
+
+  _missionCanvas = panelButton("mission_canvas.png", "mission_canvas.png", "mission_canvas.png");
+  _missionCanvas->setPosition(qe::Vec2(w * 0.5f, 0));
+  _missionBar->addChild(_missionCanvas);
+
+  _playButton =
+      panelButton("button_play_mission_up.png", "button_play_mission_down.png", "button_play_mission_up.png");
+  const float playWidth = _playButton->getContentSize().width;
+  _playButton->setPosition(qe::Vec2(playWidth * 0.5f + 2, 0));
+  _playButton->addTouchEventListener(
+      [this](qe::Ref* sender, qe::ui::Widget::TouchEventType type) { _startDailyCallback(sender, type); });
+  _missionBar->addChild(_playButton);
+
+  _retryButton = panelButton("button_retry_mission_up.png", "button_retry_mission_down.png",
+                             "button_retry_mission_disabled.png");
+  _retryButton->setPosition(qe::Vec2(playWidth * 0.5f + 2, 0));
+  _retryButton->addTouchEventListener(
+      [this](qe::Ref* sender, qe::ui::Widget::TouchEventType type) { _canReplay(sender, type); });
+  _missionBar->addChild(_retryButton);
+
+  _checkBoxFrame = qe::Sprite::createWithSpriteFrameName("square_box.png");
+  _checkBoxFrame->setPosition(playWidth + _checkBoxFrame->getContentSize().width * 0.5f + 6, 3);
+  _missionBar->addChild(_checkBoxFrame);
+
+  _nextMissionCanvas =
+      panelButton("next_mission_canvas.png", "next_mission_canvas.png", "next_mission_canvas.png");
+  _nextMissionCanvas->setPosition(qe::Vec2(_nextMissionCanvas->getContentSize().width * 0.5f, 0));
+  _nextMissionBar->addChild(_nextMissionCanvas);
+
+  _timerLabel = qe::Label::createWithBMFont("quillo_pixel.fnt", "", qe::TextHAlignment::LEFT);
+  _timerLabel->setColor(qe::Color3B(73, 227, 255));
+  _timerLabel->setPosition(70, -10);
+  _nextMissionBar->addChild(_timerLabel);
+
+  _missionBar->setVisible(false);
+  _nextMissionBar->setVisible(false);
+}
+
+void LogoNode::showDailyHud() {
+  if (_gameLayer->_dailyCompleted) {
+    _gameLayer->_dailyCompleted = false;
+    _animateLatestCheckBox();
+    return;
+  }
+  if (_gameLayer->canShowPlayDaily()) {
+    _missionBar->setVisible(true);
+    _missionBar->setPositionX(0);
+    _nextMissionBar->setVisible(false);
+    if (_gameLayer->showPlayButton()) {
+      _retryButton->setVisible(false);
+      _retryButton->setEnabled(false);
+      _playButton->setVisible(true);
+      _playButton->setEnabled(true);
+      _gameLayer->_dailyStarted = 0;
+    } else {
+      _retryButton->setVisible(true);
+      _retryButton->setEnabled(true);
+      _playButton->setVisible(false);
+      _playButton->setEnabled(false);
+      // Dimmed without the coins, but still enabled: the tap shows the shop notice.
+      _retryButton->setBright(_gameLayer->getCoins() >= kRetryPrice);
+    }
+    _drawDailyCheckBox();
+  } else {
+    _missionBar->setVisible(false);
+    _nextMissionBar->setVisible(true);
+    _startNextTimer();
+  }
+  if (_gameLayer->_remoteTimestamp == 0) {
+    _gameLayer->getRemoteTimestamp();
+    _missionBar->setVisible(false);
+    _nextMissionBar->setVisible(false);
+  }
+}
+
+void LogoNode::_drawDailyCheckBox() {
+  const int consecutive = _getLastMissionConsecutive();
+  for (qe::Sprite* tick : _ticks) tick->removeFromParent();
+  for (int k = 0; k < consecutive; ++k) {
+    qe::Sprite* tick = qe::Sprite::createWithSpriteFrameName("tick_box.png");
+    tick->setPosition(145.0f + 40.0f * static_cast<float>(k), 6.0f);
+    _missionBar->addChild(tick);
+    _ticks.pushBack(tick);
+  }
+  // Today's tick waits for its animation.
+  if (_gameLayer->_dailyStarted == 1 && !_ticks.empty()) _ticks.back()->setOpacity(0);
+}
+
+void LogoNode::_animateLatestCheckBox() {
+  _missionBar->setVisible(true);
+  _missionBar->setOpacity(255);
+  _missionBar->setPositionX(0);
+  _drawDailyCheckBox();
+  _retryButton->setBright(false);
+  _retryButton->setEnabled(false);
+  // Today's mission is done: the play button must not start it a second time
+  // while the bar is still on screen.
+  _playButton->setEnabled(false);
+  _nextMissionBar->setVisible(true);
+  _nextMissionBar->setCascadeOpacityEnabled(true);
+  _nextMissionBar->setOpacity(0);
+  _startNextTimer();
+
+  auto slideAway = qe::CallFunc::create([this] {
+    _nextMissionBar->runAction(qe::FadeIn::create(1.0f));
+    _missionBar->runAction(qe::MoveBy::create(1.0f, qe::Vec2(-600, 0)));
+    playEffect("F_menu_out.wav");
+  });
+  if (_ticks.empty()) {
+    _nextMissionBar->runAction(qe::Sequence::create(qe::DelayTime::create(2.0f), slideAway));
+    return;
+  }
+  _ticks.back()->runAction(qe::Sequence::create(qe::DelayTime::create(0.5f),
+                                                qe::CallFunc::create([] { playEffect("F_medal.wav"); }),
+                                                qe::FadeIn::create(1.0f), qe::DelayTime::create(0.5f), slideAway));
+}
+
+void LogoNode::_startNextTimer() {
+  _timerLabel->stopAllActions();
+  _timerLabel->setString(_timeLeft());
+  _timerLabel->runAction(qe::RepeatForever::create(qe::Sequence::create(
+      qe::DelayTime::create(1.0f), qe::CallFunc::create([this] { _timerLabel->setString(_timeLeft()); }))));
+}
+
+std::string LogoNode::_timeLeft() {
+  std::tm end = serverDate(_gameLayer->_remoteTimestamp);
+  end.tm_hour = 24;
+  end.tm_min = 0;
+  end.tm_sec = 0;
+  end.tm_isdst = -1;
+  const long long seconds =
+      static_cast<long long>(qe::Clock::makeLocalTime(end)) - static_cast<long long>(qe::Clock::now());
+  if (seconds <= -1) {
+    _timerLabel->stopAllActions();
+    _gameLayer->getRemoteTimestamp();
+    return "0H 0M 0S";
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, "%lldH %lldM %lldS", seconds / 3600, seconds % 3600 / 60, seconds % 60);
+  return text;
+}
+
+int LogoNode::_getLastMissionConsecutive() {
+  SaveHelper* save = SaveHelper::getInstance();
+  const int consecutive = save->getLastMissionConsecutive();
+  const int now = _gameLayer->_remoteTimestamp;
+  // Midnight of the recorded day as the record gives it (no daylight saving).
+  const std::time_t recorded = qe::Clock::makeLocalTime(save->getLastMissionDate());
+  const long long hours = (static_cast<long long>(now) - static_cast<long long>(recorded)) / 3600;
+  if (hours >= 49) {
+    // A day was missed. Yesterday's day of the month may be 0: the calendar
+    // conversion reads it as the last day of the month before.
+    std::tm yesterday = serverDate(now);
+    yesterday.tm_mday -= 1;
+    save->setLastMissionPlayed(yesterday, 0, 0, 0);
+    return 0;
+  }
+  if (now >= 1 && hours <= 23) _gameLayer->_dailyStarted = 1;
+  // A new day after a fifth day starts the streak again.
+  if (consecutive == kLongestStreak && hours > 24) return 0;
+  return consecutive;
+}
+
+void LogoNode::_startDailyCallback(qe::Ref* /*sender*/, qe::ui::Widget::TouchEventType type) {
+  if (type != qe::ui::Widget::TouchEventType::ENDED) return;
+  _scheduleMissionNotifications();
+  const int consecutive = _getLastMissionConsecutive();
+  _gameLayer->_simplifierCounter = 0;
+  SaveHelper::getInstance()->setLastMissionPlayed(serverDate(_gameLayer->_remoteTimestamp),
+                                                  consecutive < kLongestStreak ? consecutive + 1 : consecutive, 0, 0);
+  _gameLayer->startDailyMission();
+}
+
+void LogoNode::_canReplay(qe::Ref* /*sender*/, qe::ui::Widget::TouchEventType type) {
+  if (type != qe::ui::Widget::TouchEventType::ENDED) return;
+  const int coins = _gameLayer->getCoins();
+  if (coins >= kRetryPrice) {
+    _gameLayer->_simplifierCounter = SaveHelper::getInstance()->getLastMissionSimplifierCounter();
+    // Saved with the balance at the end of the run.
+    _gameLayer->setCoins(coins - kRetryPrice);
+    _gameLayer->updateCoinsLabels();
+    _gameLayer->startDailyMission();
+  } else {
+    NotificationNode::notificationNodeWithNode(_gameLayer);
+    playEffect("F_wrong.wav");
+  }
+}
+
+void LogoNode::_scheduleMissionNotifications() {
+  VelmoFWHelper* helper = QuilloApp::getVelmoFWHelper();
+  if (!helper) return;
+  helper->unscheduleLocalNotifications(kMissionsTag);
+  helper->scheduleLocalNotification(kReminderText, static_cast<int>(qe::Clock::now()) + kReminderDelay, kMissionsTag,
+                                    "");
+}
+
+bool LogoNode::_isRemoteTimestampAvailable() {
+  if (_gameLayer->_remoteTimestamp != 0) return true;
+  _gameLayer->getRemoteTimestamp();
+  return false;
+}
+
+void LogoNode::setDailyCompleted() {}
