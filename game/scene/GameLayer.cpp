@@ -304,7 +304,10 @@ void GameLayer::getRemoteTimestamp() {
 }
 
 void GameLayer::remoteTimestampCallbackListener(qe::HttpClient* /*client*/, qe::HttpResponse* response) {
-  RemoteConfig::readTimestampResponse(response, _remoteTimestamp);
+  if (!RemoteConfig::readTimestampResponse(response, _remoteTimestamp)) return;
+#if QUILLO_HAS_LOGO
+  if (_logo) _logo->showDailyHud();
+#endif
 }
 
 void GameLayer::remoteConfigCallback(qe::Ref* /*object*/) { RemoteConfig::readDelays(_preLoadingDelay, _interstitialDelay); }
