@@ -187,9 +187,14 @@ void GameLayer::showGameOver() {
 #if QUILLO_HAS_DAILY
     if (_specialPlatform) _specialPlatform->stop();
 #endif
-    // The mission record again, with the new counter and the completion flag as it was.
-    _saveHelper->setLastMissionPlayed(_saveHelper->getLastMissionDate(), _saveHelper->getLastMissionConsecutive(),
-                                      _simplifierCounter, _saveHelper->getLastMissionHasCompleted());
+    // The mission record again, with the current streak (read first: finding a
+    // missed day rewrites the record), the new counter and the completion flag as it was.
+    int streak = _saveHelper->getLastMissionConsecutive();
+#if QUILLO_HAS_LOGO
+    if (_logo) streak = _logo->_getLastMissionConsecutive();
+#endif
+    _saveHelper->setLastMissionPlayed(_saveHelper->getLastMissionDate(), streak, _simplifierCounter,
+                                      _saveHelper->getLastMissionHasCompleted());
     message = "TAP TO CONTINUE";
   } else if (helper) {
     char label[32];
