@@ -48,10 +48,20 @@ bool SdkOverlay::_build() {
   bannerText->setName("text");
   _banner->addChild(bannerText);
   _appButtons = _box(qe::Color4B(0, 0, 0, 0));
+  // Three promoted-app tiles, each a framed square with its number, so the
+  // overlay reads as the platform's buttons and not as part of the game.
+  const qe::Color4B tileColors[3] = {{70, 140, 220, 255}, {230, 110, 70, 255}, {90, 180, 90, 255}};
   for (int i = 0; i < 3; ++i) {
-    qe::LayerColor* b = qe::LayerColor::create(qe::Color4B(250, 200, 40, 255), kAppButtonSize, kAppButtonSize);
-    b->setPosition(i * (kAppButtonSize + 6.0f), 0.0f);
-    _appButtons->addChild(b);
+    qe::LayerColor* frame = qe::LayerColor::create(qe::Color4B(255, 255, 255, 255), kAppButtonSize, kAppButtonSize);
+    frame->setPosition(i * (kAppButtonSize + 6.0f), 0.0f);
+    qe::LayerColor* tile = qe::LayerColor::create(tileColors[i], kAppButtonSize - 4.0f, kAppButtonSize - 4.0f);
+    tile->setPosition(2.0f, 2.0f);
+    frame->addChild(tile);
+    qe::Label* name = _text(12);
+    name->setString(std::to_string(i + 1));
+    name->setPosition(kAppButtonSize / 2.0f, kAppButtonSize / 2.0f);
+    frame->addChild(name, 1);
+    _appButtons->addChild(frame);
   }
   _toast = _text(10);
   _toast->setVisible(false);
