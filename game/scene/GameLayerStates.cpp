@@ -266,6 +266,10 @@ void GameLayer::resetParametersAndPositions() {
   if (_hud) _hud->updateScoreLabel(getScore());
 #endif
   _hasContinued = false;
+  // A continue video of the run just over that paid but never reported its
+  // closing (or closed without paying) must not continue a later run.
+  _continueRewarded = false;
+  _videoHidden = false;
 }
 
 double GameLayer::getTimeMilliseconds() { return static_cast<double>(qe::Clock::millis()); }

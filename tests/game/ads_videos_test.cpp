@@ -211,6 +211,24 @@ TEST_F(VideosTest, AContinuedRunContinuesOnceAndALaterClosingDoesNotContinueItAg
   EXPECT_EQ(layer->_gameState, GameLayer::kStateOver);
 }
 
+TEST_F(VideosTest, AContinueThatPaidButNeverClosedDoesNotContinueALaterRun) {
+  boot(Ads::kYes);
+  scoreThenGameOver(1);
+  tapOn(gameOver->getContinueButton());
+  reward();  // paid; the closing never comes
+  ASSERT_EQ(layer->_gameState, GameLayer::kStateOver);
+  harness->tap(Vec2(160, layer->_visibleSize.height / 2));  // restart
+  step(1);
+  ASSERT_GT(harness->stepUntil([this] { return layer->_gameState == GameLayer::kStateReady; }, 120), 0);
+
+  // The next run's double-coins video closes: that closing continues nothing.
+  scoreThenGameOver(1);
+  tapOn(gameOver->getDoubleButton());
+  hide();
+  EXPECT_EQ(layer->_gameState, GameLayer::kStateOver);
+  EXPECT_FALSE(layer->_hasContinued);
+}
+
 // ----- coins ------------------------------------------------------------------------------
 
 TEST_F(VideosTest, TheDoubleCoinsVideoAddsTheRunsCoinsAgainAndSavesThem) {
