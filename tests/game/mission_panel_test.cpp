@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/net/HttpRequest.h"
 #include "engine/scene/Label.h"
 #include "engine/store/Store.h"
 #include "game/ui/NotificationNode.h"
@@ -29,6 +30,23 @@ TEST_F(MissionPanel, StaysHiddenUntilTheServerTimeIsKnown) {
   EXPECT_TRUE(logo->_isRemoteTimestampAvailable());
   EXPECT_TRUE(logo->getMissionBar()->isVisible());
   EXPECT_FALSE(logo->getNextMissionBar()->isVisible());
+}
+
+TEST_F(MissionPanel, TheServerTimeAnswerRefreshesThePanel) {
+  boot(at(kToday, 12));
+  auto answer = [this](int code, const std::string& body) {
+    qe::HttpResponse* response = qe::HttpResponse::create(qe::HttpRequest::create());
+    response->setSucceed(code == 200);
+    response->setResponseCode(code);
+    response->setResponseData(std::vector<char>(body.begin(), body.end()));
+    layer->remoteTimestampCallbackListener(nullptr, response);
+  };
+  answer(404, std::to_string(at(kToday, 12)));
+  EXPECT_FALSE(logo->getMissionBar()->isVisible());
+  answer(200, std::to_string(at(kToday, 12)));
+  EXPECT_EQ(layer->_remoteTimestamp, static_cast<int>(at(kToday, 12)));
+  EXPECT_TRUE(logo->getMissionBar()->isVisible());
+  EXPECT_TRUE(logo->getPlayButton()->isVisible());
 }
 
 TEST_F(MissionPanel, FreshInstallRecordsABrokenStreakThenPlayStartsAtOne) {
