@@ -2,10 +2,15 @@
 // streak (paid at once, counted up on the display when collected), the gift
 // panel on day 5 (one gift skin chosen among presents) or 250 coins when every
 // gift skin is owned, and the way back to the title where the new tick fades in.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/render/SceneRenderer.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
 #include "engine/store/Store.h"
@@ -190,6 +195,55 @@ TEST_F(MissionRewards, FifthDayGiftPanelOpensTheOneUnownedSkin) {
   _harness->stepUntil([this] { return layer->_gameState == GameLayer::kStateReady && !layer->_touchLocked; }, 120);
   EXPECT_EQ(layer->_gameState, GameLayer::kStateReady);
   EXPECT_EQ(shownTicks(), 5);
+}
+
+// Pictures of both popups, each beside the same scene without the reward
+// layer: the popup shows where its button and its presents are.
+// QUILLO_MISSION_SHOTS=DIR keeps the pictures in DIR.
+TEST_F(MissionRewards, ScreenshotsOfTheCoinPrizeAndTheGiftPanel) {
+  struct Shot {
+    const char* name;
+    int streak;
+    bool gifts;
+  } shots[] = {{"coin_prize", 3, false}, {"gift_panel", 5, true}};
+  for (const Shot& shot : shots) {
+    SCOPED_TRACE(shot.name);
+    ASSERT_NO_FATAL_FAILURE(completeOnStreakDay(shot.streak, 30, [&] {
+      if (shot.gifts) ownGiftsExcept(4);
+    }));
+    stepSeconds(1.6f);
+    const char* keep = std::getenv("QUILLO_MISSION_SHOTS");
+    const std::string dir = keep && *keep ? keep : _harness->dataDir();
+    const std::string with = dir + "/" + shot.name + ".png";
+    const std::string without = _harness->dataDir() + "/without.png";
+    ASSERT_TRUE(qe::saveSceneScreenshot(with));
+    layer->_rewardLayer->setVisible(false);
+    ASSERT_TRUE(qe::saveSceneScreenshot(without));
+    layer->_rewardLayer->setVisible(true);
+
+    SDL_Surface* a = IMG_Load(with.c_str());
+    SDL_Surface* b = IMG_Load(without.c_str());
+    ASSERT_TRUE(a && b);
+    SDL_Surface* popup = SDL_ConvertSurfaceFormat(a, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_Surface* plain = SDL_ConvertSurfaceFormat(b, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(a);
+    SDL_FreeSurface(b);
+    auto pixel = [](SDL_Surface* s, const Vec2& p) {
+      const int x = static_cast<int>(p.x * 2.0f), y = static_cast<int>(960.0f - p.y * 2.0f);
+      return static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x];
+    };
+    // The dimmer darkens the corner; the button (or the open present) is drawn over it.
+    const Vec2 corner(4.0f, 4.0f);
+    auto brightness = [](Uint32 rgba) { return (rgba & 0xff) + ((rgba >> 8) & 0xff) + ((rgba >> 16) & 0xff); };
+    EXPECT_LT(brightness(pixel(popup, corner)), brightness(pixel(plain, corner)));
+    qe::Node* centre = shot.gifts ? static_cast<qe::Node*>(present(4)) : layer->_rewardButton;
+    const qe::Size size = centre->getContentSize();
+    const Vec2 middle = centre->convertToWorldSpace(Vec2(size.width / 2, size.height / 2));
+    EXPECT_NE(pixel(popup, middle), pixel(plain, middle));
+    SDL_FreeSurface(popup);
+    SDL_FreeSurface(plain);
+    TearDown();
+  }
 }
 
 }  // namespace
