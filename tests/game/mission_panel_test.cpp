@@ -2,10 +2,12 @@
 // and the mission record, the streak ticks and how the play button carries,
 // wraps or restarts the streak, the retry offer, the countdown text and the
 // reminder notification.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "engine/net/HttpRequest.h"
+#include "engine/render/SceneRenderer.h"
 #include "engine/scene/Label.h"
 #include "engine/store/Store.h"
 #include "game/ui/NotificationNode.h"
@@ -159,6 +161,12 @@ TEST_F(MissionPanel, CompletedMissionShowsTheCountdownToTheEndOfTheServerDay) {
   EXPECT_EQ(timer->getString(), "5H 7M 9S");
   stepSeconds(1.5f);
   EXPECT_EQ(timer->getString(), "5H 7M 8S");
+
+  EXPECT_GT(timer->getContentSize().width, 0.0f) << "the countdown's font is drawn";
+  // QUILLO_MISSION_SHOTS=DIR keeps a picture of the title with the countdown.
+  if (const char* dir = std::getenv("QUILLO_MISSION_SHOTS"); dir && *dir) {
+    EXPECT_TRUE(qe::saveSceneScreenshot(std::string(dir) + "/title_countdown.png"));
+  }
 
   // The title menu leaving stops the countdown.
   logo->dismiss();
