@@ -68,6 +68,16 @@ qe::MenuItemSprite* backItem(GameLayer* layer) {
 
 bool isOwned(const ShopItem* item) { return item->state == 1 || item->state == 2; }
 
+// The full-screen dimmer behind a popup, added to parent invisible (the popup fades it in).
+qe::Sprite* addDimmer(qe::Node* parent, const qe::Size& visible) {
+  qe::Sprite* dimmer = qe::Sprite::create("blackDot.png", qe::Rect(0.0f, 0.0f, visible.width, visible.height));
+  dimmer->setOpacity(192);
+  dimmer->setPosition(visible.width * 0.5f, visible.height * 0.5f);
+  dimmer->setVisible(false);
+  parent->addChild(dimmer);
+  return dimmer;
+}
+
 }  // namespace
 
 void GameLayer::_fadeElement(qe::Node* node, float duration, float delay) {
@@ -95,13 +105,8 @@ void GameLayer::_drawDailyPrize(int amount) {
   const float w = _visibleSize.width, h = _visibleSize.height;
   _rewardPanel->setPositionY(_safeAreaBottom);
 
-  qe::Sprite* dimmer = qe::Sprite::create("blackDot.png", qe::Rect(0.0f, 0.0f, w, h));
-  dimmer->setOpacity(192);
-  dimmer->setPosition(w * 0.5f, h * 0.5f);
-  dimmer->setVisible(false);
-  _rewardPanel->addChild(dimmer);
-  _rewardDimmer = dimmer;
-  _fadeElement(dimmer, 0.5f, 0.0f);
+  _rewardDimmer = addDimmer(_rewardPanel, _visibleSize);
+  _fadeElement(_rewardDimmer, 0.5f, 0.0f);
 
   qe::Sprite* congratulations = qe::Sprite::createWithSpriteFrameName("congratulations.png");
   congratulations->setPositionX(w * 0.5f);
@@ -186,13 +191,8 @@ void GameLayer::_drawDailyPrize5() {
   const qe::Vec2 middle(w * 0.5f, h * 0.5f);
   _superRewardPanel->setPositionY(_safeAreaBottom);
 
-  qe::Sprite* dimmer = qe::Sprite::create("blackDot.png", qe::Rect(0.0f, 0.0f, w, h));
-  dimmer->setOpacity(192);
-  dimmer->setPosition(middle);
-  dimmer->setVisible(false);
-  _superRewardPanel->addChild(dimmer);
-  _rewardDimmer = dimmer;
-  _fadeElement(dimmer, 0.5f, 0.0f);
+  _rewardDimmer = addDimmer(_superRewardPanel, _visibleSize);
+  _fadeElement(_rewardDimmer, 0.5f, 0.0f);
 
   qe::Sprite* congratulations = qe::Sprite::createWithSpriteFrameName("congratulations.png");
   congratulations->setPositionX(w * 0.5f);
