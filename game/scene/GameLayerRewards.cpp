@@ -68,14 +68,25 @@ qe::MenuItemSprite* backItem(GameLayer* layer) {
 
 bool isOwned(const ShopItem* item) { return item->state == 1 || item->state == 2; }
 
-// The full-screen dimmer behind a popup, added to parent invisible (the popup fades it in).
-qe::Sprite* addDimmer(qe::Node* parent, const qe::Size& visible) {
+// The start of both popups in panel: raised above the banner strip, the
+// full-screen dimmer fading in, the title sprite centred. Returns the title's height.
+float openPopup(GameLayer* layer, qe::Node* panel) {
+  const qe::Size visible = layer->_visibleSize;
+  panel->setPositionY(layer->_safeAreaBottom);
   qe::Sprite* dimmer = qe::Sprite::create("blackDot.png", qe::Rect(0.0f, 0.0f, visible.width, visible.height));
   dimmer->setOpacity(192);
   dimmer->setPosition(visible.width * 0.5f, visible.height * 0.5f);
   dimmer->setVisible(false);
-  parent->addChild(dimmer);
-  return dimmer;
+  panel->addChild(dimmer);
+  layer->_rewardDimmer = dimmer;
+  layer->_fadeElement(dimmer, 0.5f, 0.0f);
+
+  qe::Sprite* congratulations = qe::Sprite::createWithSpriteFrameName("congratulations.png");
+  congratulations->setPositionX(visible.width * 0.5f);
+  congratulations->setVisible(true);
+  panel->addChild(congratulations);
+  layer->_congratulationsSprite = congratulations;
+  return congratulations->getContentSize().height;
 }
 
 }  // namespace
@@ -103,16 +114,8 @@ void GameLayer::_slideDownElement(qe::Node* node, const qe::Vec2& target) {
 
 void GameLayer::_drawDailyPrize(int amount) {
   const float w = _visibleSize.width, h = _visibleSize.height;
-  _rewardPanel->setPositionY(_safeAreaBottom);
-
-  _rewardDimmer = addDimmer(_rewardPanel, _visibleSize);
-  _fadeElement(_rewardDimmer, 0.5f, 0.0f);
-
-  qe::Sprite* congratulations = qe::Sprite::createWithSpriteFrameName("congratulations.png");
-  congratulations->setPositionX(w * 0.5f);
-  _rewardPanel->addChild(congratulations);
-  _congratulationsSprite = congratulations;
-  const float c = congratulations->getContentSize().height;
+  const float c = openPopup(this, _rewardPanel);
+  qe::Node* congratulations = _congratulationsSprite;
 
   _audio->playEffect("bouncy.wav", false, 1.0f, 0.0f, 1.0f);
   setCoins(getCoins() + amount);
@@ -189,17 +192,8 @@ void GameLayer::_drawDailyPrize5() {
 
   const float w = _visibleSize.width, h = _visibleSize.height;
   const qe::Vec2 middle(w * 0.5f, h * 0.5f);
-  _superRewardPanel->setPositionY(_safeAreaBottom);
-
-  _rewardDimmer = addDimmer(_superRewardPanel, _visibleSize);
-  _fadeElement(_rewardDimmer, 0.5f, 0.0f);
-
-  qe::Sprite* congratulations = qe::Sprite::createWithSpriteFrameName("congratulations.png");
-  congratulations->setPositionX(w * 0.5f);
-  congratulations->setVisible(true);
-  _superRewardPanel->addChild(congratulations);
-  _congratulationsSprite = congratulations;
-  const float c = congratulations->getContentSize().height;
+  const float c = openPopup(this, _superRewardPanel);
+  qe::Node* congratulations = _congratulationsSprite;
 
   _audio->playEffect("super_hero_mod_a.wav", false, 1.0f, 0.0f, 1.0f);
 
