@@ -1,6 +1,7 @@
 // The daily mission's course in the game scene: availability by the server's
 // day, the dressing drawn from the day, the intro and the daily run, failed
 // runs raising the simplifier counter, and completion writing the record.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,52 @@ TEST_F(MissionFlow, FailedRunsWidenTheGapsAndTheCompletionRecordsThem) {
   // The day's mission is done: the title will count down instead.
   EXPECT_FALSE(layer->showPlayButton());
   EXPECT_FALSE(layer->canShowPlayDaily());
+}
+
+// The whole road: the play button, the intro, the day's level scrolled to its
+// end, the fish in the finish portal, the prize popup and the record.
+TEST_F(MissionFlow, ReachingTheFinishPortalCompletesTheMission) {
+  boot(at(kToday, 12), [] { SaveHelper::getInstance()->setNumberOfCoins(7); });
+  serverAnswers(at(kToday, 12));
+  ASSERT_NO_FATAL_FAILURE(playMission(logo->getPlayButton()));
+  qe::PhysicsBody* body = layer->_fish->getPhysicsBody();
+  body->setGravityEnable(false);
+  body->setVelocity(Vec2::ZERO);
+
+  // Bring the closing entry on screen, right of the fish, and let the culling draw it.
+  qe::Node* level = layer->_dailyContainer;
+  ASSERT_FALSE(layer->_specialPlatform->_sequenceNodes.empty());
+  qe::Node* closing = layer->_specialPlatform->_sequenceNodes.back();
+  const Vec2 fish = layer->_fish->getPosition();
+  level->setPositionX(level->getPositionX() + fish.x + 150.0f - level->convertToWorldSpace(closing->getPosition()).x);
+  step(30);
+  std::function<qe::Node*(qe::Node*)> findPortal = [&](qe::Node* node) -> qe::Node* {
+    if (node->getTag() == GameLayer::kDailyPortalTag) return node;
+    for (qe::Node* child : node->getChildren())
+      if (qe::Node* found = findPortal(child)) return found;
+    return nullptr;
+  };
+  qe::Node* portal = findPortal(closing);
+  ASSERT_NE(portal, nullptr) << "the closing entry carries the portal";
+  ASSERT_EQ(layer->_gameState, GameLayer::kStatePlaying);
+
+  // The fish flies into it.
+  _peer->clearReceived();
+  _harness->clearPlayedSounds();
+  // Falling again, as in play (a body at rest for long is put to sleep and reports no contact).
+  body->setGravityEnable(true);
+  for (int i = 0; i < 5 && !layer->_dailyCompleted; ++i) {
+    layer->_fish->setPosition(layer->convertToNodeSpace(portal->convertToWorldSpaceAR(Vec2::ZERO)));
+    body->setVelocity(Vec2(0.0f, -10.0f));
+    step();
+  }
+  ASSERT_TRUE(layer->_dailyCompleted);
+  EXPECT_EQ(_harness->countPlayed("F_happy.wav"), 1);
+  EXPECT_EQ(savedRecord(), recordOf(kToday, 1, 0, 1));
+  EXPECT_EQ(SaveHelper::getInstance()->getNumberOfCoins(), 7 + 50);
+  EXPECT_EQ(events(), std::vector<std::string>{"Missions/Daily Completed/000"});
+  ASSERT_NE(layer->_rewardButton, nullptr);
+  EXPECT_EQ(layer->_gameState, GameLayer::kStatePlaying) << "the run goes on under the popup";
 }
 
 }  // namespace
