@@ -11,7 +11,6 @@
 #include "desktop/DemoScene.h"
 #include "desktop/FrameLoop.h"
 #include "desktop/Options.h"
-#include "desktop/TestScene.h"
 #include "desktop/sdk/PlatformHost.h"
 #include "engine/app/Application.h"
 #include "engine/app/Director.h"
@@ -23,14 +22,10 @@
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
 
-// The game's application object, once the game provides it.
-#if __has_include("game/app/QuilloApp.h")
 #include "desktop/GameSession.h"
 #include "game/app/QuilloApp.h"
 #include "game/scene/GameLayer.h"
 #include "game/ui/LogoNode.h"
-#define QUILLO_HOST_HAS_GAME 1
-#endif
 
 namespace {
 
@@ -147,7 +142,6 @@ int main(int argc, char** argv) {
 
   int status = 0;
   {
-#ifdef QUILLO_HOST_HAS_GAME
     desktop::SessionSettings settings;
     settings.autoplay = options.has("--autoplay");
     settings.autoplayGiveUpAtScore = static_cast<int>(options.getInt("--autoplay-give-up"));
@@ -181,19 +175,15 @@ int main(int argc, char** argv) {
         if (panel == "shop") game->_logo->didTapShop(); else game->_logo->didTapFreeCoins();
       }
     }
-#endif
     qe::Director* director = qe::Director::getInstance();
-    if (status == 0 && !director->getRunningScene()) director->runWithScene(desktop::createTestScene());
     if (status == 0) {
       status = !screenshot.empty() ? runScreenshot(frames, screenshot) : headless ? runHeadless(frames) : runWindowed(frames);
     }
-#ifdef QUILLO_HOST_HAS_GAME
     std::string report;
     const int sessionStatus = session.finish(report);
     if (!report.empty()) std::fputs(report.c_str(), stderr);
     if (settings.dumpState) std::printf("%s\n", session.stateJson().c_str());
     if (status == 0) status = sessionStatus;
-#endif
     qe::Store::getInstance().flush();
     platform.stop();
     director->purge();

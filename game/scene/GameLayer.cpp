@@ -25,7 +25,15 @@
 #include "game/data/ShopData.h"
 #include "game/platform/RemoteConfig.h"
 #include "game/platform/VelmoFWHelper.h"
-#include "game/scene/GameLayerParts.h"
+#include "engine/ui/Layout.h"
+#include "game/daily/RandomNumbers.h"
+#include "game/daily/SpecialPlatform.h"
+#include "game/data/FriendsData.h"
+#include "game/ui/BankNode.h"
+#include "game/ui/GameOverNode.h"
+#include "game/ui/HUDNode.h"
+#include "game/ui/LogoNode.h"
+#include "game/ui/ShopNode.h"
 #include "game/world/BackgroundNode.h"
 #include "game/world/Column.h"
 #include "game/world/Fish.h"
@@ -55,17 +63,13 @@ GameLayer* GameLayer::create() {
 GameLayer::GameLayer() {
   SaveHelper::getInstance()->importSaves();
   ShopData::getInstance()->checkSpecialPromotions();
-#if QUILLO_HAS_FRIENDS
   FriendsData::getInstance();
-#endif
 }
 
 GameLayer::~GameLayer() { qe::NotificationCenter::getInstance()->removeAllObservers(this); }
 
 bool GameLayer::init() {
-#if QUILLO_HAS_RANDOM_NUMBERS
   _randomNumbers = RandomNumbers::getInstance();
-#endif
   _columnHitSoundArmed = true;
   if (!qe::LayerColor::init()) return false;
 
@@ -87,9 +91,7 @@ bool GameLayer::init() {
 
   _dailyContainer = qe::Node::create();
   addChild(_dailyContainer, 4);
-#if QUILLO_HAS_DAILY
   _specialPlatform = SpecialPlatform::createWithNode(this, _dailyContainer);
-#endif
 
   _rewardLayer = qe::Node::create();
   addChild(_rewardLayer, 13);
@@ -106,20 +108,11 @@ bool GameLayer::init() {
   addChild(_texturesBatch, 7);
 
   _background = BackgroundNode::backgroundNodeWithNode(this);
-#if QUILLO_HAS_HUD
   _hud = HUDNode::hudNodeWithNode(this);
-#endif
-#if QUILLO_HAS_LOGO
   _logo = LogoNode::logoNodeWithNode(this);
-#endif
-#if QUILLO_HAS_GAMEOVER
   _gameOver = GameOverNode::gameOverNodeWithNode(this);
-#endif
-#if QUILLO_HAS_SHOP
   _shop = ShopNode::shopNodeWithNode(this);
-#endif
 
-#if QUILLO_HAS_LAYOUT
   _dimmingBackdrop = qe::ui::Layout::create();
   _dimmingBackdrop->setBackGroundColorType(qe::ui::Layout::BackGroundColorType::SOLID);
   _dimmingBackdrop->setBackGroundColor(qe::Color3B::BLACK);
@@ -129,19 +122,11 @@ bool GameLayer::init() {
   _dimmingBackdrop->setAnchorPoint(qe::Vec2(0.5f, 0.5f));
   _dimmingBackdrop->setTouchEnabled(true);
   addChild(_dimmingBackdrop, 500);
-#endif
-#if QUILLO_HAS_BANK
   _bank = BankNode::bankNodeWithNode(this);
-#elif QUILLO_HAS_LAYOUT
-  // The coins panel hides the backdrop at the end of its own set-up; without it, hide it here.
-  _dimmingBackdrop->setVisible(false);
-#endif
 
   // The title logo stands at H - 150 in the title menu.
   float logoY = _visibleSize.height - 150.0f;
-#if QUILLO_HAS_LOGO
   if (_logo && _logo->getTitle()) logoY = _logo->getTitle()->getPositionY();
-#endif
   _fishStartPosition = qe::Vec2(76.0f, logoY - 120.0f);
 
   qe::PhysicsBody* groundBody = qe::PhysicsBody::createBox(qe::Size(1.2f * _visibleSize.width, 45.0f));
@@ -183,9 +168,7 @@ bool GameLayer::init() {
   scheduleUpdate();
 
   prepareToStartGame();
-#if QUILLO_HAS_LOGO
   if (_logo) _logo->setShopPulsePending(true);
-#endif
 
   initTouchListener();
 
@@ -206,9 +189,7 @@ bool GameLayer::init() {
 
 void GameLayer::onEnter() {
   qe::LayerColor::onEnter();
-#if QUILLO_HAS_ADS
   startUpdatingCanShowAds();
-#endif
 }
 
 void GameLayer::_loadSheets() {
@@ -258,15 +239,11 @@ void GameLayer::_initVars() {
 void GameLayer::_initNotifications() {
   qe::NotificationCenter* center = qe::NotificationCenter::getInstance();
   center->addObserver(this, "bannerLoad", [this](qe::Ref* object) { bannerLoadCallback(object); });
-#if QUILLO_HAS_ADS
   center->addObserver(this, "interstitialLoad", [this](qe::Ref* object) { interstitialLoadCallback(object); });
-#endif
   center->addObserver(this, RemoteConfig::kLoadedNotification,
                       [this](qe::Ref* object) { remoteConfigCallback(object); });
-#if QUILLO_HAS_ADS
   center->addObserver(this, "unityAdsRewardCallback", [this](qe::Ref* object) { rewarder(object); });
   center->addObserver(this, "unityAdsDidHide", [this](qe::Ref* object) { unityAdsDidHideCallback(object); });
-#endif
   center->addObserver(this, "applicationWillEnterForegroundNotification",
                       [this](qe::Ref* object) { applicationWillEnterForegroundNotificationHandler(object); });
 }
@@ -305,33 +282,21 @@ void GameLayer::getRemoteTimestamp() {
 
 void GameLayer::remoteTimestampCallbackListener(qe::HttpClient* /*client*/, qe::HttpResponse* response) {
   if (!RemoteConfig::readTimestampResponse(response, _remoteTimestamp)) return;
-#if QUILLO_HAS_LOGO
   if (_logo) _logo->showDailyHud();
-#endif
 }
 
 void GameLayer::remoteConfigCallback(qe::Ref* /*object*/) { RemoteConfig::readDelays(_preLoadingDelay, _interstitialDelay); }
 
 void GameLayer::updateBestScoreLabel() {
-#if QUILLO_HAS_HUD
   if (_hud) _hud->updateBestScoreLabel(std::max(_saveHelper->getBestScore(), getScore()));
-#endif
 }
 
 void GameLayer::updateExtremeBestScoreLabel() {
-#if QUILLO_HAS_HUD
   if (_hud) _hud->updateExtremeBestScoreLabel(std::max(_saveHelper->getBestExtremeScore(), getScore()));
-#endif
 }
 
 void GameLayer::updateCoinsLabels() {
-#if QUILLO_HAS_HUD
   if (_hud) _hud->updateCoinsLabel(getCoins());
-#endif
-#if QUILLO_HAS_SHOP
   if (_shop) _shop->updateCoinsLabel(getCoins());
-#endif
-#if QUILLO_HAS_BANK
   if (_bank) _bank->updateCoinsLabel(getCoins());
-#endif
 }

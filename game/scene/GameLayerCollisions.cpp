@@ -20,11 +20,15 @@
 #include "game/data/SaveHelper.h"
 #include "game/platform/VelmoFWHelper.h"
 #include "game/scene/GameLayer.h"
-#include "game/scene/GameLayerParts.h"
+#include "game/world/Friend.h"
 #include "game/world/BackgroundNode.h"
 #include "game/world/Column.h"
 #include "game/world/Fish.h"
 #include "game/world/Utils.h"
+#include "game/ui/HUDNode.h"
+#include "game/ui/LogoNode.h"
+#include "game/ui/GameOverNode.h"
+#include "game/daily/SpecialPlatform.h"
 
 namespace {
 
@@ -55,9 +59,7 @@ bool GameLayer::onContactBegin(qe::PhysicsContact& contact) {
       _fish->_batchNode->setPosition(0.0f, 10000.0f);
       _fish->getPhysicsBody()->setEnabled(false);
       _touchLocked = true;
-#if QUILLO_HAS_DAILY_FLOW
       setDailyCompleted();
-#endif
     }
     if (pair(kFishTag, kColumnPieceTag)) {
       collisionDetectedWithGround(false);
@@ -89,12 +91,10 @@ void GameLayer::collisionDetectedWithCenterNode() {
   _runCoins += 1;
   _playEffect("F_colonna.wav", "F_colonna8.wav");
   checkAndUpdateBestScore();
-#if QUILLO_HAS_HUD
   if (_hud) {
     _hud->updateScoreLabel(getScore());
     _hud->updateCoinsLabel(getCoins());
   }
-#endif
   for (Column* column : _columns) {
     if (column->_centreNode->getPhysicsBody()->isEnabled() || !column->_coin) continue;
     column->removeCoin();
@@ -184,15 +184,11 @@ void GameLayer::showGameOver() {
   std::string message = "TAP TO RESTART";
   if (_dailyMode) {
     _simplifierCounter += 1;
-#if QUILLO_HAS_DAILY
     if (_specialPlatform) _specialPlatform->stop();
-#endif
     // The mission record again, with the current streak (read first: finding a
     // missed day rewrites the record), the new counter and the completion flag as it was.
     int streak = _saveHelper->getLastMissionConsecutive();
-#if QUILLO_HAS_LOGO
     if (_logo) streak = _logo->_getLastMissionConsecutive();
-#endif
     _saveHelper->setLastMissionPlayed(_saveHelper->getLastMissionDate(), streak, _simplifierCounter,
                                       _saveHelper->getLastMissionHasCompleted());
     message = "TAP TO CONTINUE";
@@ -201,13 +197,9 @@ void GameLayer::showGameOver() {
     std::snprintf(label, sizeof label, "Coins %03d", getScore());
     helper->trackEvent(_extremeMode ? "Game Extreme" : "Game", "Ended", label, VelmoFWHelper::kNoValue);
   }
-#if QUILLO_HAS_GAMEOVER
   if (_gameOver && _gameOver->getMessageLabel()) _gameOver->getMessageLabel()->setString(message);
-#endif
   _saveHelper->setNumberOfCoins(getCoins());
-#if QUILLO_HAS_GAMEOVER
   if (_gameOver) _gameOver->present();
-#endif
 }
 
 void GameLayer::stopAnimatingColumns() {
@@ -236,10 +228,8 @@ void GameLayer::checkIfShouldContinue() {
   _videoHidden = false;
   _hasContinued = true;
 
-#if QUILLO_HAS_FRIENDS
   const qe::Vector<Friend*> markers = _friendMarkers;
   for (Friend* marker : markers) marker->remove();
-#endif
 
   const long passed = _lastPassedColumn ? _columns.getIndex(_lastPassedColumn) : -1;
   const int notPassed = static_cast<int>(_columns.size()) - static_cast<int>(passed + 1);
@@ -247,15 +237,11 @@ void GameLayer::checkIfShouldContinue() {
   if (_extremeSign && getScore() <= 19)
     _extremeSign->setPositionX(_extremeSign->getPositionX() + 150.0f * static_cast<float>(notPassed));
 
-#if QUILLO_HAS_GAMEOVER
   if (_gameOver) {
     if (_gameOver->getDimmer()) _gameOver->getDimmer()->setOpacity(0);
     if (_gameOver->getContent()) _gameOver->getContent()->setPositionY(_visibleSize.height);
   }
-#endif
-#if QUILLO_HAS_LOGO
   if (_logo) _logo->stopPulsingShop();
-#endif
 
   _touchLocked = false;
   _columnHitSoundArmed = true;
@@ -265,9 +251,7 @@ void GameLayer::checkIfShouldContinue() {
     world->setGravity(qe::Vec2(0.0f, -1150.0f * _speedFactor * _speedFactor));
 
   _gameState = kStatePlaying;
-#if QUILLO_HAS_HUD
   if (_hud) _hud->hideHudButtons();
-#endif
 
   _fish->getPhysicsBody()->setGravityEnable(true);
   _fish->setPosition(_fishStartPosition);

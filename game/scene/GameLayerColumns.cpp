@@ -7,7 +7,8 @@
 #include "engine/scene/SpriteBatchNode.h"
 #include "game/data/SaveHelper.h"
 #include "game/scene/GameLayer.h"
-#include "game/scene/GameLayerParts.h"
+#include "game/data/FriendsData.h"
+#include "game/world/Friend.h"
 #include "game/world/Column.h"
 
 void GameLayer::startGeneratingColumns() {
@@ -29,12 +30,10 @@ void GameLayer::generateNewColumn() {
     addChild(_extremeSign, 4);
   }
 
-#if QUILLO_HAS_FRIENDS
   for (FriendItem* entry : FriendsData::getInstance()->friends) {
     if (entry->score == _columnsGenerated)
       Friend::friendWithNodeXFriendItem(this, static_cast<float>(qe::Random::next() % 150 + 350), entry);
   }
-#endif
 }
 
 void GameLayer::generateNewColumnIfNeeded() {

@@ -16,10 +16,15 @@
 #include "game/data/SaveHelper.h"
 #include "game/platform/VelmoFWHelper.h"
 #include "game/scene/GameLayer.h"
-#include "game/scene/GameLayerParts.h"
+#include "game/world/Friend.h"
 #include "game/world/BackgroundNode.h"
 #include "game/world/Column.h"
 #include "game/world/Fish.h"
+#include "game/ui/HUDNode.h"
+#include "game/ui/LogoNode.h"
+#include "game/ui/GameOverNode.h"
+#include "game/ui/ShopNode.h"
+#include "game/daily/SpecialPlatform.h"
 
 namespace {
 
@@ -42,36 +47,28 @@ bool GameLayer::touchBegan(qe::Touch* touch, qe::Event* /*event*/) {
 
 void GameLayer::onKeyReleased(qe::EventKeyboard::KeyCode keyCode, qe::Event* /*event*/) {
   if (keyCode != qe::EventKeyboard::KeyCode::KEY_BACK || _gameState == kStatePlaying) return;
-#if QUILLO_HAS_SHOP
   if (_gameState == kStateShop && _shop) {
     _shop->dismiss();
     return;
   }
-#endif
   if (VelmoFWHelper* h = helper()) h->backButtonPressed();
 }
 
 void GameLayer::startGame() {
   _runCoins = 0;
-#if QUILLO_HAS_LOGO
   if (_logo) {
     _logo->stopPulsingShop();
     _logo->dismiss();
   }
-#endif
   _columnHitSoundArmed = true;
-#if QUILLO_HAS_ADS
   addMatch();
-#endif
   VelmoFWHelper* h = helper();
   if (h) h->trackEvent(_extremeMode ? "Game Extreme" : "Game", "Started", "", VelmoFWHelper::kNoValue);
-#if QUILLO_HAS_FRIENDS
   if (h) {
     h->getFriendsScoreAndNames(
         _extremeMode ? 1 : 0, [this](qe::Ref* target, const qe::Value& value) { getFriendsScoreCallback(target, value); },
         this);
   }
-#endif
   if (h) h->hideAppButtons();
 
   if (_dailyMode) {
@@ -84,23 +81,17 @@ void GameLayer::startGame() {
     world->setGravity(qe::Vec2(0.0f, _speedFactor * (-1150.0f * _speedFactor)));
 
   if (_dailyMode) {
-#if QUILLO_HAS_DAILY
     _specialPlatform->generateDailyLevel(_simplifierCounter);
     _dailyContainer->setPosition(_visibleSize.width / 2.0f, _visibleSize.height / 2.0f);
     _specialPlatform->start();
-#endif
-#if QUILLO_HAS_HUD
     if (_hud) _hud->showMissionProgressBar();
-#endif
   } else {
     startGeneratingColumns();
     startGeneratingGroundItems();
   }
 
   _gameState = kStatePlaying;
-#if QUILLO_HAS_HUD
   if (_hud) _hud->hideHudButtons();
-#endif
   _fish->getPhysicsBody()->setGravityEnable(true);
   _fish->stopAllActions();
   jumpFish();
@@ -134,10 +125,8 @@ void GameLayer::update(float dt) {
   // 2. Whole-unit height.
   _fish->setPositionY(std::round(_fish->getPositionY()));
   // 3. Friends' markers (a copy: a marker may remove itself).
-#if QUILLO_HAS_FRIENDS
   const qe::Vector<Friend*> markers = _friendMarkers;
   for (Friend* marker : markers) marker->updateView();
-#endif
   // 4-8. The world.
   _background->update(dt);
   updateGroundAndItems(dt);
@@ -148,18 +137,12 @@ void GameLayer::update(float dt) {
   rotateFishIfNeeded();
   updateShake(dt);
   // 11. The daily level.
-#if QUILLO_HAS_DAILY
   if (_dailyMode && _gameState == kStatePlaying) {
     _specialPlatform->updateLevelPosition(2.1f);
-#if QUILLO_HAS_HUD
     if (_hud) _hud->updateMissionProgress();
-#endif
   }
-#endif
   // 12. The game-over panel's blinking message.
-#if QUILLO_HAS_GAMEOVER
   if (_gameOver) _gameOver->update(dt);
-#endif
 }
 
 void GameLayer::prepareToStartGame() {
@@ -168,12 +151,8 @@ void GameLayer::prepareToStartGame() {
   _background->startAnimatingFishes();
   _touchLocked = false;
   _groundMoving = true;
-#if QUILLO_HAS_HUD
   if (_hud) _hud->hideCrownButtonsInMenu();
-#endif
-#if QUILLO_HAS_LOGO
   if (_logo) _logo->pulseShopButtonIfNeeded();
-#endif
 }
 
 void GameLayer::restartGame() {
@@ -198,20 +177,14 @@ void GameLayer::restartGame() {
 }
 
 void GameLayer::blackViewForRestartDidFinish() {
-#if QUILLO_HAS_GAMEOVER
   if (_gameOver) _gameOver->setPosition(0.0f, _visibleSize.height);
-#endif
   resetParametersAndPositions();
   _blackCurtain->runAction(qe::Sequence::create(qe::CallFunc::create([this] { changeStateToPreCallback(); }),
                                                 qe::EaseSineInOut::create(qe::FadeOut::create(0.4f)),
                                                 qe::CallFunc::create([this] { hideBlackCallback(); })));
-#if QUILLO_HAS_HUD
   if (_hud) _hud->setScoreElementsOpacity(255);
-#endif
   if (_dailyMode) {
-#if QUILLO_HAS_DAILY
     _specialPlatform->clear();
-#endif
     _resetTexture();
     _dailyMode = false;
   }
@@ -233,10 +206,8 @@ void GameLayer::resetParametersAndPositions() {
   _groundItems.clear();
   _lastPassedColumn = nullptr;
 
-#if QUILLO_HAS_FRIENDS
   const qe::Vector<Friend*> markers = _friendMarkers;
   for (Friend* marker : markers) marker->remove();
-#endif
 
   if (_extremeSign) {
     removeChild(_extremeSign, true);
@@ -252,19 +223,13 @@ void GameLayer::resetParametersAndPositions() {
   _fish->setRotation(0.0f);
 
   _newBestCelebrated = false;
-#if QUILLO_HAS_HUD
   if (_hud) _hud->showHudButtons();
-#endif
-#if QUILLO_HAS_LOGO
   if (_logo) _logo->present();
-#endif
 
   setScore(0);
   setCoins(_saveHelper->getNumberOfCoins());
   _columnsGenerated = 0;
-#if QUILLO_HAS_HUD
   if (_hud) _hud->updateScoreLabel(getScore());
-#endif
   _hasContinued = false;
   // A continue video of the run just over that paid but never reported its
   // closing (or closed without paying) must not continue a later run.

@@ -10,12 +10,7 @@
 #include "game/data/SaveHelper.h"
 #include "game/scene/GameLayer.h"
 
-// The daily level builder arrives with the daily missions; until then no
-// daily run exists and the bar never moves.
-#if __has_include("game/daily/SpecialPlatform.h")
-#include "game/daily/SpecialPlatform.h"
-#define QUILLO_HAS_DAILY_LEVEL 1
-#endif
+#include "game/daily/SpecialPlatform.h"  // Required for: getLevelPercentage (the mission bar)
 
 namespace {
 
@@ -154,10 +149,8 @@ void HUDNode::hideMissionProgressBar() {
 }
 
 void HUDNode::updateMissionProgress() {
-#ifdef QUILLO_HAS_DAILY_LEVEL
   if (_gameLayer->_specialPlatform == nullptr) return;
   setMissionProgress(_gameLayer->_specialPlatform->getLevelPercentage());
-#endif
 }
 
 void HUDNode::setMissionProgress(float progress) {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <set>
 
-#include "desktop/TestScene.h"
+#include "tests/support/TestScene.h"
 #include "engine/app/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
@@ -109,7 +109,7 @@ TEST_F(Screenshot, TheHostsTestSceneDrawsFromTheGeneratedSheets) {
     GTEST_SKIP() << "no generated assets";
   }
   FileUtils::getInstance()->setAssetRoot(assets);
-  RefPtr<Scene> test = desktop::createTestScene();  // not running: keep it past the frames
+  RefPtr<Scene> test = qe::test::createTestScene();  // not running: keep it past the frames
   ASSERT_TRUE(SpriteFrameCache::getInstance()->findSpriteFrame("prop_baseskin_1.png"));
   step(10);
   ASSERT_TRUE(test);

@@ -16,9 +16,9 @@
 #include "engine/ui/Layout.h"
 #include "game/data/SaveHelper.h"
 #include "game/scene/GameLayer.h"
-#include "game/scene/GameLayerParts.h"  // Required for: QUILLO_HAS_ADS (the scene pays rewards)
 #include "game/ui/BankNode.h"
 #include "game/ui/LogoNode.h"
+#include "game/ui/ShopNode.h"
 #include "tests/game/title_panel_fixture.h"
 
 namespace {
@@ -112,9 +112,6 @@ TEST_F(BankPanelTest, LabelFollowsTheSceneCoinRefreshWhileOpen) {
 }
 
 TEST_F(BankPanelTest, RewardReportedWhileOpenRaisesTheLabelByTen) {
-#if !QUILLO_HAS_ADS
-  GTEST_SKIP() << "the scene's rewarded-video side is not built in this tree";
-#else
   bootIntoBank(5);
   tapOn(bank->videoButton);
   qe::NotificationCenter::getInstance()->postNotification("unityAdsRewardCallback", qe::Integer::create(1));
@@ -122,7 +119,6 @@ TEST_F(BankPanelTest, RewardReportedWhileOpenRaisesTheLabelByTen) {
   EXPECT_EQ(SaveHelper::getInstance()->getNumberOfCoins(), 15);
   EXPECT_EQ(bank->coinsLabel->getString(), "15");
   EXPECT_EQ(layer->_pendingReward, "");
-#endif
 }
 
 TEST_F(BankPanelTest, CloseButtonSlidesItOutAndASecondTapRestartsTheSlide) {

@@ -1,4 +1,4 @@
-#include "desktop/TestScene.h"
+#include "tests/support/TestScene.h"
 
 #include <algorithm>  // Required for: std::max
 #include <string>
@@ -15,7 +15,7 @@
 #include "engine/scene/SpriteBatchNode.h"
 #include "engine/scene/SpriteFrameCache.h"
 
-namespace desktop {
+namespace qe::test {
 namespace {
 
 using namespace qe;
@@ -133,4 +133,4 @@ Scene* createTestScene() {
   return scene;
 }
 
-}  // namespace desktop
+}  // namespace qe::test
