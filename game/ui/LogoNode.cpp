@@ -207,9 +207,6 @@ void LogoNode::didTapExtreme() {
 void LogoNode::didTapShop() {
   if (!_enabled) return;
   _gameLayer->playClickSound();
-  // Without a shop screen there is nothing to open, and entering the shop
-  // state would leave the title menu with no way back.
-  if (_gameLayer->_shop == nullptr) return;
   _gameLayer->_gameState = GameLayer::kStateShop;
   _gameLayer->_shop->present();
   _enabled = false;
@@ -220,8 +217,6 @@ void LogoNode::didTapShop() {
 void LogoNode::didTapFreeCoins() {
   if (!_enabled) return;
   _gameLayer->playClickSound();
-  // As with the shop: no coins panel, nothing to open.
-  if (_gameLayer->_bank == nullptr) return;
   _gameLayer->_gameState = GameLayer::kStateBank;
   _gameLayer->_bank->present();
   _enabled = false;
