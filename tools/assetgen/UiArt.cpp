@@ -327,12 +327,13 @@ Image drawUiFrame(const std::string& n) {
     if (n == "mission_canvas.png" || n == "next_mission_canvas.png") {
         Image img = panel(160, 28, rgb(30, 45, 90), rgb(100, 200, 255));
         if (n == "next_mission_canvas.png") {
-            // Clock on the left, a caption over the countdown.
-            img.fillCircle(16, 14, 9, kWhite);
-            img.ellipse(7, 5, 19, 19, kInk);
-            img.vline(16, 8, 14, kInk);
-            img.hline(16, 20, 14, kInk);
-            drawText(img, T(), 35, 4, "NEXT MISSION IN", rgb(255, 210, 60));
+            // A caption over the countdown, which the title menu writes
+            // centred near the left end; the clock sits at the right end.
+            img.fillCircle(143, 14, 9, kWhite);
+            img.ellipse(134, 5, 19, 19, kInk);
+            img.vline(143, 8, 14, kInk);
+            img.hline(143, 147, 14, kInk);
+            drawText(img, T(), 8, 4, "NEXT MISSION IN", rgb(255, 210, 60));
         }
         return img;
     }
