@@ -149,6 +149,12 @@ TEST(Continue, APaidAndClosedVideoContinuesTheRunWithTheFishBlinking) {
     const long passedIndex = game->_columns.getIndex(game->_lastPassedColumn);
     const int unpassed = static_cast<int>(game->_columns.size()) - static_cast<int>(passedIndex + 1);
     ASSERT_GE(unpassed, 1);
+    // A sign riding with the columns goes back with those taken back, up to a score of 19.
+    const int scoreAtContinue = extreme ? 20 : 19;
+    game->setScore(scoreAtContinue);
+    game->_extremeSign = qe::Sprite::createWithSpriteFrameName("cartello_extreme_rosso.png");
+    game->_extremeSign->setPositionX(200.0f);
+    game->addChild(game->_extremeSign, 4);
 
     // Paying alone does not continue; the closing does.
     game->_continueRewarded = true;
@@ -160,6 +166,7 @@ TEST(Continue, APaidAndClosedVideoContinuesTheRunWithTheFishBlinking) {
     EXPECT_TRUE(game->_hasContinued);
     EXPECT_FALSE(game->_touchLocked);
     EXPECT_EQ(game->_columnsGenerated, generated - unpassed);
+    EXPECT_FLOAT_EQ(game->_extremeSign->getPositionX(), scoreAtContinue <= 19 ? 200.0f + 150.0f * unpassed : 200.0f);
     EXPECT_EQ(game->_fish->getPosition().x, game->_fishStartPosition.x);
     EXPECT_EQ(h.scene()->getPhysicsWorld()->getGravity().y, extreme ? -2587.5f : -1150.0f);
     const float newestX = game->_columns.back()->_upperPiece->getPositionX();

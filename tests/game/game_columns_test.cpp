@@ -151,6 +151,11 @@ TEST(ExtremeSign, ComesWithThe20thColumnOnlyWhileTheNormalBestIsBelow20) {
     ASSERT_GT(h.autoplayUntil([&] { return game->_columnsGenerated == 20; }, 600), 0);
     if (!c.sign) {
       EXPECT_EQ(game->_extremeSign, nullptr);
+      if (!c.extreme) {
+        // No sound at score 20 either once the normal best has reached 20.
+        ASSERT_GT(h.autoplayUntil([&] { return game->getScore() == 20; }, 60 * 20), 0);
+        EXPECT_EQ(h.countPlayed("F_new_item.wav"), 0);
+      }
       continue;
     }
     ASSERT_NE(game->_extremeSign, nullptr);

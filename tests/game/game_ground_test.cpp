@@ -66,6 +66,24 @@ TEST(Ground, AnItemComesAtOnceAndAgainWhenTheListEmptiesOrTheCountdownRunsOut) {
   EXPECT_EQ(game->_groundItems.size(), 2u);
 }
 
+TEST(Ground, ADailyMissionStartsOnAClearGroundAndMakesNoItems) {
+  GameHarness h(noSeason());
+  GameLayer* game = h.layer();
+  h.step(1);
+  qe::Sprite* item = game->_groundItems.front();
+  item->retain();
+  game->_dailyMode = true;
+  game->_clearGroundItems();
+  EXPECT_TRUE(game->_groundItems.empty());
+  EXPECT_EQ(item->getParent(), nullptr);
+  item->release();
+  h.step(1);
+  EXPECT_TRUE(game->_groundItems.empty());
+  EXPECT_EQ(game->_groundItemCountdown, 200);  // the countdown is still reset
+  h.step(450);
+  EXPECT_TRUE(game->_groundItems.empty());
+}
+
 TEST(Ground, ThemeRefreshShowsTheNewGroundAtOnceAndLeavesTheItemsOnScreen) {
   GameHarness h(noSeason());
   GameLayer* game = h.layer();
