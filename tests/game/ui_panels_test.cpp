@@ -28,6 +28,7 @@
 #include "game/ui/GameOverNode.h"
 #include "game/ui/HUDNode.h"
 #include "game/ui/LogoNode.h"
+#include "game/ui/ShopNode.h"
 #include "game/world/Column.h"
 #include "game/world/Fish.h"
 #include "tests/support/GameHarness.h"
@@ -518,27 +519,41 @@ TEST_F(PanelsTest, MenuIgnoresTapsWhileDisabled) {
 }
 
 TEST_F(PanelsTest, ShopButtonPulsesOnlyFromTheSecondPreparedRun) {
-  boot({.coins = 10});
-  qe::MenuItemSprite* shop = logo->getShopButton();
-  EXPECT_EQ(shop->getActionByTag(LogoNode::SHOP_PULSE_TAG), nullptr);
-  EXPECT_TRUE(logo->isShopPulsePending());
+  // The pulse is stopped either by the next run's start or by a tap on the shop button.
+  for (bool stopByShopTap : {false, true}) {
+    SCOPED_TRACE(stopByShopTap ? "stopped by the shop tap" : "stopped by the run start");
+    boot({.coins = 10});
+    qe::MenuItemSprite* shop = logo->getShopButton();
+    EXPECT_EQ(shop->getActionByTag(LogoNode::SHOP_PULSE_TAG), nullptr);
+    EXPECT_TRUE(logo->isShopPulsePending());
 
-  playToGameOver();
-  stepSeconds(0.6f);
-  restartToTitle();
-  ASSERT_NE(shop->getActionByTag(LogoNode::SHOP_PULSE_TAG), nullptr);
-  EXPECT_FALSE(logo->isShopPulsePending());
-  stepSeconds(0.4f);
-  EXPECT_NEAR(shop->getScale(), 0.8f, 0.01f);
+    playToGameOver();
+    stepSeconds(0.6f);
+    restartToTitle();
+    ASSERT_NE(shop->getActionByTag(LogoNode::SHOP_PULSE_TAG), nullptr);
+    EXPECT_FALSE(logo->isShopPulsePending());
+    stepSeconds(0.4f);
+    EXPECT_NEAR(shop->getScale(), 0.8f, 0.01f);
 
-  // A run start stops it, and it does not come back in this launch.
-  tapAt(middle());
-  EXPECT_EQ(shop->getActionByTag(LogoNode::SHOP_PULSE_TAG), nullptr);
-  EXPECT_FLOAT_EQ(shop->getScale(), 1.0f);
-  fallToGameOver();
-  stepSeconds(0.6f);
-  restartToTitle();
-  EXPECT_EQ(shop->getActionByTag(LogoNode::SHOP_PULSE_TAG), nullptr);
+    if (stopByShopTap) {
+      tapOn(shop);
+      ASSERT_EQ(layer->_gameState, GameLayer::kStateShop);
+      EXPECT_EQ(shop->getActionByTag(LogoNode::SHOP_PULSE_TAG), nullptr);
+      EXPECT_FLOAT_EQ(shop->getScale(), 1.0f);
+      layer->_shop->dismiss();
+      stepSeconds(0.6f);
+      ASSERT_EQ(layer->_gameState, GameLayer::kStateReady);
+      EXPECT_EQ(shop->getActionByTag(LogoNode::SHOP_PULSE_TAG), nullptr);
+    }
+    tapAt(middle());
+    EXPECT_EQ(shop->getActionByTag(LogoNode::SHOP_PULSE_TAG), nullptr);
+    EXPECT_FLOAT_EQ(shop->getScale(), 1.0f);
+    // It does not come back in this launch.
+    ASSERT_NO_FATAL_FAILURE(fallToGameOver());
+    stepSeconds(0.6f);
+    restartToTitle();
+    EXPECT_EQ(shop->getActionByTag(LogoNode::SHOP_PULSE_TAG), nullptr);
+  }
 }
 
 TEST_F(PanelsTest, ShopButtonDoesNotPulseWhenNothingIsAffordable) {
