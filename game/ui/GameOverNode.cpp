@@ -139,6 +139,9 @@ void GameOverNode::didTapRestart() {
   _gameLayer->restartGame();
   // Later events of the same touch, and further taps, do nothing.
   _presented = false;
+  // The run is over for good: a continue video asked for behind the curtain
+  // would pay out on the title screen and start a run without columns.
+  _continueButton->setOpacity(DIMMED_OPACITY);
 }
 
 bool GameOverNode::_isDimmed(const qe::Node* button) { return button->getOpacity() == DIMMED_OPACITY; }

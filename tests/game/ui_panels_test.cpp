@@ -270,6 +270,7 @@ TEST_F(PanelsTest, MissionProgressGrowsInWholeUnits) {
 
 TEST_F(PanelsTest, RestartTapsAreIgnoredUntilThePanelHasSlidIn) {
   boot();
+  layer->_canShowAds = true;
   playToGameOver();
   EXPECT_EQ(gameOver->getPosition(), Vec2(0, 0));
   EXPECT_FALSE(gameOver->isPresented());
@@ -284,11 +285,18 @@ TEST_F(PanelsTest, RestartTapsAreIgnoredUntilThePanelHasSlidIn) {
   ASSERT_TRUE(gameOver->isPresented());
   EXPECT_EQ(gameOver->getContent()->getPosition(), Vec2(0, 0));
   EXPECT_EQ(gameOver->getDimmer()->getOpacity(), 200);
+  ASSERT_EQ(gameOver->getContinueButton()->getOpacity(), 255);
   tapAt(middle());
   ASSERT_NE(layer->_blackCurtain, nullptr);
   EXPECT_TRUE(layer->_blackCurtain->isVisible());
   EXPECT_TRUE(layer->_touchLocked);
   EXPECT_FALSE(gameOver->isPresented());
+
+  // Behind the curtain the run can no longer be continued.
+  stepSeconds(0.1f);
+  tapOn(gameOver->getContinueButton());
+  EXPECT_TRUE(sent("showIncentVideo").empty());
+  EXPECT_EQ(layer->_pendingReward, "");
 }
 
 TEST_F(PanelsTest, VideoButtonsAreDimmedByTheRunAndTheAds) {
