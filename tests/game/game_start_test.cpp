@@ -112,6 +112,24 @@ TEST(GameStart, GravityJumpAndStepsFollowTheDifficulty) {
   }
 }
 
+TEST(GameStart, ADailyMissionAfterAnExtremeRunPlaysAtNormalSpeedAndKeepsTheColumnStep) {
+  GameHarness h;
+  GameLayer* game = h.layer();
+  game->_extremeMode = true;
+  h.tapPlay();
+  ASSERT_GT(h.stepUntil([&] { return game->_gameState == GameLayer::kStateOver; }, 600), 0);
+  game->restartGame();
+  ASSERT_GT(h.stepUntil([&] { return game->_gameState == GameLayer::kStateReady && !game->_touchLocked; }, 120), 0);
+
+  game->startDailyMission();
+  ASSERT_GT(h.stepUntil([&] { return game->_gameState == GameLayer::kStatePlaying; }, 120), 0);
+  EXPECT_TRUE(game->_dailyMode);
+  EXPECT_EQ(gravityY(h), -1150.0f);
+  EXPECT_FLOAT_EQ(game->_speedFactor, 1.0f);
+  EXPECT_FLOAT_EQ(game->_scrollStep, 3.15f);
+  EXPECT_TRUE(game->_columns.empty());
+}
+
 TEST(GameStart, TheTwoGroundSpritesAlwaysOverlapByOnePoint) {
   GameHarness h;
   GameLayer* game = h.layer();
