@@ -42,6 +42,9 @@ bool QuilloApp::applicationDidFinishLaunching() {
     _hasView = true;
   }
   director->setDesignResolutionSize(320.0f, 480.0f, qe::ResolutionPolicy::FIXED_WIDTH);
+  // The engine keeps every image in one folder (no per-resolution folders),
+  // draws with a 2D projection only and shows no frame statistics, so there is
+  // no resolution order, projection or statistics display to set.
   director->setContentScaleFactor(0.5f);
   director->setAnimationInterval(1.0f / 60.0f);
 
