@@ -226,6 +226,9 @@ void GameLayer::checkIfShouldContinue() {
   if (!_continueRewarded || !_videoHidden) return;
   _continueRewarded = false;
   _videoHidden = false;
+  // Only a run that is over can be continued: a video paid for a run that was
+  // restarted meanwhile (the player tapped restart before it opened) pays nothing.
+  if (_gameState != kStateOver) return;
   _hasContinued = true;
 
   const qe::Vector<Friend*> markers = _friendMarkers;

@@ -229,6 +229,21 @@ TEST_F(VideosTest, AContinueThatPaidButNeverClosedDoesNotContinueALaterRun) {
   EXPECT_FALSE(layer->_hasContinued);
 }
 
+TEST_F(VideosTest, AContinueVideoThatPaysAfterARestartDoesNotStartARunFromTheTitle) {
+  boot(Ads::kYes);
+  scoreThenGameOver(1);
+  tapOn(gameOver->getContinueButton());
+  harness->tap(Vec2(160, layer->_visibleSize.height / 2));  // restart before the video opens
+  step(1);
+  ASSERT_GT(harness->stepUntil([this] { return layer->_gameState == GameLayer::kStateReady; }, 120), 0);
+  reward();
+  hide();
+  EXPECT_EQ(layer->_gameState, GameLayer::kStateReady);
+  EXPECT_FALSE(layer->_hasContinued);
+  EXPECT_FALSE(layer->_continueRewarded);
+  EXPECT_FALSE(layer->_videoHidden);
+}
+
 // ----- coins ------------------------------------------------------------------------------
 
 TEST_F(VideosTest, TheDoubleCoinsVideoAddsTheRunsCoinsAgainAndSavesThem) {
