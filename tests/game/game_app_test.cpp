@@ -2,14 +2,22 @@
 // background and foreground, and the banner height it passes on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "engine/app/Director.h"
 #include "engine/base/Clock.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/NotificationCenter.h"
+#include "engine/net/HttpBackend.h"
+#include "engine/net/HttpClient.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/app/QuilloApp.h"
 #include "game/data/SaveHelper.h"
+#include "game/platform/RemoteConfig.h"
 #include "game/scene/GameLayer.h"
 #include "game/world/BackgroundNode.h"
 #include "game/world/Fish.h"
@@ -23,6 +31,23 @@ namespace {
 bool shows(qe::Sprite* sprite, const std::string& frame) {
   return sprite->isFrameDisplayed(qe::SpriteFrameCache::getInstance()->findSpriteFrame(frame));
 }
+
+// Fails every request like the offline back end, remembering the paths asked for.
+class RecordingBackend : public qe::HttpBackend {
+ public:
+  explicit RecordingBackend(std::shared_ptr<std::vector<std::string>> paths) : _paths(std::move(paths)) {}
+  void start(qe::HttpJob job, Done done) override {
+    const std::size_t host = job.url.find('/', job.url.find("//") + 2);
+    _paths->push_back(host == std::string::npos ? job.url : job.url.substr(host));
+    qe::HttpResult result;
+    result.id = job.id;
+    result.error = "network disabled";
+    done(std::move(result));
+  }
+
+ private:
+  std::shared_ptr<std::vector<std::string>> _paths;
+};
 
 }  // namespace
 
@@ -87,4 +112,19 @@ TEST(App, TheBannerHeightMovesTheBannerFrame) {
   EXPECT_EQ(game->_safeAreaBottom, 0.0f);
   EXPECT_EQ(game->_bannerContainer->getPosition(), qe::Vec2(160.0f, 0.0f));
   EXPECT_FALSE(game->_bannerContainer->isVisible());
+}
+
+TEST(App, EveryResumeReloadsTheConfigurationEvenWhenLoadedAndAsksTheServerTime) {
+  GameHarness h;
+  auto paths = std::make_shared<std::vector<std::string>>();
+  qe::HttpClient::getInstance()->setBackend(std::make_unique<RecordingBackend>(paths));
+  const std::vector<std::string> oneResume = {"/product/QL/config.php?os=and", "/product/generic/timestamp.php"};
+  for (int resume = 1; resume <= 2; ++resume) {
+    SCOPED_TRACE(resume);
+    RemoteConfig::getInstance()->state = RemoteConfig::kStateLoaded;
+    paths->clear();
+    h.app()->applicationWillEnterForeground();
+    std::sort(paths->begin(), paths->end());
+    EXPECT_EQ(*paths, oneResume);
+  }
 }
