@@ -28,13 +28,24 @@ TEST(FishLevel, FollowsTheScoreInStepsOfTen) {
 TEST(FishLevel, RisesWithTheBestScoreAndNeverFalls) {
   GameHarness h;
   Fish* fish = h.fish();
+  // Seconds the skin animation has run: it starts again from 0 when the images are refreshed.
+  auto skinAnimationAge = [fish] {
+    auto* animate = dynamic_cast<qe::Animate*>(fish->_skin->getActionByTag(Fish::kSkinAnimationTag));
+    return animate ? animate->getElapsed() : -1.0;
+  };
   EXPECT_EQ(fish->getFishLevel(), 0);
+  h.step(5);
+  ASSERT_GT(skinAnimationAge(), 0.0);
   fish->checkAndUpdateFishLevelIfNeededForBestScore(35);
   EXPECT_EQ(qe::Store::getInstance().getIntegerForKey("fishLevel", 0), 3);
-  fish->checkAndUpdateFishLevelIfNeededForBestScore(36);
-  EXPECT_EQ(fish->getFishLevel(), 3);
-  fish->checkAndUpdateFishLevelIfNeededForBestScore(12);
-  EXPECT_EQ(fish->getFishLevel(), 3);
+  EXPECT_EQ(skinAnimationAge(), 0.0);  // refreshed
+
+  h.step(5);
+  for (int score : {36, 12}) {
+    fish->checkAndUpdateFishLevelIfNeededForBestScore(score);
+    EXPECT_EQ(fish->getFishLevel(), 3) << score;
+    EXPECT_GT(skinAnimationAge(), 0.0) << score;  // not refreshed
+  }
 }
 
 TEST(PropsMask, PacksFourIdsInFiveBitFields) {
