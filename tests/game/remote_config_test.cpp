@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,9 +17,12 @@
 #include "engine/app/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/NotificationCenter.h"
+#include "engine/net/HttpBackend.h"
 #include "engine/net/HttpClient.h"
 #include "engine/store/Store.h"
 #include "game/platform/RemoteConfig.h"
+#include "game/scene/GameLayer.h"
+#include "tests/support/GameHarness.h"
 
 using namespace std::chrono_literals;
 
@@ -100,7 +105,68 @@ class RemoteConfigTest : public ::testing::Test {
   int loadedPosts = 0;
 };
 
+// Answers each path with the status and body set for it (unknown paths: 404),
+// at once, like a server on the same machine.
+class ScriptedBackend : public qe::HttpBackend {
+ public:
+  struct Answer {
+    long code = 404;
+    std::string body;
+  };
+  explicit ScriptedBackend(std::shared_ptr<std::map<std::string, Answer>> answers) : _answers(std::move(answers)) {}
+  void start(qe::HttpJob job, Done done) override {
+    const std::size_t host = job.url.find('/', job.url.find("//") + 2);
+    const std::string path = host == std::string::npos ? job.url : job.url.substr(host);
+    Answer a = _answers->count(path) ? _answers->at(path) : Answer();
+    qe::HttpResult r;
+    r.id = job.id;
+    r.completed = true;
+    r.code = a.code;
+    r.body.assign(a.body.begin(), a.body.end());
+    done(std::move(r));
+  }
+
+ private:
+  std::shared_ptr<std::map<std::string, Answer>> _answers;
+};
+
 }  // namespace
+
+TEST(RemoteConfigScene, TheSceneTakesTheLoadedDelaysAndEachGoodServerTime) {
+  qe::test::GameHarnessOptions options;
+  options.prepareStore = [] { qe::Store::getInstance().setFloatForKey("vm_interstitialDelay", 0.8f); };
+  qe::test::GameHarness h(options);
+  GameLayer* layer = h.layer();
+  ASSERT_NE(layer, nullptr);
+  h.step(2);  // the offline answers of the launch
+  EXPECT_FLOAT_EQ(layer->_preLoadingDelay, 0.0f);
+  EXPECT_FLOAT_EQ(layer->_interstitialDelay, 0.8f);
+  EXPECT_EQ(layer->_remoteTimestamp, 0);
+
+  auto answers = std::make_shared<std::map<std::string, ScriptedBackend::Answer>>();
+  (*answers)["/product/QL/config.php?os=and"] = {200, R"({"status":"OK","pre_loading_delay":1.5,"post_loading_delay":2})"};
+  (*answers)["/product/generic/timestamp.php"] = {200, "1767225600"};
+  qe::HttpClient::getInstance()->setBackend(std::make_unique<ScriptedBackend>(answers));
+  RemoteConfig::getInstance()->loadRemoteConfig(true);
+  layer->getRemoteTimestamp();
+  h.step(2);
+  EXPECT_FLOAT_EQ(layer->_preLoadingDelay, 1.5f);
+  EXPECT_FLOAT_EQ(layer->_interstitialDelay, 0.8f) << "the SDK's key is only read";
+  EXPECT_EQ(layer->_remoteTimestamp, 1767225600);
+
+  struct Case {
+    long code;
+    const char* body;
+    int expected;
+  };
+  const Case cases[] = {{404, "1767225700", 1767225600}, {200, "1767225800", 1767225800}, {200, "abc", 0}};
+  for (const Case& c : cases) {
+    (*answers)["/product/generic/timestamp.php"] = {c.code, c.body};
+    layer->getRemoteTimestamp();
+    h.step(2);
+    EXPECT_EQ(layer->_remoteTimestamp, c.expected) << c.code << " " << c.body;
+  }
+}
 
 TEST_F(RemoteConfigTest, GoodAnswerStoresBothDelaysAndPosts) {
   qe::Store::getInstance().setFloatForKey("vm_interstitialDelay", 0.8f);
