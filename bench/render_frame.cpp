@@ -3,6 +3,8 @@
 // sprites (props, coins, ground items, small fishes) from the generated sheets
 // in their batch nodes, some turned and faded like the game's. Needs the
 // generated assets (the build's assets target). Target: median <= 8 ms.
+// The "frame" counter is a digest of the finished frame's pixels: a change to
+// the rasteriser meant only to make it faster must leave it as it was.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>  // Required for: getenv
@@ -120,6 +122,7 @@ void BM_SoftwareFrame300Sprites(benchmark::State& state) {
   state.counters["batches"] = renderer->stats().batches;
   state.counters["triangles"] = renderer->stats().triangles;
   state.counters["sprites"] = kSprites;
+  state.counters["frame"] = static_cast<double>(renderer->pixelDigest());
   SpriteFrameCache::getInstance()->removeSpriteFrames();
   TextureCache::getInstance()->removeAllTextures();
 }

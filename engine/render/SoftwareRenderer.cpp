@@ -3,6 +3,7 @@
 #include <SDL.h>  // Required for: SDL_CreateRGBSurfaceWithFormat, SDL_ConvertSurfaceFormat
 
 #include <algorithm>  // Required for: std::min, std::max, std::swap, std::clamp
+#include <bit>        // Required for: std::endian
 #include <cmath>      // Required for: std::floor, std::ceil, std::lround
 #include <cstdint>
 #include <cstring>    // Required for: memcpy
@@ -14,7 +15,71 @@
 namespace qe {
 namespace {
 
+// x / 255 rounded down, exact for x <= 65534 (every product sum below stays within 255 * 255).
 inline unsigned div255(unsigned x) { return (x + 1 + (x >> 8)) >> 8; }
+
+// Pixels handled whole: the four RGBA32 bytes loaded into one word (memory
+// order kept, so the alpha byte's place in the word depends on endianness).
+constexpr unsigned kAlphaShift = std::endian::native == std::endian::little ? 24 : 0;
+constexpr std::uint32_t kAlphaMask = 0xFFu << kAlphaShift;
+
+inline std::uint32_t loadPixel(const std::uint8_t* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+inline void storePixel(std::uint8_t* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
+inline unsigned alphaOf(std::uint32_t px) { return (px >> kAlphaShift) & 0xFFu; }
+inline std::uint32_t packPixel(unsigned r, unsigned g, unsigned b, unsigned a) {
+  const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b),
+                                 static_cast<std::uint8_t>(a)};
+  std::uint32_t v;
+  std::memcpy(&v, bytes, 4);
+  return v;
+}
+
+// blend() on whole pixels, two channels per multiply in 16-bit lanes (each
+// lane's sum stays <= 255 * 255, so no carry crosses a lane). The alpha lane
+// is a source channel of 255: (255 a + d ia) / 255 = a + d ia / 255 exactly
+// with rounding down. Same bytes as blend() for every alpha, 0 and 255 included.
+inline std::uint32_t blendPixel(std::uint32_t dst, std::uint32_t src) {
+  const std::uint32_t a = alphaOf(src), ia = 255 - a;
+  src |= kAlphaMask;
+  auto div255Lanes = [](std::uint32_t x) { return ((x + 0x00010001u + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu; };
+  const std::uint32_t even = div255Lanes((src & 0x00FF00FFu) * a + (dst & 0x00FF00FFu) * ia);
+  const std::uint32_t odd = div255Lanes(((src >> 8) & 0x00FF00FFu) * a + ((dst >> 8) & 0x00FF00FFu) * ia);
+  return even | (odd << 8);
+}
+
+// Over-blends src onto the pixel at d, skipping the arithmetic for the common
+// fully transparent and fully opaque source pixels.
+inline void blendOnto(std::uint8_t* d, std::uint32_t src) {
+  const unsigned a = alphaOf(src);
+  if (a == 255) {
+    storePixel(d, src);
+  } else if (a != 0) {
+    storePixel(d, blendPixel(loadPixel(d), src));
+  }
+}
+
+// Colour modulation of texels (channel * colour / 255, rounded down): nothing
+// for white, the alpha byte only for white with opacity.
+struct Modulation {
+  Color4B c;
+  bool none, alphaOnly;
+  explicit Modulation(const Color4B& col)
+      : c(col), none(col == Color4B::WHITE), alphaOnly(col.r == 255 && col.g == 255 && col.b == 255) {}
+  std::uint32_t apply(std::uint32_t px) const {
+    if (none) return px;
+    if (alphaOnly) {
+      const std::uint32_t a = div255(alphaOf(px) * c.a);
+      return (px & ~kAlphaMask) | (a << kAlphaShift);
+    }
+    std::uint8_t b[4];
+    std::memcpy(b, &px, 4);
+    return packPixel(div255(b[0] * c.r), div255(b[1] * c.g), div255(b[2] * c.b), div255(b[3] * c.a));
+  }
+};
 
 // Straight-alpha "over": src (already modulated) onto dst.
 inline void blend(std::uint8_t* dst, unsigned r, unsigned g, unsigned b, unsigned a) {
@@ -162,40 +227,71 @@ bool SoftwareRenderer::_drawUprightQuad(const Texture* texture, const RenderVert
   span(y0, y1, _clip.y, _clip.y + _clip.h, ys, ye);
   if (xs >= xe || ys >= ye) return true;
 
-  const bool white = col.r == 255 && col.g == 255 && col.b == 255;
   auto* target = static_cast<std::uint8_t*>(_target->pixels);
   const int pitch = _target->pitch;
   if (!texture) {
+    const std::uint32_t flat = packPixel(col.r, col.g, col.b, col.a);
     for (int y = ys; y < ye; ++y) {
       std::uint8_t* d = target + y * pitch + xs * 4;
-      for (int x = xs; x < xe; ++x, d += 4) blend(d, col.r, col.g, col.b, col.a);
+      for (int x = xs; x < xe; ++x, d += 4) blendOnto(d, flat);
     }
     return true;
   }
   const Sampler s(texture);
   const float du = (u1 - u0) / (x1 - x0), dv = (v1 - v0) / (y1 - y0);
   if (!s.linear) {
-    // Texel columns per pixel column, computed once.
+    // Texel columns per pixel column, computed once. Each texel row the quad
+    // uses is fetched and modulated once into a row of pixels, cut into runs
+    // of opaque pixels (copied) and partly transparent ones (blended); fully
+    // transparent pixels are skipped. A magnified sprite reuses the row for
+    // every pixel row that samples the same texel row.
+    struct Run {
+      int begin, end;
+      bool opaque;
+    };
     thread_local std::vector<int> columns;
-    columns.resize(static_cast<std::size_t>(xe - xs));
+    thread_local std::vector<std::uint32_t> texels;
+    thread_local std::vector<Run> runs;
+    const int n = xe - xs;
+    columns.resize(static_cast<std::size_t>(n));
+    texels.resize(static_cast<std::size_t>(n));
     for (int x = xs; x < xe; ++x) {
       float u = u0 + (static_cast<float>(x) + 0.5f - x0) * du;
       columns[static_cast<std::size_t>(x - xs)] = std::clamp(static_cast<int>(std::floor(u * static_cast<float>(s.w))), 0, s.w - 1) * 4;
     }
+    const Modulation mod(col);
+    std::uint32_t* row = texels.data();
+    int texelRow = -1;
     for (int y = ys; y < ye; ++y) {
       float v = v0 + (static_cast<float>(y) + 0.5f - y0) * dv;
-      const std::uint8_t* srow = s.pixels + std::clamp(static_cast<int>(std::floor(v * static_cast<float>(s.h))), 0, s.h - 1) * s.pitch;
-      std::uint8_t* d = target + y * pitch + xs * 4;
-      const int* col4 = columns.data();
-      if (white && col.a == 255) {
-        for (int x = xs; x < xe; ++x, d += 4, ++col4) {
-          const std::uint8_t* p = srow + *col4;
-          blend(d, p[0], p[1], p[2], p[3]);
+      const int ty = std::clamp(static_cast<int>(std::floor(v * static_cast<float>(s.h))), 0, s.h - 1);
+      if (ty != texelRow) {
+        texelRow = ty;
+        const std::uint8_t* srow = s.pixels + ty * s.pitch;
+        for (int i = 0; i < n; ++i) row[i] = mod.apply(loadPixel(srow + columns[static_cast<std::size_t>(i)]));
+        runs.clear();
+        for (int i = 0; i < n;) {
+          const unsigned a = alphaOf(row[i]);
+          if (a == 0) {
+            ++i;
+            continue;
+          }
+          int j = i + 1;
+          if (a == 255) {
+            while (j < n && alphaOf(row[j]) == 255) ++j;
+          } else {
+            while (j < n && alphaOf(row[j]) != 255 && alphaOf(row[j]) != 0) ++j;
+          }
+          runs.push_back(Run{i, j, a == 255});
+          i = j;
         }
-      } else {
-        for (int x = xs; x < xe; ++x, d += 4, ++col4) {
-          const std::uint8_t* p = srow + *col4;
-          blend(d, div255(p[0] * col.r), div255(p[1] * col.g), div255(p[2] * col.b), div255(p[3] * col.a));
+      }
+      std::uint8_t* d = target + y * pitch + xs * 4;
+      for (const Run& r : runs) {
+        if (r.opaque) {
+          std::memcpy(d + r.begin * 4, row + r.begin, static_cast<std::size_t>(r.end - r.begin) * 4);
+        } else {
+          for (int i = r.begin; i < r.end; ++i) storePixel(d + i * 4, blendPixel(loadPixel(d + i * 4), row[i]));
         }
       }
     }
@@ -262,6 +358,10 @@ void SoftwareRenderer::_drawTriangle(const Texture* texture, const RenderVertex&
   const std::int64_t step0 = -e0.dy * 256, step1 = -e1.dy * 256, step2 = -e2.dy * 256;
   const float dudx = ub * static_cast<float>(step1) + uc * static_cast<float>(step2);
   const float dvdx = vb * static_cast<float>(step1) + vc * static_cast<float>(step2);
+  const bool flatNearest = uniform && (!texture || !s.linear);
+  const Modulation mod(a.color);
+  const std::uint32_t flat = packPixel(a.color.r, a.color.g, a.color.b, a.color.a);
+  const float texW = static_cast<float>(s.w), texH = static_cast<float>(s.h);
   for (int y = ys; y < ye; ++y) {
     const std::int64_t py = static_cast<std::int64_t>(y) * 256 + 128;
     const std::int64_t px0 = static_cast<std::int64_t>(xs) * 256 + 128;
@@ -287,6 +387,19 @@ void SoftwareRenderer::_drawTriangle(const Texture* texture, const RenderVertex&
     float u = a.u + ub * static_cast<float>(f1) + uc * static_cast<float>(f2);
     float v = a.v + vb * static_cast<float>(f1) + vc * static_cast<float>(f2);
     std::uint8_t* d = target + y * _target->pitch + (xs + static_cast<int>(lo)) * 4;
+    if (flatNearest) {
+      // One colour and nearest (or no) texture: whole-pixel fetch, modulate and blend.
+      if (!texture) {
+        for (std::int64_t x = lo; x < hi; ++x, d += 4) blendOnto(d, flat);
+        continue;
+      }
+      for (std::int64_t x = lo; x < hi; ++x, d += 4, u += dudx, v += dvdx) {
+        const int tx = std::clamp(static_cast<int>(u * texW), 0, s.w - 1);
+        const int ty = std::clamp(static_cast<int>(v * texH), 0, s.h - 1);
+        blendOnto(d, mod.apply(loadPixel(s.at(tx, ty))));
+      }
+      continue;
+    }
     for (std::int64_t x = lo; x < hi; ++x, d += 4, f1 += step1, f2 += step2, u += dudx, v += dvdx) {
       const float l1 = static_cast<float>(f1), l2 = static_cast<float>(f2);
       if (texture) s.sample(u, v, px);
@@ -308,6 +421,16 @@ void SoftwareRenderer::_drawTriangle(const Texture* texture, const RenderVertex&
 
 SurfaceOwner SoftwareRenderer::readPixels() {
   return SurfaceOwner(SDL_ConvertSurfaceFormat(_target.get(), SDL_PIXELFORMAT_RGBA32, 0));
+}
+
+std::uint32_t SoftwareRenderer::pixelDigest() const {
+  std::uint32_t h = 2166136261u;
+  const auto* base = static_cast<const std::uint8_t*>(_target->pixels);
+  for (int y = 0; y < _height; ++y) {
+    const std::uint8_t* row = base + static_cast<std::ptrdiff_t>(y) * _target->pitch;
+    for (int i = 0; i < _width * 4; ++i) h = (h ^ row[i]) * 16777619u;
+  }
+  return h;
 }
 
 }  // namespace qe

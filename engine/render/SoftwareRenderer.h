@@ -10,6 +10,7 @@
 // Depends on: engine/render (Renderer, Texture), SDL2 surfaces.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/render/Renderer.h"
@@ -30,6 +31,9 @@ class SoftwareRenderer final : public Renderer {
   void drawGeometry(const Texture* texture, const RenderVertex* vertices, int vertexCount,
                     const int* indices, int indexCount) override;
   SurfaceOwner readPixels() override;
+  // FNV-1a (32 bits) of the frame's pixels as drawn so far: a cheap way for
+  // benchmarks and tests to see that two frames are the same.
+  std::uint32_t pixelDigest() const;
 
  private:
   SoftwareRenderer() = default;

@@ -217,6 +217,86 @@ TEST_F(Render, TurnedQuadsCoverEachPixelOnceAndKeepTheirOrientation) {
   EXPECT_TRUE(colorNear(pixelAt(shot.get(), px(265), py(100)), Color4B::BLACK));
 }
 
+TEST_F(Render, BlendingIsExactForEveryAlphaColourAndTurn) {
+  // Straight-alpha "over" with colour modulation, channel by channel, each
+  // division by 255 rounded down: the exact bytes every drawing path must give.
+  auto over = [](Color4B dst, Color4B texel, Color4B tint) {
+    auto mod = [](int t, int c) { return t * c / 255; };
+    const int r = mod(texel.r, tint.r), g = mod(texel.g, tint.g), b = mod(texel.b, tint.b), a = mod(texel.a, tint.a);
+    auto mix = [&](int s, int d) { return static_cast<std::uint8_t>((s * a + d * (255 - a)) / 255); };
+    return Color4B(mix(r, dst.r), mix(g, dst.g), mix(b, dst.b), static_cast<std::uint8_t>(a + dst.a * (255 - a) / 255));
+  };
+  // The background: 16 x 24 opaque texels, 40 frame pixels each.
+  auto ground = [](int x, int y) {
+    return Color4B(static_cast<std::uint8_t>(x * 15), static_cast<std::uint8_t>(y * 10), static_cast<std::uint8_t>(255 - x * 7), 255);
+  };
+  writePngFile("ground.png", makeImage(16, 24, ground));
+  Sprite* back = Sprite::create("ground.png");
+  back->getTexture()->setAliasTexParameters();
+  back->setScale(10);  // two design units per texel before scaling
+  back->setPosition(160, 240);
+  scene()->addChild(back);
+  // 4 x 4 texels: transparent, opaque and partial alphas side by side.
+  const int alphas[16] = {0, 255, 1, 128, 254, 64, 200, 255, 37, 0, 255, 90, 180, 3, 255, 128};
+  auto texel = [&](int x, int y) {
+    return Color4B(static_cast<std::uint8_t>(x * 60 + 20), static_cast<std::uint8_t>(y * 70 + 10),
+                   static_cast<std::uint8_t>(255 - x * 40), static_cast<std::uint8_t>(alphas[y * 4 + x]));
+  };
+  writePngFile("cells.png", makeImage(4, 4, texel));
+  struct Case {
+    float x, y, rotation;
+    Color3B colour;
+    std::uint8_t opacity;
+  } cases[] = {
+      {60, 300, 0, Color3B(255, 255, 255), 255},  // upright, plain copy of texels
+      {110, 300, 0, Color3B(255, 255, 255), 160}, // upright, opacity only
+      {160, 300, 0, Color3B(200, 100, 50), 160},  // upright, colour and opacity
+      {60, 200, 90, Color3B(255, 255, 255), 255}, // turned: triangles
+      {110, 200, 90, Color3B(255, 255, 255), 160},
+      {160, 200, 90, Color3B(200, 100, 50), 160},
+  };
+  for (const Case& c : cases) {
+    Sprite* s = Sprite::create("cells.png");
+    s->getTexture()->setAliasTexParameters();
+    s->setScale(2.5f);  // 20 x 20 units, 10 frame pixels per texel
+    s->setPosition(c.x, c.y);
+    s->setRotation(c.rotation);
+    s->setColor(c.colour);
+    s->setOpacity(c.opacity);
+    scene()->addChild(s);
+  }
+  LayerColor* veil = LayerColor::create(Color4B(90, 200, 30, 100), 20, 20);
+  veil->setPosition(200, 290);
+  scene()->addChild(veil);
+
+  SurfaceOwner shot = render();
+  ASSERT_TRUE(shot);
+  auto groundAt = [&](int fx, int fy) { return ground(fx / 40, fy / 40); };
+  auto expectPixel = [&](int fx, int fy, Color4B expected, const char* what) {
+    const Color4B got = pixelAt(shot.get(), fx, fy);
+    EXPECT_TRUE(got == expected) << what << " at " << fx << "," << fy << ": got " << int(got.r) << "," << int(got.g)
+                                 << "," << int(got.b) << "," << int(got.a) << " expected " << int(expected.r) << ","
+                                 << int(expected.g) << "," << int(expected.b) << "," << int(expected.a);
+  };
+  for (const Case& c : cases) {
+    const Color4B tint(c.colour, c.opacity);
+    const int left = px(c.x - 10), top = py(c.y + 10);
+    for (int ty = 0; ty < 4; ++ty) {
+      for (int tx = 0; tx < 4; ++tx) {
+        // Turned a quarter clockwise, the image's top row becomes the right column.
+        const int fx = c.rotation == 0 ? left + tx * 10 + 5 : left + 40 - ty * 10 - 5;
+        const int fy = c.rotation == 0 ? top + ty * 10 + 5 : top + tx * 10 + 5;
+        expectPixel(fx, fy, over(groundAt(fx, fy), texel(tx, ty), tint), c.rotation == 0 ? "upright" : "turned");
+      }
+    }
+  }
+  for (int fy = py(310) + 3; fy < py(290); fy += 7) {
+    for (int fx = px(200) + 3; fx < px(220); fx += 7) {
+      expectPixel(fx, fy, over(groundAt(fx, fy), Color4B(90, 200, 30, 100), Color4B::WHITE), "colour layer");
+    }
+  }
+}
+
 TEST_F(Render, OneBatchPerRunOfOneTexture) {
   writeSolidPng("sheet.png", 16, 16, Color4B::WHITE);
   writeSolidPng("other.png", 4, 4, Color4B::WHITE);
