@@ -55,6 +55,9 @@ void SdlRenderer::beginFrame(const Color4B& clear) {
   SDL_RenderClear(r);
   SDL_SetRenderDrawColor(r, clear.r, clear.g, clear.b, clear.a);
   SDL_RenderFillRect(r, nullptr);
+  // Untextured triangles (solid rectangles) take the draw blend mode: translucent
+  // colours must blend over the frame, not overwrite it.
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
 }
 
 void SdlRenderer::setClip(const PixelRect* clip) {

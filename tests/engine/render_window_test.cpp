@@ -78,6 +78,20 @@ TEST_F(WindowTest, DrawsTheRunningSceneIntoItsFrame) {
   EXPECT_EQ(window->renderer().stats().batches, 1);
 }
 
+TEST_F(WindowTest, TranslucentSolidColoursBlendOverTheFrame) {
+  scene()->addChild(LayerColor::create(Color4B(200, 200, 200, 255)));
+  scene()->addChild(LayerColor::create(Color4B(0, 0, 0, 128)));  // a dimming backdrop
+  window->drawFrame();
+  SurfaceOwner shot = window->renderer().readPixels();
+  ASSERT_TRUE(shot);
+  EXPECT_TRUE(colorNear(pixelAt(shot.get(), shot->w / 2, shot->h / 2), Color4B(100, 100, 100, 255)));
+  // SDL's software back end blends plain-colour rectangles by itself; the GPU ones
+  // use the draw blend mode, which the frame's clear must leave blending.
+  SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+  SDL_GetRenderDrawBlendMode(window->renderer().sdlRenderer(), &mode);
+  EXPECT_EQ(mode, SDL_BLENDMODE_BLEND);
+}
+
 TEST_F(WindowTest, ResizingLetterboxesTheWholeFrame) {
   // A window twice as wide as the frame's shape: the frame keeps its shape,
   // centred between bars, and still shows the whole visible area.
