@@ -38,10 +38,10 @@ inline std::uint32_t packPixel(unsigned r, unsigned g, unsigned b, unsigned a) {
   return v;
 }
 
-// blend() on whole pixels, two channels per multiply in 16-bit lanes (each
+// Straight-alpha "over" of src (already modulated) onto dst, two channels per multiply in 16-bit lanes (each
 // lane's sum stays <= 255 * 255, so no carry crosses a lane). The alpha lane
 // is a source channel of 255: (255 a + d ia) / 255 = a + d ia / 255 exactly
-// with rounding down. Same bytes as blend() for every alpha, 0 and 255 included.
+// with rounding down. Exact for every alpha, 0 and 255 included.
 inline std::uint32_t blendPixel(std::uint32_t dst, std::uint32_t src) {
   const std::uint32_t a = alphaOf(src), ia = 255 - a;
   src |= kAlphaMask;
@@ -80,23 +80,6 @@ struct Modulation {
     return packPixel(div255(b[0] * c.r), div255(b[1] * c.g), div255(b[2] * c.b), div255(b[3] * c.a));
   }
 };
-
-// Straight-alpha "over": src (already modulated) onto dst.
-inline void blend(std::uint8_t* dst, unsigned r, unsigned g, unsigned b, unsigned a) {
-  if (a == 0) return;
-  if (a == 255) {
-    dst[0] = static_cast<std::uint8_t>(r);
-    dst[1] = static_cast<std::uint8_t>(g);
-    dst[2] = static_cast<std::uint8_t>(b);
-    dst[3] = 255;
-    return;
-  }
-  const unsigned ia = 255 - a;
-  dst[0] = static_cast<std::uint8_t>(div255(r * a + dst[0] * ia));
-  dst[1] = static_cast<std::uint8_t>(div255(g * a + dst[1] * ia));
-  dst[2] = static_cast<std::uint8_t>(div255(b * a + dst[2] * ia));
-  dst[3] = static_cast<std::uint8_t>(a + div255(dst[3] * ia));
-}
 
 struct Sampler {
   const std::uint8_t* pixels = nullptr;
@@ -268,7 +251,12 @@ bool SoftwareRenderer::_drawUprightQuad(const Texture* texture, const RenderVert
       if (ty != texelRow) {
         texelRow = ty;
         const std::uint8_t* srow = s.pixels + ty * s.pitch;
-        for (int i = 0; i < n; ++i) row[i] = mod.apply(loadPixel(srow + columns[static_cast<std::size_t>(i)]));
+        const int* col4 = columns.data();
+        if (mod.none) {
+          for (int i = 0; i < n; ++i) row[i] = loadPixel(srow + col4[i]);
+        } else {
+          for (int i = 0; i < n; ++i) row[i] = mod.apply(loadPixel(srow + col4[i]));
+        }
         runs.clear();
         for (int i = 0; i < n;) {
           const unsigned a = alphaOf(row[i]);
@@ -303,7 +291,7 @@ bool SoftwareRenderer::_drawUprightQuad(const Texture* texture, const RenderVert
     std::uint8_t* d = target + y * pitch + xs * 4;
     for (int x = xs; x < xe; ++x, d += 4) {
       s.sample(u0 + (static_cast<float>(x) + 0.5f - x0) * du, v, px);
-      blend(d, div255(px[0] * col.r), div255(px[1] * col.g), div255(px[2] * col.b), div255(px[3] * col.a));
+      blendOnto(d, packPixel(div255(px[0] * col.r), div255(px[1] * col.g), div255(px[2] * col.b), div255(px[3] * col.a)));
     }
   }
   return true;
@@ -393,10 +381,17 @@ void SoftwareRenderer::_drawTriangle(const Texture* texture, const RenderVertex&
         for (std::int64_t x = lo; x < hi; ++x, d += 4) blendOnto(d, flat);
         continue;
       }
-      for (std::int64_t x = lo; x < hi; ++x, d += 4, u += dudx, v += dvdx) {
-        const int tx = std::clamp(static_cast<int>(u * texW), 0, s.w - 1);
-        const int ty = std::clamp(static_cast<int>(v * texH), 0, s.h - 1);
-        blendOnto(d, mod.apply(loadPixel(s.at(tx, ty))));
+      auto texturedSpan = [&](auto modulate) {
+        for (std::int64_t x = lo; x < hi; ++x, d += 4, u += dudx, v += dvdx) {
+          const int tx = std::clamp(static_cast<int>(u * texW), 0, s.w - 1);
+          const int ty = std::clamp(static_cast<int>(v * texH), 0, s.h - 1);
+          blendOnto(d, modulate(loadPixel(s.at(tx, ty))));
+        }
+      };
+      if (mod.none) {
+        texturedSpan([](std::uint32_t p) { return p; });
+      } else {
+        texturedSpan([&](std::uint32_t p) { return mod.apply(p); });
       }
       continue;
     }
@@ -414,7 +409,7 @@ void SoftwareRenderer::_drawTriangle(const Texture* texture, const RenderVertex&
         cb = lerp(a.color.b, b->color.b, c->color.b);
         ca = lerp(a.color.a, b->color.a, c->color.a);
       }
-      blend(d, div255(px[0] * cr), div255(px[1] * cg), div255(px[2] * cb), div255(px[3] * ca));
+      blendOnto(d, packPixel(div255(px[0] * cr), div255(px[1] * cg), div255(px[2] * cb), div255(px[3] * ca)));
     }
   }
 }
