@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -291,6 +292,34 @@ TEST(Assets, ArtKeepsTheSizesTheLayoutsNeed) {
         Rect r = all.rect(n);
         EXPECT_EQ(r.w, skin.w) << n;
         EXPECT_EQ((r.h - skin.h) % 2, 0) << n;
+    }
+}
+
+TEST(Assets, ThePageHighlightLeavesEveryPageLabelUncovered) {
+    // The highlight is drawn over the selected page button, both anchored at their top
+    // middle: nothing of it may fall on the box of the button's label (text and shadow).
+    const Frames& all = Frames::get();
+    const Rect hr = all.rect("shop_button_highlight.png");
+    const auto highlight = all.pixels("shop_button_highlight.png");
+    for (const char* tab : {"shop_button_accessories.png", "shop_button_skins.png", "shop_button_bgs.png"}) {
+        const Rect tr = all.rect(tab);
+        ASSERT_EQ(tr.w, hr.w) << tab;
+        ASSERT_EQ(tr.h, hr.h) << tab;
+        const auto button = all.pixels(tab);
+        const auto at = [&](int x, int y) { return button[static_cast<size_t>(y) * tr.w + x]; };
+        const std::uint32_t face = at(2, tr.h / 2);
+        int x0 = tr.w, y0 = tr.h, x1 = -1, y1 = -1;
+        for (int y = 3; y < tr.h - 3; ++y)
+            for (int x = 2; x < tr.w - 2; ++x)
+                if (at(x, y) != face) {
+                    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+                }
+        ASSERT_GE(x1, x0) << tab << " has no label";
+        int covered = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if ((highlight[static_cast<size_t>(y) * hr.w + x] & 0xFF) != 0) ++covered;
+        EXPECT_EQ(covered, 0) << tab << ": highlight pixels over the label";
     }
 }
 

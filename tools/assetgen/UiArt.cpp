@@ -225,8 +225,7 @@ Image drawUiFrame(const std::string& n) {
     if (n == "shop_button_highlight.png") {  // a bright ring over the selected page button
         Image img(49, 18);
         img.rect(0, 0, 49, 18, rgb(255, 240, 80));
-        img.rect(1, 1, 47, 16, rgb(255, 200, 30));
-        img.fillTriangle(21, 15, 24, 12, 27, 15, rgb(255, 240, 80));
+        img.rect(1, 1, 47, 16, rgb(255, 200, 30));  // the ring only: it lies over the button's label
         return img;
     }
     if (n == "trans.png") return Image(1, 1);
