@@ -9,6 +9,10 @@
 #include <cstring>    // Required for: memcpy
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>  // Required for: the SSE2 span blend
+#endif
+
 #include "engine/base/Log.h"
 #include "engine/render/Texture.h"
 
@@ -49,6 +53,34 @@ inline std::uint32_t blendPixel(std::uint32_t dst, std::uint32_t src) {
   const std::uint32_t even = div255Lanes((src & 0x00FF00FFu) * a + (dst & 0x00FF00FFu) * ia);
   const std::uint32_t odd = div255Lanes(((src >> 8) & 0x00FF00FFu) * a + ((dst >> 8) & 0x00FF00FFu) * ia);
   return even | (odd << 8);
+}
+
+// blendPixel over a span: d[i] = src[i] over d[i]. Four pixels at a time in
+// 16-bit lanes where SSE2 is there (the same arithmetic, the same bytes).
+inline void blendSpan(std::uint8_t* d, const std::uint32_t* src, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  if constexpr (kAlphaShift == 24) {
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
+    const __m128i alphaLanes = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    auto blend2 = [&](__m128i s16, __m128i d16) {
+      // Each pixel's alpha in its four lanes; the source alpha lane itself becomes 255.
+      const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
+      const __m128i ia = _mm_sub_epi16(full, a);
+      const __m128i x = _mm_add_epi16(_mm_mullo_epi16(_mm_or_si128(s16, alphaLanes), a), _mm_mullo_epi16(d16, ia));
+      return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+    };
+    for (; i + 4 <= n; i += 4) {
+      const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+      __m128i* dp = reinterpret_cast<__m128i*>(d + i * 4);
+      const __m128i dv = _mm_loadu_si128(dp);
+      const __m128i lo = blend2(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
+      const __m128i hi = blend2(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
+      _mm_storeu_si128(dp, _mm_packus_epi16(lo, hi));
+    }
+  }
+#endif
+  for (; i < n; ++i) storePixel(d + i * 4, blendPixel(loadPixel(d + i * 4), src[i]));
 }
 
 // Over-blends src onto the pixel at d, skipping the arithmetic for the common
@@ -279,7 +311,7 @@ bool SoftwareRenderer::_drawUprightQuad(const Texture* texture, const RenderVert
         if (r.opaque) {
           std::memcpy(d + r.begin * 4, row + r.begin, static_cast<std::size_t>(r.end - r.begin) * 4);
         } else {
-          for (int i = r.begin; i < r.end; ++i) storePixel(d + i * 4, blendPixel(loadPixel(d + i * 4), row[i]));
+          blendSpan(d + r.begin * 4, row + r.begin, r.end - r.begin);
         }
       }
     }
@@ -347,6 +379,7 @@ void SoftwareRenderer::_drawTriangle(const Texture* texture, const RenderVertex&
   const float dudx = ub * static_cast<float>(step1) + uc * static_cast<float>(step2);
   const float dvdx = vb * static_cast<float>(step1) + vc * static_cast<float>(step2);
   const bool flatNearest = uniform && (!texture || !s.linear);
+  thread_local std::vector<std::uint32_t> texels;
   const Modulation mod(a.color);
   const std::uint32_t flat = packPixel(a.color.r, a.color.g, a.color.b, a.color.a);
   const float texW = static_cast<float>(s.w), texH = static_cast<float>(s.h);
@@ -381,18 +414,23 @@ void SoftwareRenderer::_drawTriangle(const Texture* texture, const RenderVertex&
         for (std::int64_t x = lo; x < hi; ++x, d += 4) blendOnto(d, flat);
         continue;
       }
-      auto texturedSpan = [&](auto modulate) {
-        for (std::int64_t x = lo; x < hi; ++x, d += 4, u += dudx, v += dvdx) {
+      // The row's texels are fetched first, then blended as one span.
+      const int n = static_cast<int>(hi - lo);
+      texels.resize(static_cast<std::size_t>(n));
+      std::uint32_t* row = texels.data();
+      auto fetch = [&](auto modulate) {
+        for (int i = 0; i < n; ++i, u += dudx, v += dvdx) {
           const int tx = std::clamp(static_cast<int>(u * texW), 0, s.w - 1);
           const int ty = std::clamp(static_cast<int>(v * texH), 0, s.h - 1);
-          blendOnto(d, modulate(loadPixel(s.at(tx, ty))));
+          row[i] = modulate(loadPixel(s.at(tx, ty)));
         }
       };
       if (mod.none) {
-        texturedSpan([](std::uint32_t p) { return p; });
+        fetch([](std::uint32_t p) { return p; });
       } else {
-        texturedSpan([&](std::uint32_t p) { return mod.apply(p); });
+        fetch([&](std::uint32_t p) { return mod.apply(p); });
       }
+      blendSpan(d, row, n);
       continue;
     }
     for (std::int64_t x = lo; x < hi; ++x, d += 4, f1 += step1, f2 += step2, u += dudx, v += dvdx) {
