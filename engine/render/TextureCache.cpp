@@ -20,7 +20,10 @@ Texture* loadTextureFromPath(const std::string& path, const std::string& name) {
     logOnce(LogLevel::Warn, "TEXTURE: cannot decode " + name + ": " + IMG_GetError());
     return nullptr;
   }
-  return Texture::createWithSurface(std::move(surface), name);
+  Texture* texture = Texture::createWithSurface(std::move(surface), name);
+  // Image files are pixel art: sampled nearest-neighbour unless a caller asks for linear.
+  if (texture) texture->setAliasTexParameters();
+  return texture;
 }
 
 Texture* TextureCache::addImage(const std::string& file) {

@@ -19,7 +19,8 @@ class TextureCache {
   // The texture of the file (found through the search paths), loaded on first
   // use. nullptr when the file is missing or not an image (logged once with
   // "TEXTURE: "). The cache holds the texture; callers retain it to keep it
-  // past removeAllTextures.
+  // past removeAllTextures. A loaded file samples nearest-neighbour (pixel
+  // art); setAntiAliasTexParameters switches it to linear.
   Texture* addImage(const std::string& file);
   // A texture by the name it was added under (the file name given to
   // addImage, or the key of addTexture); nullptr when absent. No loading.

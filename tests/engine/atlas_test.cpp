@@ -173,6 +173,16 @@ TEST_F(AtlasCache, FramesLoadWithTheirTextureAndSizesInDesignUnits) {
   EXPECT_EQ(Sprite::createWithSpriteFrameName("c.png")->getContentSize(), Size(20, 24));
 }
 
+TEST_F(AtlasCache, ImageFilesSampleNearestNeighbourUntilToldOtherwise) {
+  // Every sheet is pixel art, also those no batch node switches to aliased sampling.
+  writeSolidPng("sheet.png", 8, 8, Color4B(10, 20, 30, 255));
+  Texture* sheet = TextureCache::getInstance()->addImage("sheet.png");
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->getFilter(), TextureFilter::Nearest);
+  sheet->setAntiAliasTexParameters();
+  EXPECT_EQ(TextureCache::getInstance()->addImage("sheet.png")->getFilter(), TextureFilter::Linear);
+}
+
 TEST_F(AtlasCache, MissingTextureKeepsSizesAndDrawsNothing) {
   writeText("notex.plist", atlasPlist("notex_missing.png", {{"nt.png", 0, 0, 10, 6}}));
   LogCounter missing("SPRITE: texture notex_missing.png");
