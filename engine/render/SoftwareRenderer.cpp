@@ -42,10 +42,11 @@ inline std::uint32_t packPixel(unsigned r, unsigned g, unsigned b, unsigned a) {
   return v;
 }
 
-// Straight-alpha "over" of src (already modulated) onto dst, two channels per multiply in 16-bit lanes (each
-// lane's sum stays <= 255 * 255, so no carry crosses a lane). The alpha lane
-// is a source channel of 255: (255 a + d ia) / 255 = a + d ia / 255 exactly
-// with rounding down. Exact for every alpha, 0 and 255 included.
+// Straight-alpha "over" of src (already modulated) onto dst, two channels per
+// multiply in 16-bit lanes (each lane's sum stays <= 255 * 255, so no carry
+// crosses a lane). The alpha lane is a source channel of 255:
+// (255 a + d ia) / 255 = a + d ia / 255 exactly when rounding down. Right for
+// every alpha, 0 and 255 included.
 inline std::uint32_t blendPixel(std::uint32_t dst, std::uint32_t src) {
   const std::uint32_t a = alphaOf(src), ia = 255 - a;
   src |= kAlphaMask;

@@ -5,6 +5,9 @@
 // (turned sprites) as triangles with the top-left fill rule, so the two halves
 // of a quad never blend a pixel twice. Nearest or linear sampling per
 // texture, colour modulation, straight-alpha blending, clip rectangles.
+// Nearest-sampled upright quads fetch each texel row once and copy opaque
+// runs; blending works on whole pixels (four at a time with SSE2), with the
+// same bytes as the per-channel formula.
 // Written because SDL's own software renderer spends 10-25 microseconds per
 // small blended, scaled sprite, several times the frame budget at 300 sprites.
 // Depends on: engine/render (Renderer, Texture), SDL2 surfaces.
