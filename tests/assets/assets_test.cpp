@@ -323,6 +323,22 @@ TEST(Assets, ThePageHighlightLeavesEveryPageLabelUncovered) {
     }
 }
 
+TEST(Assets, TheRetryButtonsPriceStandsOnTheLabelsBaseline) {
+    // "RETRY" and its price "5" are white text on one line: their lowest white rows match.
+    const Frames& all = Frames::get();
+    for (const char* n : {"button_retry_mission_up.png", "button_retry_mission_down.png"}) {
+        const Rect r = all.rect(n);
+        const auto px = all.pixels(n);
+        int labelBottom = -1, priceBottom = -1;
+        for (int y = 0; y < r.h; ++y)
+            for (int x = 0; x < r.w; ++x)
+                if (px[static_cast<size_t>(y) * r.w + x] == 0xFFFFFFFFu) (x < 42 ? labelBottom : priceBottom) = y;
+        ASSERT_GE(labelBottom, 0) << n;
+        ASSERT_GE(priceBottom, 0) << n;
+        EXPECT_EQ(priceBottom, labelBottom) << n;
+    }
+}
+
 TEST(Assets, AnimatedFramesReallyChange) {
     const Frames& all = Frames::get();
     for (auto s : kAnimatedSkins) {

@@ -369,7 +369,7 @@ Image drawUiFrame(const std::string& n) {
         Image img = button(62, 24, disabled ? rgb(120, 120, 130) : rgb(240, 150, 30), pressed);
         int dy = pressed ? 1 : 0;
         drawTextCentered(img, R(), 24, 11 + dy, "RETRY", disabled ? TextStyle{rgb(190, 190, 200)} : white());
-        drawText(img, R(), 42, 7 + dy, "5", kWhite);
+        drawText(img, R(), 42, 8 + dy, "5", kWhite);  // on the baseline of "RETRY" (cap top 11 - 7 / 2)
         Image coin = drawCoin(9);
         if (disabled) coin.tint(rgb(160, 160, 160));
         img.blit(coin, 49, 7 + dy);
