@@ -339,6 +339,24 @@ TEST(Assets, TheRetryButtonsPriceStandsOnTheLabelsBaseline) {
     }
 }
 
+TEST(Assets, TheCoinPrizeButtonHoldsItsAmountAndCoin) {
+    // The amount label (anchored at its middle) lies 28 units below the button's centre,
+    // the spinning coin 23 below: both stay inside the button.
+    const Frames& all = Frames::get();
+    const Rect button = all.rect("reward_coins.png"), coin = all.rect("gamecoin_1.png");
+    ASSERT_GT(button.h, 0);
+    ASSERT_GT(coin.h, 0);
+    int lineHeight = 0;
+    const std::string fnt = readFile(imagesDir() / "quillo_minercraftory_numbers.fnt");
+    const auto at = fnt.find("lineHeight=");
+    ASSERT_NE(at, std::string::npos);
+    lineHeight = std::atoi(fnt.c_str() + at + 11);
+    ASSERT_GT(lineHeight, 0);
+    const float half = button.h * kUnitsPerPixel / 2.0f;
+    EXPECT_GE(half, 28 + lineHeight * kUnitsPerPixel / 2.0f) << "the amount hangs below the button";
+    EXPECT_GE(half, 23 + coin.h * kUnitsPerPixel / 2.0f) << "the coin hangs below the button";
+}
+
 TEST(Assets, AnimatedFramesReallyChange) {
     const Frames& all = Frames::get();
     for (auto s : kAnimatedSkins) {

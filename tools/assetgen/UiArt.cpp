@@ -429,10 +429,14 @@ Image drawUiFrame(const std::string& n) {
         return img;
     }
     if (n == "reward_coins.png") {
-        Image img = button(64, 30, rgb(60, 180, 80));
+        // The amount and its spinning coin are drawn over the lower half (14 and 11.5
+        // pixels below the centre): they get a slot of their own inside the face.
+        const Rgba face = rgb(60, 180, 80);
+        Image img = button(64, 44, face);
         img.blit(drawCoin(10), 5, 4);
         img.blit(drawCoin(10), 8, 13);
-        drawTextCentered(img, R(), 40, 14, "COLLECT", white());
+        drawTextCentered(img, R(), 40, 13, "COLLECT", white());
+        img.fillRoundRect(5, 27, 54, 13, 1, shade(face, 0.75f));
         return img;
     }
     if (n == "reward_panel.png") {
