@@ -135,6 +135,15 @@ bool InputMapper::handleEvent(const SDL_Event& event) {
       }
       return true;
     }
+    case SDL_MOUSEWHEEL: {
+      if (event.wheel.which == SDL_TOUCH_MOUSEID) return false;
+      float notches = event.wheel.preciseY;
+      if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+      if (notches == 0.0f) return false;  // a sideways scroll: the lists only go up and down
+      _dispatcher->injectMouseScroll(
+          windowToDesign(static_cast<float>(event.wheel.mouseX), static_cast<float>(event.wheel.mouseY)), notches);
+      return true;
+    }
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {

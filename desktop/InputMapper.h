@@ -1,7 +1,10 @@
-// InputMapper: turns the window's SDL events into the engine's touches and
-// keys (EventDispatcher::inject*), converting window coordinates to design
-// units through the letterbox.
+// InputMapper: turns the window's SDL events into the engine's touches,
+// keys and wheel turns (EventDispatcher::inject*), converting window
+// coordinates to design units through the letterbox.
 //   - left mouse button: touch 0 (moves while held);
+//   - mouse wheel: a scroll at the pointer, in notches, positive when turned
+//     away from the player (a "natural scrolling" setting is undone so the
+//     content follows the wheel the same way everywhere);
 //   - touch-screen fingers: touches 0, 1, 2... given in order of landing
 //     (the lowest free id), released when the finger lifts;
 //   - Space, Up and W: a touch at the middle of the screen, down while the key is;
@@ -50,7 +53,7 @@ class InputMapper {
   // SDL's game-controller subsystem; logs once and carries on without it).
   void enableGameControllers();
 
-  // Handles one event; true when it was input this mapper turned into touches or keys.
+  // Handles one event; true when it was input this mapper turned into touches, keys or scrolls.
   bool handleEvent(const SDL_Event& event);
 
  private:

@@ -1,10 +1,12 @@
 // Event: what the dispatcher hands to listeners besides the touch or key
-// itself: the kind of event, the node of the listener being called, and a
-// way to stop the event from reaching the listeners after this one.
-// Depends on: base/Ref.
+// itself (a wheel turn travels in the event): the kind of event, the node of
+// the listener being called, and a way to stop the event from reaching the
+// listeners after this one.
+// Depends on: base/Ref, base/Types.
 #pragma once
 
-#include "engine/base/Ref.h"  // Required for: Ref
+#include "engine/base/Ref.h"    // Required for: Ref
+#include "engine/base/Types.h"  // Required for: Vec2 (EventMouse location)
 
 namespace qe {
 
@@ -12,7 +14,7 @@ class Node;
 
 class Event : public Ref {
  public:
-  enum class Type { TOUCH, KEYBOARD, PHYSICS_CONTACT };
+  enum class Type { TOUCH, KEYBOARD, PHYSICS_CONTACT, MOUSE };
 
   explicit Event(Type type) : _type(type) {}
   Type getType() const { return _type; }
@@ -59,6 +61,21 @@ class EventKeyboard : public Event {
  private:
   KeyCode _key;
   bool _pressed;
+};
+
+// A turn of the mouse wheel with the pointer at a point. The amount is in
+// notches (fractional for smooth wheels and touchpads); positive when the
+// wheel turns away from the player, which scrolls content towards its top.
+class EventMouse : public Event {
+ public:
+  EventMouse(const Vec2& location, float scrollY) : Event(Type::MOUSE), _location(location), _scrollY(scrollY) {}
+  // Where the pointer is, in design units.
+  Vec2 getLocation() const { return _location; }
+  float getScrollY() const { return _scrollY; }
+
+ private:
+  Vec2 _location;
+  float _scrollY;
 };
 
 }  // namespace qe

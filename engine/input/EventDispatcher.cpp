@@ -197,22 +197,26 @@ std::vector<RefPtr<EventListener>> EventDispatcher::listenersInOrder(EventListen
 // ----- input --------------------------------------------------------------------
 
 void EventDispatcher::injectTouchBegan(int id, const Vec2& location) {
-  _queue.push_back({Queued::Kind::TOUCH, EventTouch::EventCode::BEGAN, id, location, EventKeyboard::KeyCode::KEY_NONE, false});
+  _queue.push_back({Queued::Kind::TOUCH, EventTouch::EventCode::BEGAN, id, location, EventKeyboard::KeyCode::KEY_NONE, false, 0.0f});
 }
 void EventDispatcher::injectTouchMoved(int id, const Vec2& location) {
-  _queue.push_back({Queued::Kind::TOUCH, EventTouch::EventCode::MOVED, id, location, EventKeyboard::KeyCode::KEY_NONE, false});
+  _queue.push_back({Queued::Kind::TOUCH, EventTouch::EventCode::MOVED, id, location, EventKeyboard::KeyCode::KEY_NONE, false, 0.0f});
 }
 void EventDispatcher::injectTouchEnded(int id, const Vec2& location) {
-  _queue.push_back({Queued::Kind::TOUCH, EventTouch::EventCode::ENDED, id, location, EventKeyboard::KeyCode::KEY_NONE, false});
+  _queue.push_back({Queued::Kind::TOUCH, EventTouch::EventCode::ENDED, id, location, EventKeyboard::KeyCode::KEY_NONE, false, 0.0f});
 }
 void EventDispatcher::injectTouchCancelled(int id, const Vec2& location) {
-  _queue.push_back({Queued::Kind::TOUCH, EventTouch::EventCode::CANCELLED, id, location, EventKeyboard::KeyCode::KEY_NONE, false});
+  _queue.push_back({Queued::Kind::TOUCH, EventTouch::EventCode::CANCELLED, id, location, EventKeyboard::KeyCode::KEY_NONE, false, 0.0f});
 }
 void EventDispatcher::injectKeyPressed(EventKeyboard::KeyCode key) {
-  _queue.push_back({Queued::Kind::KEY, EventTouch::EventCode::BEGAN, 0, Vec2(), key, true});
+  _queue.push_back({Queued::Kind::KEY, EventTouch::EventCode::BEGAN, 0, Vec2(), key, true, 0.0f});
 }
 void EventDispatcher::injectKeyReleased(EventKeyboard::KeyCode key) {
-  _queue.push_back({Queued::Kind::KEY, EventTouch::EventCode::BEGAN, 0, Vec2(), key, false});
+  _queue.push_back({Queued::Kind::KEY, EventTouch::EventCode::BEGAN, 0, Vec2(), key, false, 0.0f});
+}
+
+void EventDispatcher::injectMouseScroll(const Vec2& location, float scrollY) {
+  _queue.push_back({Queued::Kind::MOUSE_SCROLL, EventTouch::EventCode::BEGAN, 0, location, EventKeyboard::KeyCode::KEY_NONE, false, scrollY});
 }
 
 void EventDispatcher::deliverQueued(Node* root) {
@@ -221,10 +225,10 @@ void EventDispatcher::deliverQueued(Node* root) {
   std::vector<Queued> queue;
   queue.swap(_queue);
   for (const Queued& q : queue) {
-    if (q.kind == Queued::Kind::TOUCH) {
-      dispatchTouch(q.code, q.id, q.location, root);
-    } else {
-      dispatchKey(q.key, q.pressed, root);
+    switch (q.kind) {
+      case Queued::Kind::TOUCH: dispatchTouch(q.code, q.id, q.location, root); break;
+      case Queued::Kind::KEY: dispatchKey(q.key, q.pressed, root); break;
+      case Queued::Kind::MOUSE_SCROLL: dispatchMouseScroll(q.location, q.scrollY, root); break;
     }
   }
 }
@@ -289,6 +293,18 @@ void EventDispatcher::dispatchKey(EventKeyboard::KeyCode key, bool pressed, Node
     event._setCurrentTarget(listener->_node);
     const auto& callback = pressed ? listener->onKeyPressed : listener->onKeyReleased;
     if (callback) callback(key, &event);
+    if (event.isStopped()) break;
+  }
+}
+
+void EventDispatcher::dispatchMouseScroll(const Vec2& location, float scrollY, Node* root) {
+  EventMouse event(location, scrollY);
+  for (auto& l : listenersInOrder(EventListener::Type::MOUSE, root, &location)) {
+    auto* listener = static_cast<EventListenerMouse*>(l.get());
+    if (!listener->_registered || !listener->isEnabled() || !listener->onMouseScroll) continue;
+    if (listener->_node && !isNodeReachable(listener->_node)) continue;
+    event._setCurrentTarget(listener->_node);
+    listener->onMouseScroll(&event);
     if (event.isStopped()) break;
   }
 }

@@ -1,11 +1,13 @@
-// EventDispatcher: delivers touches, keys and physics contacts to listeners,
+// EventDispatcher: delivers touches, keys, mouse-wheel turns and physics
+// contacts to listeners,
 // in priority order: fixed priorities below zero first (lowest first), then
 // scene-graph listeners from the front-most node to the back-most (the
 // reverse of draw order; several listeners on one node in order of
 // registration), then fixed priorities above zero. A scene-graph listener
 // receives nothing while its node is outside the running scene, invisible, or
 // under an invisible ancestor; a touch outside a touch-clipping node's region
-// (ClippingRectangleNode) begins for none of that node's descendants.
+// (ClippingRectangleNode) begins for none of that node's descendants, and a
+// wheel turn with the pointer outside it reaches none of them either.
 // Depends on: base/Ref, base/Types, input/Event, input/EventListener,
 // input/Touch, scene/Node.
 //
@@ -27,7 +29,7 @@
 
 #include "engine/base/Ref.h"             // Required for: RefPtr
 #include "engine/base/Types.h"           // Required for: Vec2
-#include "engine/input/Event.h"          // Required for: EventTouch, EventKeyboard
+#include "engine/input/Event.h"          // Required for: EventTouch, EventKeyboard, EventMouse
 #include "engine/input/EventListener.h"  // Required for: EventListener
 #include "engine/input/Touch.h"          // Required for: Touch
 
@@ -72,6 +74,8 @@ class EventDispatcher {
   void injectTouchCancelled(int id, const Vec2& location);
   void injectKeyPressed(EventKeyboard::KeyCode key);
   void injectKeyReleased(EventKeyboard::KeyCode key);
+  // A mouse-wheel turn of scrollY notches (see EventMouse) with the pointer at location.
+  void injectMouseScroll(const Vec2& location, float scrollY);
   std::size_t queuedCount() const { return _queue.size(); }
   // Delivers everything queued so far, in order, to the listeners under root.
   void deliverQueued(Node* root);
@@ -83,6 +87,7 @@ class EventDispatcher {
   // Immediate delivery, used by deliverQueued.
   void dispatchTouch(EventTouch::EventCode code, int id, const Vec2& location, Node* root);
   void dispatchKey(EventKeyboard::KeyCode key, bool pressed, Node* root);
+  void dispatchMouseScroll(const Vec2& location, float scrollY, Node* root);
 
   // Touches currently down, by id.
   bool isTouchDown(int id) const { return _touches.count(id) != 0; }
@@ -99,12 +104,13 @@ class EventDispatcher {
 
  private:
   struct Queued {
-    enum class Kind { TOUCH, KEY } kind;
+    enum class Kind { TOUCH, KEY, MOUSE_SCROLL } kind;
     EventTouch::EventCode code;
     int id;
     Vec2 location;
     EventKeyboard::KeyCode key;
     bool pressed;
+    float scrollY;
   };
 
   void _collect(Node* node, EventListener::Type type, const Vec2* touchPoint,

@@ -1,7 +1,8 @@
 // EventListener: the callbacks a listener offers to the event dispatcher,
-// for touches one by one (with swallowing) and for keys. A listener is
-// registered with the dispatcher either under a node (scene-graph priority:
-// the front-most node, as drawn, is called first) or with a fixed priority.
+// for touches one by one (with swallowing), for keys and for the mouse
+// wheel. A listener is registered with the dispatcher either under a node
+// (scene-graph priority: the front-most node, as drawn, is called first) or
+// with a fixed priority.
 // Depends on: base/Ref, input/Event, input/Touch.
 //
 // Ownership: the dispatcher retains a registered listener until it is removed
@@ -12,7 +13,7 @@
 #include <vector>
 
 #include "engine/base/Ref.h"     // Required for: Ref
-#include "engine/input/Event.h"  // Required for: Event, EventKeyboard::KeyCode
+#include "engine/input/Event.h"  // Required for: Event, EventKeyboard::KeyCode, EventMouse
 #include "engine/input/Touch.h"  // Required for: Touch (callback argument)
 
 namespace qe {
@@ -22,7 +23,7 @@ class EventDispatcher;
 
 class EventListener : public Ref {
  public:
-  enum class Type { TOUCH_ONE_BY_ONE, KEYBOARD, PHYSICS_CONTACT };
+  enum class Type { TOUCH_ONE_BY_ONE, KEYBOARD, PHYSICS_CONTACT, MOUSE };
 
   Type getType() const { return _type; }
   // A disabled listener stays registered and receives nothing.
@@ -83,6 +84,19 @@ class EventListenerKeyboard : public EventListener {
 
  private:
   EventListenerKeyboard() : EventListener(Type::KEYBOARD) {}
+};
+
+// Mouse-wheel turns, front-most listener first like a touch that begins;
+// a listener that acts on one stops its propagation so nothing behind it
+// scrolls too.
+class EventListenerMouse : public EventListener {
+ public:
+  static EventListenerMouse* create();
+
+  std::function<void(EventMouse*)> onMouseScroll;
+
+ private:
+  EventListenerMouse() : EventListener(Type::MOUSE) {}
 };
 
 }  // namespace qe

@@ -3,6 +3,7 @@
 #include <algorithm>  // Required for: std::max, std::min
 #include <cmath>      // Required for: std::fabs
 
+#include "engine/input/EventDispatcher.h"
 #include "engine/input/Touch.h"
 
 namespace qe::ui {
@@ -27,7 +28,25 @@ bool ListView::init() {
   Layout::addChild(_inner, 0);
   setTouchEnabled(true);
   setClippingEnabled(true);
+  _wheelListener = EventListenerMouse::create();
+  _wheelListener->onMouseScroll = [this](EventMouse* event) { _onMouseScroll(event); };
   return true;
+}
+
+ListView::~ListView() {
+  if (_wheelListener) EventDispatcher::getInstance()->removeEventListener(_wheelListener.get());
+}
+
+void ListView::onEnter() {
+  Layout::onEnter();
+  if (_wheelListener && !_wheelListener->isRegistered()) {
+    EventDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(_wheelListener.get(), this);
+  }
+}
+
+void ListView::onExit() {
+  if (_wheelListener) EventDispatcher::getInstance()->removeEventListener(_wheelListener.get());
+  Layout::onExit();
 }
 
 void ListView::setGravity(Gravity gravity) {
@@ -160,15 +179,13 @@ void ListView::doLayout() {
 
 void ListView::jumpToTop() {
   doLayout();
-  unschedule(kScrollKey);
-  _scrollTime = 0.0f;
+  _stopScrolling();
   _setInnerY(_minY());
 }
 
 void ListView::jumpToBottom() {
   doLayout();
-  unschedule(kScrollKey);
-  _scrollTime = 0.0f;
+  _stopScrolling();
   _setInnerY(0.0f);
 }
 
@@ -184,8 +201,7 @@ void ListView::scrollToBottom(float time, bool attenuated) {
 
 void ListView::_scrollTo(float y, float time, bool attenuated) {
   if (time <= 0.0f) {
-    unschedule(kScrollKey);
-    _scrollTime = 0.0f;
+    _stopScrolling();
     _setInnerY(y);
     return;
   }
@@ -195,6 +211,11 @@ void ListView::_scrollTo(float y, float time, bool attenuated) {
   _scrollElapsed = 0.0f;
   _scrollAttenuated = attenuated;
   schedule([this](float dt) { _stepScroll(dt); }, kScrollKey);
+}
+
+void ListView::_stopScrolling() {
+  _scrollTime = 0.0f;
+  unschedule(kScrollKey);
 }
 
 void ListView::_stepScroll(float dt) {
@@ -224,10 +245,7 @@ void ListView::_dragBegan(Touch* touch) {
   _touchDown = true;
   _dragging = false;
   _dragLast = touch->getLocation();
-  if (_scrollTime > 0.0f) {  // a touch stops an animated scroll where it is
-    _scrollTime = 0.0f;
-    unschedule(kScrollKey);
-  }
+  _stopScrolling();  // a touch stops an animated scroll where it is
 }
 
 void ListView::_dragMoved(Touch* touch, Widget* pressedChild) {
@@ -279,6 +297,18 @@ void ListView::_onTouchEnded(Touch* touch) {
 void ListView::_onTouchCancelled(Touch* touch) {
   Layout::_onTouchCancelled(touch);
   _dragEnded();
+}
+
+// ----- mouse wheel ------------------------------------------------------------------
+
+void ListView::_onMouseScroll(EventMouse* event) {
+  // Like a touch: only an enabled list that takes touches, and only under the pointer.
+  if (!isEnabled() || !isTouchEnabled() || !hitTest(event->getLocation())) return;
+  event->stopPropagation();
+  doLayout();
+  _stopScrolling();
+  // Towards the top is towards _minY().
+  _setInnerY(_clamp(_inner->getPositionY() - event->getScrollY() * kWheelStep));
 }
 
 void ListView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) {

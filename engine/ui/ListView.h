@@ -4,9 +4,12 @@
 // without one: no margins, the list's gravity); the inner container is as
 // tall as the items need and never shorter than the list. Dragging anywhere
 // on the list, including on its buttons, scrolls it: once a drag passes a
-// few units the item being pressed reports CANCELED instead of ENDED.
+// few units the item being pressed reports CANCELED instead of ENDED. A turn
+// of the mouse wheel with the pointer on the list scrolls it a fixed step per
+// notch, always within the content (a wheel has no release to spring back
+// from, so it never bounces), and reaches nothing behind the list.
 // Depends on: ui/Layout, ui/LayoutParameter, scene/Node (scheduler for
-// animated scrolls).
+// animated scrolls), input (a mouse listener while the list is running).
 //
 // Coordinates: the list's content size is the visible window; the inner
 // container's y is 0 when scrolled to the bottom and (list height - inner
@@ -14,7 +17,8 @@
 // clipping (drawing and touches, to the list's rectangle) enabled.
 #pragma once
 
-#include "engine/base/Ref.h"            // Required for: Vector
+#include "engine/base/Ref.h"            // Required for: Vector, RefPtr
+#include "engine/input/EventListener.h"  // Required for: EventListenerMouse (held)
 #include "engine/ui/Layout.h"           // Required for: Layout
 #include "engine/ui/LayoutParameter.h"  // Required for: LinearLayoutParameter
 
@@ -68,10 +72,16 @@ class ListView : public Layout {
   // The inner container's y (see the top of this file).
   float getInnerContainerPositionY();
 
+  // Design units (in the list's own space) one wheel notch scrolls.
+  static constexpr float kWheelStep = 40.0f;
+
   void visit(RenderContext& context, const AffineTransform& parentToWorld) override;
+  void onEnter() override;
+  void onExit() override;
 
  protected:
   ListView() = default;
+  ~ListView() override;
   bool _onTouchBegan(Touch* touch) override;
   void _onTouchMoved(Touch* touch) override;
   void _onTouchEnded(Touch* touch) override;
@@ -82,6 +92,8 @@ class ListView : public Layout {
   void _dragBegan(Touch* touch);
   void _dragMoved(Touch* touch, Widget* pressedChild);
   void _dragEnded();
+  void _onMouseScroll(EventMouse* event);
+  void _stopScrolling();
   void _scrollTo(float y, float time, bool attenuated);
   void _stepScroll(float dt);
   void _setInnerY(float y);
@@ -101,6 +113,7 @@ class ListView : public Layout {
   Vec2 _dragLast;
   float _scrollFrom = 0.0f, _scrollTarget = 0.0f, _scrollTime = 0.0f, _scrollElapsed = 0.0f;
   bool _scrollAttenuated = false;
+  RefPtr<EventListenerMouse> _wheelListener;
 };
 
 }  // namespace qe::ui

@@ -1,4 +1,4 @@
-// Desktop input mapping: SDL events to engine touches and keys, and window
+// Desktop input mapping: SDL events to engine touches, keys and wheel turns, and window
 // coordinates to design units through the letterbox.
 #include <gtest/gtest.h>
 
@@ -46,6 +46,9 @@ class InputMapperTest : public ::testing::Test {
       seen.push_back({"key", static_cast<int>(key), Vec2()});
     };
     dispatcher->addEventListenerWithFixedPriority(keys, 1);
+    auto* wheel = EventListenerMouse::create();
+    wheel->onMouseScroll = [this](EventMouse* e) { scrolls.push_back({e->getLocation(), e->getScrollY()}); };
+    dispatcher->addEventListenerWithFixedPriority(wheel, 1);
   }
   std::vector<Seen> deliver() {
     harness.step();
@@ -81,6 +84,17 @@ class InputMapperTest : public ::testing::Test {
     e.tfinger.y = y;
     return e;
   }
+  // As SDL sends it: whole notches in y, the exact amount in preciseY.
+  static SDL_Event wheel(int x, int y, float notches, Uint32 direction = SDL_MOUSEWHEEL_NORMAL) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.mouseX = x;
+    e.wheel.mouseY = y;
+    e.wheel.y = static_cast<Sint32>(notches);
+    e.wheel.preciseY = notches;
+    e.wheel.direction = direction;
+    return e;
+  }
   static SDL_Event button(Uint32 type, Uint8 which) {
     SDL_Event e{};
     e.type = type;
@@ -92,6 +106,7 @@ class InputMapperTest : public ::testing::Test {
   EventDispatcher* dispatcher = EventDispatcher::getInstance();
   InputMapper mapper;
   std::vector<Seen> seen;
+  std::vector<std::pair<Vec2, float>> scrolls;  // location, notches
 };
 
 TEST_F(InputMapperTest, WindowPixelsToDesignUnitsThroughTheLetterbox) {
@@ -125,6 +140,33 @@ TEST_F(InputMapperTest, LeftMouseButtonIsTouchZero) {
   fromFinger.button.which = SDL_TOUCH_MOUSEID;
   EXPECT_FALSE(mapper.handleEvent(fromFinger));
   EXPECT_EQ(deliver(), (std::vector<Seen>{{"began", 0, {50, 380}}, {"moved", 0, {55, 375}}, {"ended", 0, {60, 370}}}));
+}
+
+TEST_F(InputMapperTest, WheelScrollsAtThePointerInDesignUnits) {
+  EXPECT_TRUE(mapper.handleEvent(wheel(100, 200, 1)));                      // away from the player
+  EXPECT_TRUE(mapper.handleEvent(wheel(640, 960, -2)));                     // towards the player
+  EXPECT_TRUE(mapper.handleEvent(wheel(320, 480, 0.25f)));                  // a smooth wheel's fraction
+  EXPECT_TRUE(mapper.handleEvent(wheel(0, 0, -1, SDL_MOUSEWHEEL_FLIPPED)));  // natural scrolling undone
+  SDL_Event sideways = wheel(10, 10, 0);
+  sideways.wheel.x = 1;
+  sideways.wheel.preciseX = 1;
+  EXPECT_FALSE(mapper.handleEvent(sideways));
+  SDL_Event fromFinger = wheel(10, 10, 1);
+  fromFinger.wheel.which = SDL_TOUCH_MOUSEID;
+  EXPECT_FALSE(mapper.handleEvent(fromFinger));
+  // Through a window that letterboxes the frame itself.
+  mapper.setWindowSize(840, 960);
+  mapper.setFrameRectInWindow(Rect(100, 0, 640, 960));
+  mapper.handleEvent(wheel(740, 0, 1));
+  EXPECT_TRUE(deliver().empty()) << "a wheel is not a touch";
+  const std::vector<std::pair<Vec2, float>> expected = {
+      {{50, 380}, 1}, {{320, 0}, -2}, {{160, 240}, 0.25f}, {{0, 480}, 1}, {{320, 480}, 1}};
+  ASSERT_EQ(scrolls.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_TRUE(scrolls[i].first.fuzzyEquals(expected[i].first, 0.01f))
+        << i << ": (" << scrolls[i].first.x << "," << scrolls[i].first.y << ")";
+    EXPECT_FLOAT_EQ(scrolls[i].second, expected[i].second) << i;
+  }
 }
 
 TEST_F(InputMapperTest, FingersTakeIdsInOrderOfLanding) {

@@ -1,6 +1,6 @@
 // ui::ListView: vertical layout with linear layout parameters and margins,
 // the inner container, animated scrolls, dragging (also over buttons) and
-// clipping through a ClippingRectangleNode.
+// clipping through a ClippingRectangleNode, and the mouse wheel.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -221,6 +221,87 @@ TEST_F(ListViewTest, ClippingNodeKeepsScrolledOutItemsFromTouches) {
   dispatcher->injectTouchEnded(0, Vec2(100, 90));
   frames();
   EXPECT_EQ(taps, 1);
+}
+
+TEST_F(ListViewTest, WheelScrollsAStepPerNotchWithinTheContent) {
+  addCards();  // inner y: -500 at the top, 0 at the bottom
+  const float step = ListView::kWheelStep;
+  struct Turn {
+    float notches;
+    float expectedY;
+  };
+  // Towards the player (negative) goes down the list; fractions from smooth wheels count.
+  const Turn turns[] = {{-1, -500 + step},  {-2.5f, -500 + 3.5f * step}, {-100, 0}, {-1, 0},
+                        {1, -step},         {100, -500},                 {1, -500}};
+  for (const Turn& turn : turns) {
+    dispatcher->injectMouseScroll(Vec2(100, 50), turn.notches);
+    frames();
+    EXPECT_FLOAT_EQ(list->getInnerContainerPositionY(), turn.expectedY) << turn.notches << " notches";
+  }
+  // With bounce on a wheel still never pulls past an end.
+  list->setBounceEnabled(true);
+  dispatcher->injectMouseScroll(Vec2(100, 50), 3);
+  frames();
+  EXPECT_FLOAT_EQ(list->getInnerContainerPositionY(), -500);
+  // A turn stops an animated scroll and steps from where it was.
+  list->scrollToBottom(1.0f, false);
+  frames(3);
+  const float under = list->getInnerContainerPositionY();
+  ASSERT_GT(under, -500.0f);
+  dispatcher->injectMouseScroll(Vec2(100, 50), -1);
+  frames();
+  EXPECT_FALSE(list->isScrolling());
+  EXPECT_FLOAT_EQ(list->getInnerContainerPositionY(), under + step);
+  frames(3);
+  EXPECT_FLOAT_EQ(list->getInnerContainerPositionY(), under + step);
+}
+
+TEST_F(ListViewTest, WheelReachesOnlyTheFrontMostListUnderThePointer) {
+  addCards();
+  // A second list in front, overlapping the first's right half: (110..310, 10..110).
+  ListView* front = ListView::create();
+  front->setBounceEnabled(false);
+  front->setContentSize(Size(200, 100));
+  front->setPosition(Vec2(110, 10));
+  scene->addChild(front);
+  for (int i = 0; i < 12; ++i) front->pushBackCustomItem(item(0, 0, Gravity::LEFT, Margin(0, 2, 0, 48)));
+  int behind = 0;  // turns that reached a listener behind the scene graph
+  auto* fallback = EventListenerMouse::create();
+  fallback->onMouseScroll = [&](EventMouse*) { ++behind; };
+  dispatcher->addEventListenerWithFixedPriority(fallback, 1);
+
+  struct Case {
+    Vec2 at;
+    float backY, frontY;
+    int behind;
+  };
+  const Case cases[] = {
+      {Vec2(50, 50), -460, -500, 0},   // only the back list
+      {Vec2(150, 50), -460, -460, 0},  // the overlap: the front list takes it
+      {Vec2(250, 50), -460, -420, 0},  // only the front list
+      {Vec2(100, 300), -460, -420, 1},  // neither: it goes on behind them
+  };
+  for (const Case& c : cases) {
+    dispatcher->injectMouseScroll(c.at, -1);
+    frames();
+    EXPECT_FLOAT_EQ(list->getInnerContainerPositionY(), c.backY) << c.at.x << "," << c.at.y;
+    EXPECT_FLOAT_EQ(front->getInnerContainerPositionY(), c.frontY) << c.at.x << "," << c.at.y;
+    EXPECT_EQ(behind, c.behind) << c.at.x << "," << c.at.y;
+  }
+  // A disabled list lets the turn through, like a touch.
+  front->setEnabled(false);
+  dispatcher->injectMouseScroll(Vec2(250, 50), -1);
+  frames();
+  EXPECT_FLOAT_EQ(front->getInnerContainerPositionY(), -420);
+  EXPECT_EQ(behind, 2);
+  // A list taken out of the scene hears nothing more.
+  list->retain();
+  list->removeFromParentAndCleanup(false);
+  dispatcher->injectMouseScroll(Vec2(50, 50), -1);
+  frames();
+  EXPECT_FLOAT_EQ(list->getInnerContainerPositionY(), -460);
+  EXPECT_EQ(behind, 3);
+  list->release();
 }
 
 }  // namespace
