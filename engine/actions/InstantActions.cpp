@@ -4,14 +4,6 @@
 
 namespace qe {
 
-namespace {
-template <class T>
-T* autoreleased(T* action) {
-  action->autorelease();
-  return action;
-}
-}  // namespace
-
 CallFunc* CallFunc::create(std::function<void()> callback) {
   auto* a = new CallFunc();
   a->_callback = std::move(callback);

@@ -8,15 +8,6 @@
 
 namespace qe {
 
-namespace {
-template <class T>
-T* autoreleased(T* action) {
-  action->autorelease();
-  return action;
-}
-
-}  // namespace
-
 // ----- MoveBy / MoveTo --------------------------------------------------------------
 
 MoveBy* MoveBy::create(float duration, const Vec2& delta) {

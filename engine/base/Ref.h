@@ -35,6 +35,14 @@ class Ref {
   unsigned _referenceCount = 1;
 };
 
+// Hands object to the autorelease pool and returns it with its own type, for
+// factories: `return autoreleased(new MoveTo(...));`.
+template <class T>
+T* autoreleased(T* object) {
+  object->autorelease();
+  return object;
+}
+
 // The pool of objects whose release is deferred to the end of the frame.
 class AutoreleasePool {
  public:
