@@ -23,19 +23,21 @@ void BM_EngineTick500Nodes(benchmark::State& state) {
     h.scene()->addChild(n, i % 7);
     n->runAction(RepeatForever::create(Sequence::create(
         EaseSineInOut::create(MoveBy::create(0.5f + 0.001f * static_cast<float>(i), Vec2(20, 0))),
-        CallFunc::create([&callbacks] { ++callbacks; }),
-        MoveBy::create(0.5f, Vec2(-20, 0)))));
-    n->runAction(RepeatForever::create(Sequence::create(FadeTo::create(0.3f, 64), FadeTo::create(0.3f, 255))));
+        CallFunc::create([&callbacks] { ++callbacks; }), MoveBy::create(0.5f, Vec2(-20, 0)))));
+    n->runAction(RepeatForever::create(
+        Sequence::create(FadeTo::create(0.3f, 64), FadeTo::create(0.3f, 255))));
     n->runAction(RepeatForever::create(RotateBy::create(1.0f, 360.0f)));
   }
   Director* director = Director::getInstance();
-  for (auto _ : state) {
-    director->tick();
-  }
+  for (auto _ : state) { director->tick(); }
   benchmark::DoNotOptimize(callbacks);
   state.SetItemsProcessed(state.iterations() * count);
 }
 
-BENCHMARK(BM_EngineTick500Nodes)->Arg(500)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EngineTick500Nodes)
+    ->Arg(500)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -50,8 +50,11 @@ void BM_GameTicksAutoplay(benchmark::State& state) {
       h.step(1);
       pilot.update(game);
       const auto end = std::chrono::steady_clock::now();
-      if (i >= kWarmUp) micros[static_cast<std::size_t>(i - kWarmUp)] = std::chrono::duration<double, std::micro>(end - begin).count();
-      if (lastState == GameLayer::kStatePlaying && game->_gameState == GameLayer::kStateOver) ++runs;
+      if (i >= kWarmUp)
+        micros[static_cast<std::size_t>(i - kWarmUp)] =
+            std::chrono::duration<double, std::micro>(end - begin).count();
+      if (lastState == GameLayer::kStatePlaying && game->_gameState == GameLayer::kStateOver)
+        ++runs;
       lastState = game->_gameState;
     }
     rssEnd = residentKb();
@@ -68,6 +71,11 @@ void BM_GameTicksAutoplay(benchmark::State& state) {
   state.counters["runs_ended"] = runs;
 }
 
-BENCHMARK(BM_GameTicksAutoplay)->Arg(0)->Arg(1)->ArgName("extreme")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameTicksAutoplay)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("extreme")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

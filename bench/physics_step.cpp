@@ -82,6 +82,9 @@ void BM_PhysicsStep(benchmark::State& state) {
   EventDispatcher::getInstance()->reset();
   Director::getInstance()->purge();
 }
-BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PhysicsStep)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -29,18 +29,24 @@ using namespace qe;
 constexpr int kSprites = 300;
 
 bool loadRealSheets() {
-  if (!std::getenv("QUILLO_ASSET_DIR")) FileUtils::getInstance()->setAssetRoot(QUILLO_BINARY_DIR "/assets");
+  if (!std::getenv("QUILLO_ASSET_DIR"))
+    FileUtils::getInstance()->setAssetRoot(QUILLO_BINARY_DIR "/assets");
   FileUtils::getInstance()->addSearchPath("Images", true);
   bool ok = true;
   for (const char* sheet : {"fish", "backgrounds", "foregrounds"}) {
-    ok = ok && SpriteFrameCache::getInstance()->addSpriteFramesWithFile(std::string(sheet) + ".plist");
-    if (Texture* t = TextureCache::getInstance()->addImage(std::string(sheet) + ".png")) t->setAliasTexParameters();
+    ok = ok &&
+         SpriteFrameCache::getInstance()->addSpriteFramesWithFile(std::string(sheet) + ".plist");
+    if (Texture* t = TextureCache::getInstance()->addImage(std::string(sheet) + ".png"))
+      t->setAliasTexParameters();
   }
   return ok && SpriteFrameCache::getInstance()->findSpriteFrame("basebg.png");
 }
 
 void buildScene(Scene* scene) {
-  auto next = [](unsigned& seed) { seed = seed * 1103515245u + 12345u; return (seed >> 8) & 0xFFFF; };
+  auto next = [](unsigned& seed) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) & 0xFFFF;
+  };
   unsigned seed = 7;
   int made = 0;
   auto place = [&](Sprite* s, Node* parent) {
@@ -70,7 +76,8 @@ void buildScene(Scene* scene) {
     SpriteBatchNode* fore = SpriteBatchNode::create("foregrounds.png");
     for (int i = 0; i < 2; ++i) {
       Sprite* sand = Sprite::createWithSpriteFrameName("basesand.png");
-      sand->setPosition(sand->getContentSize().width * (0.5f + static_cast<float>(i)), sand->getContentSize().height / 2 - 40);
+      sand->setPosition(sand->getContentSize().width * (0.5f + static_cast<float>(i)),
+                        sand->getContentSize().height / 2 - 40);
       fore->addChild(sand, 8);
       ++made;
     }
@@ -86,8 +93,9 @@ void buildScene(Scene* scene) {
     for (int i = 1; i <= 6; ++i) foreNames.push_back("gamecoin_" + std::to_string(i) + ".png");
     for (int i = 1; i <= 7; ++i) foreNames.push_back("baseitem_" + std::to_string(i) + ".png");
     for (int i = 1; i <= 3; ++i) foreNames.push_back("basealga_" + std::to_string(i) + ".png");
-    for (const char* p : {"prop_baseskin_1.png", "prop_basefin_1.png", "prop_basehat.png", "prop_baseglasses.png",
-                          "prop_tophat.png", "prop_redskin_1.png", "prop_goldfin_1.png"}) {
+    for (const char* p :
+         {"prop_baseskin_1.png", "prop_basefin_1.png", "prop_basehat.png", "prop_baseglasses.png",
+          "prop_tophat.png", "prop_redskin_1.png", "prop_goldfin_1.png"}) {
       fishNames.push_back(p);
     }
     SpriteBatchNode* fish = SpriteBatchNode::create("fish.png");
@@ -95,7 +103,8 @@ void buildScene(Scene* scene) {
     while (made < kSprites) {
       bool fromFish = (i++ % 3) == 0;
       const auto& names = fromFish ? fishNames : foreNames;
-      place(Sprite::createWithSpriteFrameName(names[static_cast<std::size_t>(i) % names.size()]), fromFish ? static_cast<Node*>(fish) : fore);
+      place(Sprite::createWithSpriteFrameName(names[static_cast<std::size_t>(i) % names.size()]),
+            fromFish ? static_cast<Node*>(fish) : fore);
     }
     scene->addChild(fore, 4);
     scene->addChild(fish, 12);
@@ -105,7 +114,8 @@ void buildScene(Scene* scene) {
 void BM_SoftwareFrame300Sprites(benchmark::State& state) {
   test::Harness harness;
   if (!loadRealSheets()) {
-    state.SkipWithError("the generated sheets are missing (build the assets target, or set QUILLO_ASSET_DIR)");
+    state.SkipWithError(
+        "the generated sheets are missing (build the assets target, or set QUILLO_ASSET_DIR)");
     return;
   }
   buildScene(harness.scene());
@@ -126,6 +136,9 @@ void BM_SoftwareFrame300Sprites(benchmark::State& state) {
   SpriteFrameCache::getInstance()->removeSpriteFrames();
   TextureCache::getInstance()->removeAllTextures();
 }
-BENCHMARK(BM_SoftwareFrame300Sprites)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SoftwareFrame300Sprites)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

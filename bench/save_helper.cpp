@@ -39,7 +39,10 @@ void BM_VerifiedCoinRead(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(save->getNumberOfCoins());
   if (save->getNumberOfCoins() != 123456) state.SkipWithError("coin balance did not verify");
 }
-BENCHMARK(BM_VerifiedCoinRead)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_VerifiedCoinRead)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 void BM_HashedCoinWriteWithFlush(benchmark::State& state) {
   StoreFile file;
@@ -49,6 +52,9 @@ void BM_HashedCoinWriteWithFlush(benchmark::State& state) {
   for (auto _ : state) save->setNumberOfCoins(++coins);
   if (save->getNumberOfCoins() != coins) state.SkipWithError("coin balance did not verify");
 }
-BENCHMARK(BM_HashedCoinWriteWithFlush)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_HashedCoinWriteWithFlush)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

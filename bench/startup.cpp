@@ -53,6 +53,10 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
   state.counters["textures"] = static_cast<double>(textures);
   emptyCaches();
 }
-BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StartupToFirstFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

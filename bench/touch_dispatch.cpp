@@ -39,7 +39,8 @@ void BM_TouchDispatch(benchmark::State& state) {
         listener->setSwallowTouches(true);
         listener->onTouchBegan = [child](Touch* touch, Event*) {
           const Size& s = child->getContentSize();
-          return Rect(0, 0, s.width, s.height).containsPoint(child->convertToNodeSpace(touch->getLocation()));
+          return Rect(0, 0, s.width, s.height)
+              .containsPoint(child->convertToNodeSpace(touch->getLocation()));
         };
         listener->onTouchEnded = [](Touch*, Event*) {};
         dispatcher->addEventListenerWithSceneGraphPriority(listener, child);
@@ -57,6 +58,9 @@ void BM_TouchDispatch(benchmark::State& state) {
   dispatcher->reset();
   Director::getInstance()->purge();
 }
-BENCHMARK(BM_TouchDispatch)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TouchDispatch)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -27,7 +27,9 @@ constexpr float kTapY = 240.0f;
 constexpr float kRestartTapY = 120.0f;
 
 // The half width of a column piece's body and its centre's x.
-float pieceHalfWidth(const Column* column) { return 0.375f * column->_upperPiece->getContentSize().width; }
+float pieceHalfWidth(const Column* column) {
+  return 0.375f * column->_upperPiece->getContentSize().width;
+}
 float pieceCentreX(const Column* column) { return column->_upperPiece->getPositionX() + 1.0f; }
 
 // The first column whose pieces the fish has not cleared yet, or nullptr.
@@ -66,7 +68,8 @@ bool Autopilot::_shouldJump(GameLayer* game) const {
   // can be before a later tap lifts it.
   const float nextY = y + (vy + gravity * dt) * dt;
   const float target = targetY(game);
-  const float floor = target > 0.0f ? target - kHalfGap + kFishRadius + kBottomMargin : game->_visibleSize.height / 2.0f;
+  const float floor = target > 0.0f ? target - kHalfGap + kFishRadius + kBottomMargin
+                                    : game->_visibleSize.height / 2.0f;
   return nextY < floor;
 }
 
@@ -102,8 +105,7 @@ void Autopilot::update(GameLayer* game) {
         _tap(kTapX, kRestartTapY);
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

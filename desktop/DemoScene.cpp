@@ -30,7 +30,9 @@ Label* text(const std::string& s, float size) {
   return label;
 }
 
-Label* statusOf(Scene* scene) { return static_cast<Label*>(scene->getChildByName(DemoNames::status)); }
+Label* statusOf(Scene* scene) {
+  return static_cast<Label*>(scene->getChildByName(DemoNames::status));
+}
 
 void setStatus(Scene* scene, const std::string& s) {
   if (Label* label = statusOf(scene)) label->setString(s);
@@ -40,7 +42,8 @@ void setStatus(Scene* scene, const std::string& s) {
 
 Scene* createWidgetDemoScene() {
   auto* frames = SpriteFrameCache::getInstance();
-  for (const char* sheet : {"textures.plist", "daily.plist", "foregrounds.plist"}) frames->addSpriteFramesWithFile(sheet);
+  for (const char* sheet : {"textures.plist", "daily.plist", "foregrounds.plist"})
+    frames->addSpriteFramesWithFile(sheet);
 
   Scene* scene = Scene::create();
   const Size visible = Director::getInstance()->getVisibleSize();
@@ -56,8 +59,9 @@ Scene* createWidgetDemoScene() {
   scene->addChild(status);
 
   // Two buttons: play toggles the retry button between bright and dimmed.
-  Button* retry = Button::create("button_retry_mission_up.png", "button_retry_mission_down.png",
-                                 "button_retry_mission_disabled.png", Widget::TextureResType::PLIST);
+  Button* retry =
+      Button::create("button_retry_mission_up.png", "button_retry_mission_down.png",
+                     "button_retry_mission_disabled.png", Widget::TextureResType::PLIST);
   retry->setName(DemoNames::retryButton);
   retry->setPosition(Vec2(W * 0.5f, H - 130));
   scene->addChild(retry);
@@ -70,27 +74,31 @@ Scene* createWidgetDemoScene() {
   play->addTouchEventListener([scene, retry, plays](Ref*, Widget::TouchEventType type) mutable {
     if (type != Widget::TouchEventType::ENDED) return;
     retry->setBright(!retry->isBright());
-    setStatus(scene, "play " + std::to_string(++plays) + ": retry is " + (retry->isBright() ? "bright" : "dimmed"));
+    setStatus(scene, "play " + std::to_string(++plays) + ": retry is " +
+                         (retry->isBright() ? "bright" : "dimmed"));
   });
   retry->addTouchEventListener([scene, retries](Ref*, Widget::TouchEventType type) mutable {
-    if (type == Widget::TouchEventType::ENDED) setStatus(scene, "retry tapped " + std::to_string(++retries));
+    if (type == Widget::TouchEventType::ENDED)
+      setStatus(scene, "retry tapped " + std::to_string(++retries));
     if (type == Widget::TouchEventType::CANCELED) setStatus(scene, "retry released outside");
   });
 
   // A menu item that enables and disables the retry button.
-  auto* item = MenuItemSprite::create(Sprite::createWithSpriteFrameName("hud_btn_shop.png"),
-                                      Sprite::createWithSpriteFrameName("hud_btn_shop_h.png"), [scene, retry](Ref*) {
-                                        retry->setEnabled(!retry->isEnabled());
-                                        setStatus(scene, std::string("menu item: retry ") +
-                                                             (retry->isEnabled() ? "enabled" : "disabled"));
-                                      });
+  auto* item = MenuItemSprite::create(
+      Sprite::createWithSpriteFrameName("hud_btn_shop.png"),
+      Sprite::createWithSpriteFrameName("hud_btn_shop_h.png"), [scene, retry](Ref*) {
+        retry->setEnabled(!retry->isEnabled());
+        setStatus(scene,
+                  std::string("menu item: retry ") + (retry->isEnabled() ? "enabled" : "disabled"));
+      });
   item->setName(DemoNames::menuItem);
   item->setPosition(Vec2(W * 0.5f, H - 178));
   scene->addChild(Menu::create({item}), 1);
 
   // A list of rows inside a clipping rectangle; the frame shows the region.
   const Rect region(20, 24, W - 40, H - 240);
-  auto* frame = LayerColor::create(Color4B(90, 110, 150, 255), region.size.width + 4, region.size.height + 4);
+  auto* frame =
+      LayerColor::create(Color4B(90, 110, 150, 255), region.size.width + 4, region.size.height + 4);
   frame->setPosition(Vec2(region.origin.x - 2, region.origin.y - 2));
   scene->addChild(frame);
   auto* clip = ClippingRectangleNode::create(region);
@@ -120,7 +128,8 @@ Scene* createWidgetDemoScene() {
                                  Widget::TextureResType::PLIST);
     buy->setPosition(Vec2(region.size.width - 6 - buy->getContentSize().width * 0.5f, 18));
     buy->addTouchEventListener([scene, i](Ref*, Widget::TouchEventType type) {
-      if (type == Widget::TouchEventType::ENDED) setStatus(scene, "row " + std::to_string(i + 1) + " tapped");
+      if (type == Widget::TouchEventType::ENDED)
+        setStatus(scene, "row " + std::to_string(i + 1) + " tapped");
     });
     row->addChild(buy);
     list->pushBackCustomItem(row);

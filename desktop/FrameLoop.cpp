@@ -47,7 +47,8 @@ long long FrameLoop::run(long long maxTicks) {
       if (due > 0) _window.drawFrame();  // blocks for vsync when the renderer has it
     } catch (const std::exception& e) {
       // Nothing thrown inside a frame leaves the loop; the frame is lost.
-      qe::logOnce(qe::LogLevel::Error, std::string("FRAME: exception escaped a frame: ") + e.what());
+      qe::logOnce(qe::LogLevel::Error,
+                  std::string("FRAME: exception escaped a frame: ") + e.what());
     }
     if (due == 0) {
       // Ahead of the next tick: give the time back instead of spinning.

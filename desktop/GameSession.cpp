@@ -90,8 +90,9 @@ bool GameSession::beforeLaunch(std::string& error) {
   }
   if (seeded) qe::Random::seed(seed);
   // The clock at launch decides the seasonal presets: a replay starts at the recorded time.
-  _startTime = !_settings.replayFile.empty() && _recording.startTime != 0 ? _recording.startTime
-                                                                         : static_cast<std::int64_t>(qe::Clock::now());
+  _startTime = !_settings.replayFile.empty() && _recording.startTime != 0
+                   ? _recording.startTime
+                   : static_cast<std::int64_t>(qe::Clock::now());
   if (_settings.frameClock) {
     qe::Clock::setMillis(qe::Clock::millis());
     if (!_settings.replayFile.empty()) qe::Clock::setNow(static_cast<std::time_t>(_startTime));
@@ -115,7 +116,8 @@ void GameSession::afterLaunch() {
     autopilot.giveUpAtScore = _settings.autoplayGiveUpAtScore;
     _autopilot = std::make_unique<Autopilot>(autopilot);
   }
-  _hook = qe::Director::getInstance()->addFrameHook(qe::FramePhase::Render, [this](float) { _afterFrame(); });
+  _hook = qe::Director::getInstance()->addFrameHook(qe::FramePhase::Render,
+                                                    [this](float) { _afterFrame(); });
 }
 
 void GameSession::_afterFrame() {
@@ -158,7 +160,8 @@ std::string GameSession::stateJson() const {
   GameLayer* game = runningLayer();
   SaveHelper* save = SaveHelper::getInstance();
   std::string hits = "[";
-  for (std::size_t i = 0; i < _hitFrames.size(); ++i) hits += (i ? "," : "") + std::to_string(_hitFrames[i]);
+  for (std::size_t i = 0; i < _hitFrames.size(); ++i)
+    hits += (i ? "," : "") + std::to_string(_hitFrames[i]);
   hits += "]";
   std::string json = "{";
   json += "\"frame\":" + std::to_string(qe::Director::getInstance()->getTotalFrames());
@@ -188,7 +191,8 @@ int GameSession::finish(std::string& report) {
   if (_recorder) {
     _recorder->stop();
     _recording.endFrame = framesRun;
-    _recording.expected = {{"scoreText", scoreText}, {"coinsText", coinsText}, {"hits", _hitsText()}};
+    _recording.expected = {
+        {"scoreText", scoreText}, {"coinsText", coinsText}, {"hits", _hitsText()}};
     std::ofstream out(_settings.recordFile, std::ios::binary | std::ios::trunc);
     out << _recording.toText();
     if (!out) {
@@ -197,14 +201,15 @@ int GameSession::finish(std::string& report) {
     }
   }
   if (_replayer && framesRun != _recording.endFrame) {
-    report += "replay: stopped at frame " + std::to_string(framesRun) + " of " + std::to_string(_recording.endFrame) +
-              "; the result was not compared\n";
+    report += "replay: stopped at frame " + std::to_string(framesRun) + " of " +
+              std::to_string(_recording.endFrame) + "; the result was not compared\n";
   } else if (_replayer) {
     std::string differences;
     auto check = [&](const char* name, const std::string& actual) {
       const std::string* expected = _recording.expectedValue(name);
       if (expected && *expected != actual)
-        differences += std::string("  ") + name + ": recorded \"" + *expected + "\", replayed \"" + actual + "\"\n";
+        differences += std::string("  ") + name + ": recorded \"" + *expected + "\", replayed \"" +
+                       actual + "\"\n";
     };
     check("scoreText", scoreText);
     check("coinsText", coinsText);

@@ -27,10 +27,10 @@ class Autopilot;
 struct SessionSettings {
   bool autoplay = false;
   int autoplayGiveUpAtScore = 0;  // > 0: the autopilot lets runs end at this score
-  std::string recordFile;  // "" : no recording
-  std::string replayFile;  // "" : no replay
+  std::string recordFile;         // "" : no recording
+  std::string replayFile;         // "" : no replay
   bool dumpState = false;
-  bool hasSeed = false;    // a --seed was given
+  bool hasSeed = false;  // a --seed was given
   std::uint32_t seed = 0;
   // Frame-driven engine milliseconds (1000/60 per frame) instead of the wall
   // clock, so that timings inside the game follow frames only.
@@ -78,7 +78,7 @@ class GameSession {
   std::vector<std::uint64_t> _hitFrames;
   int _lastState = -1;
   int _hook = 0;
-  std::int64_t _startTime = 0;     // the clock at launch, seconds since the epoch
+  std::int64_t _startTime = 0;      // the clock at launch, seconds since the epoch
   std::int64_t _elapsedMillis = 0;  // frame milliseconds not yet counted into a fixed "now"
   double _millisCarry = 0.0;
 };

@@ -36,9 +36,11 @@ Vec2 InputMapper::windowToDesign(float x, float y) const {
   Director* director = Director::getInstance();
   const qe::Size frame = director->getFrameSize();
   // Window units -> frame pixels.
-  qe::Rect inWindow = _hasFrameRect ? _frameRect
-                                    : qe::Rect(0, 0, _windowWidth > 0 ? static_cast<float>(_windowWidth) : frame.width,
-                                               _windowHeight > 0 ? static_cast<float>(_windowHeight) : frame.height);
+  qe::Rect inWindow =
+      _hasFrameRect
+          ? _frameRect
+          : qe::Rect(0, 0, _windowWidth > 0 ? static_cast<float>(_windowWidth) : frame.width,
+                     _windowHeight > 0 ? static_cast<float>(_windowHeight) : frame.height);
   float px = (x - inWindow.origin.x) * frame.width / inWindow.size.width;
   float py = (y - inWindow.origin.y) * frame.height / inWindow.size.height;
   // Frame pixels -> the scene's design units through the director's viewport (y flips).
@@ -62,7 +64,8 @@ void InputMapper::enableGameControllers() {
   for (int i = 0; i < SDL_NumJoysticks(); ++i) {
     if (!SDL_IsGameController(i)) continue;
     if (SDL_GameController* controller = SDL_GameControllerOpen(i)) {
-      _controllers[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller))] = ControllerOwner(controller);
+      _controllers[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller))] =
+          ControllerOwner(controller);
     }
   }
 }
@@ -119,11 +122,13 @@ bool InputMapper::handleEvent(const SDL_Event& event) {
       }
       if (event.type == SDL_MOUSEMOTION) {
         if (!_mouseDown) return false;
-        _dispatcher->injectTouchMoved(0, windowToDesign(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
+        _dispatcher->injectTouchMoved(0, windowToDesign(static_cast<float>(event.motion.x),
+                                                        static_cast<float>(event.motion.y)));
         return true;
       }
       if (event.button.button != SDL_BUTTON_LEFT) return false;
-      Vec2 at = windowToDesign(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+      Vec2 at =
+          windowToDesign(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
       if (event.type == SDL_MOUSEBUTTONDOWN) {
         if (_mouseDown) return true;
         _mouseDown = true;
@@ -140,16 +145,19 @@ bool InputMapper::handleEvent(const SDL_Event& event) {
       float notches = event.wheel.preciseY;
       if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
       if (notches == 0.0f) return false;  // a sideways scroll: the lists only go up and down
-      _dispatcher->injectMouseScroll(
-          windowToDesign(static_cast<float>(event.wheel.mouseX), static_cast<float>(event.wheel.mouseY)), notches);
+      _dispatcher->injectMouseScroll(windowToDesign(static_cast<float>(event.wheel.mouseX),
+                                                    static_cast<float>(event.wheel.mouseY)),
+                                     notches);
       return true;
     }
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
       // Finger positions are fractions of the window.
-      float w = _windowWidth > 0 ? static_cast<float>(_windowWidth) : Director::getInstance()->getFrameSize().width;
-      float h = _windowHeight > 0 ? static_cast<float>(_windowHeight) : Director::getInstance()->getFrameSize().height;
+      float w = _windowWidth > 0 ? static_cast<float>(_windowWidth)
+                                 : Director::getInstance()->getFrameSize().width;
+      float h = _windowHeight > 0 ? static_cast<float>(_windowHeight)
+                                  : Director::getInstance()->getFrameSize().height;
       Vec2 at = windowToDesign(event.tfinger.x * w, event.tfinger.y * h);
       auto it = _fingers.find(event.tfinger.fingerId);
       if (event.type == SDL_FINGERDOWN) {
@@ -173,9 +181,7 @@ bool InputMapper::handleEvent(const SDL_Event& event) {
       switch (event.key.keysym.sym) {
         case SDLK_SPACE:
         case SDLK_UP:
-        case SDLK_w:
-          down ? _virtualDown(kKeySource) : _virtualUp(kKeySource);
-          return true;
+        case SDLK_w: down ? _virtualDown(kKeySource) : _virtualUp(kKeySource); return true;
         case SDLK_ESCAPE:
         case SDLK_BACKSPACE:
           if (event.key.repeat == 0) _backKey(down);
@@ -183,13 +189,13 @@ bool InputMapper::handleEvent(const SDL_Event& event) {
         case SDLK_t:
           if (down && event.key.repeat == 0) _threeFingerGesture();
           return true;
-        default:
-          return false;
+        default: return false;
       }
     }
     case SDL_CONTROLLERDEVICEADDED: {
       if (SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which)) {
-        _controllers[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller))] = ControllerOwner(controller);
+        _controllers[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller))] =
+            ControllerOwner(controller);
       }
       return true;
     }
@@ -205,15 +211,11 @@ bool InputMapper::handleEvent(const SDL_Event& event) {
           down ? _virtualDown(kControllerSource) : _virtualUp(kControllerSource);
           return true;
         case SDL_CONTROLLER_BUTTON_B:
-        case SDL_CONTROLLER_BUTTON_BACK:
-          _backKey(down);
-          return true;
-        default:
-          return false;
+        case SDL_CONTROLLER_BUTTON_BACK: _backKey(down); return true;
+        default: return false;
       }
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 

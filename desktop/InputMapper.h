@@ -25,7 +25,7 @@
 #include <map>
 #include <memory>
 
-#include "engine/base/Types.h"           // Required for: Vec2, Rect
+#include "engine/base/Types.h"             // Required for: Vec2, Rect
 #include "engine/input/EventDispatcher.h"  // Required for: EventDispatcher
 
 namespace desktop {
@@ -73,8 +73,8 @@ class InputMapper {
   bool _hasFrameRect = false;
   qe::Rect _frameRect;
   bool _mouseDown = false;
-  std::map<SDL_FingerID, int> _fingers;     // finger -> touch id
-  std::map<int, int> _virtualTouches;       // source (key or button) -> touch id
+  std::map<SDL_FingerID, int> _fingers;  // finger -> touch id
+  std::map<int, int> _virtualTouches;    // source (key or button) -> touch id
   std::map<SDL_JoystickID, ControllerOwner> _controllers;
 };
 

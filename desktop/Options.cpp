@@ -10,41 +10,61 @@ const std::vector<OptionSpec>& optionTable() {
   static const std::vector<OptionSpec> table = {
       {"--help", OptionKind::FLAG, "", "print this help and exit"},
       {"--version", OptionKind::FLAG, "", "print the version and exit"},
-      {"--headless", OptionKind::FLAG, "", "run without a window, sound or real time (as fast as possible)"},
-      {"--frames", OptionKind::INT, "N", "run N frames, then exit (with --headless; default 600)", 0, 1000000000},
-      {"--seed", OptionKind::INT, "S", "seed the shared random generator with S (default: from the clock)", 0,
-       4294967295LL},
+      {"--headless", OptionKind::FLAG, "",
+       "run without a window, sound or real time (as fast as possible)"},
+      {"--frames", OptionKind::INT, "N", "run N frames, then exit (with --headless; default 600)",
+       0, 1000000000},
+      {"--seed", OptionKind::INT, "S",
+       "seed the shared random generator with S (default: from the clock)", 0, 4294967295LL},
       {"--data-dir", OptionKind::STRING, "DIR",
-       "keep the saved game in DIR/quillo.db (default: $XDG_DATA_HOME/quillo or ~/.local/share/quillo)"},
-      {"--asset-dir", OptionKind::STRING, "DIR", "load art and sound from DIR (default: $QUILLO_ASSET_DIR or the build's)"},
-      {"--autoplay", OptionKind::FLAG, "", "let the autopilot play: it starts runs, jumps through the gaps and restarts"},
+       "keep the saved game in DIR/quillo.db (default: $XDG_DATA_HOME/quillo or "
+       "~/.local/share/quillo)"},
+      {"--asset-dir", OptionKind::STRING, "DIR",
+       "load art and sound from DIR (default: $QUILLO_ASSET_DIR or the build's)"},
+      {"--autoplay", OptionKind::FLAG, "",
+       "let the autopilot play: it starts runs, jumps through the gaps and restarts"},
       {"--autoplay-give-up", OptionKind::INT, "N",
-       "with --autoplay: stop jumping once a run scores N, so runs end and restart (default: never)", 1, 1000000},
-      {"--record", OptionKind::STRING, "FILE", "record the session's touches, seed and saved values into FILE"},
+       "with --autoplay: stop jumping once a run scores N, so runs end and restart (default: "
+       "never)",
+       1, 1000000},
+      {"--record", OptionKind::STRING, "FILE",
+       "record the session's touches, seed and saved values into FILE"},
       {"--replay", OptionKind::STRING, "FILE",
        "replay the session recorded in FILE on a memory store and check that it ends the same"},
       {"--dump-state", OptionKind::FLAG, "", "print the game's state as one JSON object at exit"},
       {"--screenshot", OptionKind::STRING, "FILE",
        "run the frames without a window (default 1), draw the last one into the PNG FILE and exit"},
-      {"--demo-widgets", OptionKind::FLAG, "", "show the widget demo scene instead of the game", 0, 0, true},
-      {"--open", OptionKind::STRING, "PANEL", "open a panel of the title screen at start: shop or coins", 0, 0, true},
+      {"--demo-widgets", OptionKind::FLAG, "", "show the widget demo scene instead of the game", 0,
+       0, true},
+      {"--open", OptionKind::STRING, "PANEL",
+       "open a panel of the title screen at start: shop or coins", 0, 0, true},
       {"--config-server", OptionKind::STRING, "URL",
-       "read the remote configuration and server time from URL (default: a built-in server on 127.0.0.1)"},
-      {"--config-file", OptionKind::STRING, "FILE", "the built-in configuration server answers with FILE, re-read on each request"},
+       "read the remote configuration and server time from URL (default: a built-in server on "
+       "127.0.0.1)"},
+      {"--config-file", OptionKind::STRING, "FILE",
+       "the built-in configuration server answers with FILE, re-read on each request"},
       {"--server-time", OptionKind::STRING, "T",
-       "server time of the built-in server: now, seconds since 1970, +/-N[s|m|h|d], YYYY-MM-DD[THH:MM:SS]"},
-      {"--serve-config", OptionKind::FLAG, "", "only run the configuration server on 127.0.0.1 (see --port) until Ctrl-C"},
+       "server time of the built-in server: now, seconds since 1970, +/-N[s|m|h|d], "
+       "YYYY-MM-DD[THH:MM:SS]"},
+      {"--serve-config", OptionKind::FLAG, "",
+       "only run the configuration server on 127.0.0.1 (see --port) until Ctrl-C"},
       {"--port", OptionKind::INT, "N", "port of --serve-config (default 8765)", 1, 65535},
       {"--offline", OptionKind::FLAG, "", "no network: every HTTP request fails"},
       {"--sdk-socket", OptionKind::STRING, "PATH",
-       "talk to a platform SDK on the Unix socket PATH (one JSON envelope per line) instead of the built-in one"},
-      {"--serve-sdk", OptionKind::STRING, "PATH", "only run the built-in platform SDK, listening on the Unix socket PATH"},
-      {"--sdk-config", OptionKind::STRING, "FILE", "settings of the built-in platform SDK, one 'key = value' per line"},
+       "talk to a platform SDK on the Unix socket PATH (one JSON envelope per line) instead of the "
+       "built-in one"},
+      {"--serve-sdk", OptionKind::STRING, "PATH",
+       "only run the built-in platform SDK, listening on the Unix socket PATH"},
+      {"--sdk-config", OptionKind::STRING, "FILE",
+       "settings of the built-in platform SDK, one 'key = value' per line"},
       {"--no-ads", OptionKind::FLAG, "", "the built-in platform SDK never allows ads"},
       {"--video-no-reward", OptionKind::FLAG, "", "rewarded videos close without paying"},
-      {"--banner", OptionKind::INT, "PX", "the built-in platform SDK shows a banner PX pixels high", 1, 1000},
-      {"--friends", OptionKind::STRING, "LIST", "friends' scores: name:score[:skinId[:leaderboard]],... ('' for none)"},
-      {"--bridge-log", OptionKind::STRING, "FILE", "append every bridge message to FILE ('-': standard error)"},
+      {"--banner", OptionKind::INT, "PX", "the built-in platform SDK shows a banner PX pixels high",
+       1, 1000},
+      {"--friends", OptionKind::STRING, "LIST",
+       "friends' scores: name:score[:skinId[:leaderboard]],... ('' for none)"},
+      {"--bridge-log", OptionKind::STRING, "FILE",
+       "append every bridge message to FILE ('-': standard error)"},
   };
   return table;
 }
@@ -104,7 +124,8 @@ bool Options::parse(int argc, const char* const* argv, std::string& error) {
         return false;
       }
       if (n < spec->min || n > spec->max) {
-        error = arg + ": out of range (" + std::to_string(spec->min) + " to " + std::to_string(spec->max) + "): " + value;
+        error = arg + ": out of range (" + std::to_string(spec->min) + " to " +
+                std::to_string(spec->max) + "): " + value;
         return false;
       }
     } else if (value.empty()) {

@@ -16,13 +16,13 @@ namespace desktop {
 enum class OptionKind { FLAG, INT, STRING };
 
 struct OptionSpec {
-  const char* name;       // with the dashes: "--frames"
+  const char* name;  // with the dashes: "--frames"
   OptionKind kind;
   const char* valueName;  // shown in --help ("N", "DIR"); "" for flags
   const char* help;
-  long long min = 0;      // INT only: accepted range
+  long long min = 0;  // INT only: accepted range
   long long max = 0;
-  bool hidden = false;    // accepted but left out of --help (developer aids)
+  bool hidden = false;  // accepted but left out of --help (developer aids)
 };
 
 // Every option the host knows, in --help order.

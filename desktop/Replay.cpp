@@ -31,7 +31,8 @@ const char* phaseName(TouchPhase phase) {
 }
 
 bool phaseFromName(const std::string& name, TouchPhase& phase) {
-  for (TouchPhase p : {TouchPhase::BEGAN, TouchPhase::MOVED, TouchPhase::ENDED, TouchPhase::CANCELLED}) {
+  for (TouchPhase p :
+       {TouchPhase::BEGAN, TouchPhase::MOVED, TouchPhase::ENDED, TouchPhase::CANCELLED}) {
     if (name == phaseName(p)) {
       phase = p;
       return true;
@@ -90,8 +91,8 @@ std::string Recording::toText() const {
   if (startTime != 0) out << "time " << startTime << '\n';
   for (const auto& [name, value] : saved) out << "saved " << name << ' ' << value << '\n';
   for (const RecordedTouch& t : touches)
-    out << "touch " << t.frame << ' ' << phaseName(t.phase) << ' ' << t.id << ' ' << floatText(t.x) << ' '
-        << floatText(t.y) << '\n';
+    out << "touch " << t.frame << ' ' << phaseName(t.phase) << ' ' << t.id << ' ' << floatText(t.x)
+        << ' ' << floatText(t.y) << '\n';
   out << "end " << endFrame << '\n';
   for (const auto& [name, value] : expected) out << "expect " << name << ' ' << value << '\n';
   return out.str();
@@ -117,7 +118,8 @@ bool Recording::parse(const std::string& text, Recording& out, std::string& erro
     words >> word;
     if (!sawMagic) {
       int version = 0;
-      if (word != kMagic || !(words >> version)) return fail("not a quillo replay (expected \"quillo-replay 1\")");
+      if (word != kMagic || !(words >> version))
+        return fail("not a quillo replay (expected \"quillo-replay 1\")");
       if (version != kVersion) return fail("unsupported replay version " + std::to_string(version));
       sawMagic = true;
       continue;
@@ -125,12 +127,14 @@ bool Recording::parse(const std::string& text, Recording& out, std::string& erro
     if (word == "seed") {
       std::string value;
       std::uint64_t seed = 0;
-      if (!(words >> value) || !parseUnsigned(value, seed) || seed > 0xFFFFFFFFull) return fail("bad seed");
+      if (!(words >> value) || !parseUnsigned(value, seed) || seed > 0xFFFFFFFFull)
+        return fail("bad seed");
       out.seed = static_cast<std::uint32_t>(seed);
     } else if (word == "time") {
       std::string value;
       std::uint64_t time = 0;
-      if (!(words >> value) || !parseUnsigned(value, time) || time > 0x7FFFFFFFFFFFull) return fail("bad time");
+      if (!(words >> value) || !parseUnsigned(value, time) || time > 0x7FFFFFFFFFFFull)
+        return fail("bad time");
       out.startTime = static_cast<std::int64_t>(time);
     } else if (word == "saved" || word == "expect") {
       std::string name;
@@ -139,10 +143,12 @@ bool Recording::parse(const std::string& text, Recording& out, std::string& erro
     } else if (word == "touch") {
       std::string frame, phase, id, x, y, extra;
       RecordedTouch t;
-      if (!(words >> frame >> phase >> id >> x >> y) || (words >> extra) || !parseUnsigned(frame, t.frame) ||
-          !phaseFromName(phase, t.phase) || !parseInt(id, t.id) || !parseFloat(x, t.x) || !parseFloat(y, t.y))
+      if (!(words >> frame >> phase >> id >> x >> y) || (words >> extra) ||
+          !parseUnsigned(frame, t.frame) || !phaseFromName(phase, t.phase) || !parseInt(id, t.id) ||
+          !parseFloat(x, t.x) || !parseFloat(y, t.y))
         return fail("bad touch (expected: touch FRAME began|moved|ended|cancelled ID X Y)");
-      if (!out.touches.empty() && t.frame < out.touches.back().frame) return fail("touches out of frame order");
+      if (!out.touches.empty() && t.frame < out.touches.back().frame)
+        return fail("touches out of frame order");
       out.touches.push_back(t);
     } else if (word == "end") {
       std::string frame;
@@ -198,18 +204,30 @@ void applySavedValues(const std::vector<std::pair<std::string, std::string>>& sa
   for (const auto& [name, value] : saved) {
     int n = 0;
     const bool isInt = parseInt(value, n);
-    if (name == "coins" && isInt) save->setNumberOfCoins(n);
-    else if (name == "bestScore" && isInt) save->setBestScore(n);
-    else if (name == "extremeBestScore" && isInt) save->setBestExtremeScore(n);
-    else if (name == "difficulty" && isInt) store.setIntegerForKey("difficulty", n);
-    else if (name == "is8BitEnabled" && isInt) store.setBoolForKey("is8BitEnabled", n != 0);
-    else if (name == "fishLevel" && isInt) store.setIntegerForKey("fishLevel", n);
-    else if (name == "hat") save->setStringForHat(value);
-    else if (name == "glasses") save->setStringForGlasses(value);
-    else if (name == "fin") save->setStringForFin(value);
-    else if (name == "skin") save->setStringForSkin(value);
-    else if (name == "bg") save->setStringForBg(value);
-    else if (name == "fg") save->setStringForFg(value);
+    if (name == "coins" && isInt)
+      save->setNumberOfCoins(n);
+    else if (name == "bestScore" && isInt)
+      save->setBestScore(n);
+    else if (name == "extremeBestScore" && isInt)
+      save->setBestExtremeScore(n);
+    else if (name == "difficulty" && isInt)
+      store.setIntegerForKey("difficulty", n);
+    else if (name == "is8BitEnabled" && isInt)
+      store.setBoolForKey("is8BitEnabled", n != 0);
+    else if (name == "fishLevel" && isInt)
+      store.setIntegerForKey("fishLevel", n);
+    else if (name == "hat")
+      save->setStringForHat(value);
+    else if (name == "glasses")
+      save->setStringForGlasses(value);
+    else if (name == "fin")
+      save->setStringForFin(value);
+    else if (name == "skin")
+      save->setStringForSkin(value);
+    else if (name == "bg")
+      save->setStringForBg(value);
+    else if (name == "fg")
+      save->setStringForFg(value);
   }
   store.flush();
 }
@@ -234,7 +252,8 @@ void Recorder::start() {
   _listener->onTouchCancelled = [this](qe::Touch* touch, qe::Event*) {
     _add(TouchPhase::CANCELLED, touch->getID(), touch->getLocation().x, touch->getLocation().y);
   };
-  qe::EventDispatcher::getInstance()->addEventListenerWithFixedPriority(_listener, kRecorderPriority);
+  qe::EventDispatcher::getInstance()->addEventListenerWithFixedPriority(_listener,
+                                                                        kRecorderPriority);
 }
 
 void Recorder::stop() {
@@ -262,8 +281,9 @@ void Replayer::start() {
   qe::Director* director = qe::Director::getInstance();
   _injectFor(director->getTotalFrames());
   // After a frame's updates the next frame's number is getTotalFrames() + 1.
-  _hook = director->addFrameHook(qe::FramePhase::Render,
-                                 [this](float) { _injectFor(qe::Director::getInstance()->getTotalFrames() + 1); });
+  _hook = director->addFrameHook(qe::FramePhase::Render, [this](float) {
+    _injectFor(qe::Director::getInstance()->getTotalFrames() + 1);
+  });
 }
 
 void Replayer::stop() {

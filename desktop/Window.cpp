@@ -17,8 +17,8 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config) {
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
   if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  w->_window.reset(SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    config.width, config.height, flags));
+  w->_window.reset(SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                    SDL_WINDOWPOS_CENTERED, config.width, config.height, flags));
   if (!w->_window) {
     QE_LOGE("WINDOW: cannot open a window: %s", SDL_GetError());
     return nullptr;
@@ -38,9 +38,11 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config) {
   }
   w->_frameWidth = dw > 0 ? dw : config.width;
   w->_frameHeight = dh > 0 ? dh : config.height;
-  w->_renderer = qe::SdlRenderer::createForWindow(w->_window.get(), w->_frameWidth, w->_frameHeight, config.vsync);
+  w->_renderer = qe::SdlRenderer::createForWindow(w->_window.get(), w->_frameWidth, w->_frameHeight,
+                                                  config.vsync);
   if (!w->_renderer) return nullptr;
-  QE_LOGI("WINDOW: %dx%d frame, %s renderer", w->_frameWidth, w->_frameHeight, w->_renderer->name());
+  QE_LOGI("WINDOW: %dx%d frame, %s renderer", w->_frameWidth, w->_frameHeight,
+          w->_renderer->name());
   return w;
 }
 
@@ -83,27 +85,16 @@ void Window::_setBackground(bool background) {
 
 void Window::handleEvent(const SDL_Event& event) {
   switch (event.type) {
-    case SDL_QUIT:
-      _quit = true;
-      break;
+    case SDL_QUIT: _quit = true; break;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
-        case SDL_WINDOWEVENT_MINIMIZED:
-          _minimised = true;
-          break;
+        case SDL_WINDOWEVENT_MINIMIZED: _minimised = true; break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_SHOWN:
-          _minimised = false;
-          break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-          _focused = false;
-          break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-          _focused = true;
-          break;
-        default:
-          break;
+        case SDL_WINDOWEVENT_SHOWN: _minimised = false; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: _focused = false; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: _focused = true; break;
+        default: break;
       }
       _setBackground(_minimised || !_focused);
       break;
@@ -120,8 +111,7 @@ void Window::handleEvent(const SDL_Event& event) {
         QE_LOGI("WINDOW: sound %s", audio->isMuted() ? "muted" : "on");
       }
       break;
-    default:
-      break;
+    default: break;
   }
   // Callbacks may add or remove callbacks: walk a copy.
   std::vector<Callback> callbacks = _callbacks;
@@ -137,7 +127,8 @@ void Window::drawFrame() {
 
 void Window::toggleFullscreen() {
   _fullscreen = !_fullscreen;
-  if (SDL_SetWindowFullscreen(_window.get(), _fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+  if (SDL_SetWindowFullscreen(_window.get(), _fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) !=
+      0) {
     QE_LOGW("WINDOW: cannot change full screen: %s", SDL_GetError());
     _fullscreen = !_fullscreen;
   }

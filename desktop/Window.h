@@ -27,7 +27,7 @@ namespace desktop {
 
 struct WindowConfig {
   std::string title = "Quillo";
-  int width = 640;   // window size in screen coordinates
+  int width = 640;  // window size in screen coordinates
   int height = 960;
   bool vsync = true;
   bool fullscreen = false;

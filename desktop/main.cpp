@@ -34,8 +34,10 @@ constexpr long long kDefaultFrames = 600;
 // --data-dir, else $XDG_DATA_HOME/quillo, else ~/.local/share/quillo ("" when none can be named).
 std::string dataDirectory(const desktop::Options& options) {
   if (options.has("--data-dir")) return options.getString("--data-dir");
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/quillo";
-  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/quillo";
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    return std::string(xdg) + "/quillo";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::string(home) + "/.local/share/quillo";
   return std::string();
 }
 
@@ -66,7 +68,8 @@ PlatformHost* gPlatform = nullptr;
 
 int runHeadless(long long frames) {
   qe::Director* director = qe::Director::getInstance();
-  for (long long i = 0; i < frames && !(gPlatform && gPlatform->quitRequested()); ++i) director->tick();
+  for (long long i = 0; i < frames && !(gPlatform && gPlatform->quitRequested()); ++i)
+    director->tick();
   return 0;
 }
 
@@ -76,7 +79,8 @@ constexpr float kDefaultFrameHeight = 960.0f;
 
 int runWindowed(long long frames) {
   if (desktop::runInWindow(frames)) return 0;
-  std::fprintf(stderr, "quillo: no window could open (no display?); try --headless or --screenshot FILE\n");
+  std::fprintf(stderr,
+               "quillo: no window could open (no display?); try --headless or --screenshot FILE\n");
   return 1;
 }
 
@@ -116,7 +120,9 @@ int main(int argc, char** argv) {
 
   const std::string screenshot = options.getString("--screenshot");
   const bool headless = options.has("--headless") || !screenshot.empty();
-  long long frames = options.getInt("--frames", !screenshot.empty() ? 1 : headless ? kDefaultFrames : -1);
+  long long frames = options.getInt("--frames", !screenshot.empty() ? 1
+                                                : headless          ? kDefaultFrames
+                                                                    : -1);
   qe::Director::getInstance()->setFrameSize(kDefaultFrameWidth, kDefaultFrameHeight);
   qe::AudioEngine::setInstance(qe::AudioEngine::createDefault(headless));
 
@@ -126,7 +132,9 @@ int main(int argc, char** argv) {
     director->setDesignResolutionSize(320.0f, 480.0f, qe::ResolutionPolicy::FIXED_WIDTH);
     director->setContentScaleFactor(0.5f);
     director->runWithScene(desktop::createWidgetDemoScene());
-    int status = !screenshot.empty() ? runScreenshot(frames, screenshot) : headless ? runHeadless(frames) : runWindowed(frames);
+    int status = !screenshot.empty() ? runScreenshot(frames, screenshot)
+                 : headless          ? runHeadless(frames)
+                                     : runWindowed(frames);
     director->purge();
     qe::Store::close();
     return status;
@@ -172,12 +180,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quillo: --open: shop or coins, not %s\n", panel.c_str());
         status = 2;
       } else if (game && game->_logo) {
-        if (panel == "shop") game->_logo->didTapShop(); else game->_logo->didTapFreeCoins();
+        if (panel == "shop")
+          game->_logo->didTapShop();
+        else
+          game->_logo->didTapFreeCoins();
       }
     }
     qe::Director* director = qe::Director::getInstance();
     if (status == 0) {
-      status = !screenshot.empty() ? runScreenshot(frames, screenshot) : headless ? runHeadless(frames) : runWindowed(frames);
+      status = !screenshot.empty() ? runScreenshot(frames, screenshot)
+               : headless          ? runHeadless(frames)
+                                   : runWindowed(frames);
     }
     std::string report;
     const int sessionStatus = session.finish(report);

@@ -54,8 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string text(reinterpret_cast<const char*>(data), size);
   // Keep a few one-shot entries waiting, as unanswered polls would.
   auto* bridge = qe::MessageBridge::getInstance();
-  if (bridge->callbackCount("canShowAdsCallback") < 2) setup.helper.canShowAds(readLikeTheGame, nullptr);
-  if (bridge->callbackCount("getFriendsScoreCallback") < 1) setup.helper.getFriendsScoreAndNames(0, readLikeTheGame, nullptr);
+  if (bridge->callbackCount("canShowAdsCallback") < 2)
+    setup.helper.canShowAds(readLikeTheGame, nullptr);
+  if (bridge->callbackCount("getFriendsScoreCallback") < 1)
+    setup.helper.getFriendsScoreAndNames(0, readLikeTheGame, nullptr);
   bridge->receive(text);
   setup.sdk.onEnvelope(text);
   setup.sdk.update(0.5f);

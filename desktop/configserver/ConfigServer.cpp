@@ -44,8 +44,8 @@ std::string ConfigServer::configBody() const {
   if (_settings.configFile.empty()) return kDefaultConfig;
   std::ifstream in(_settings.configFile, std::ios::binary);
   if (!in) {
-    qe::logOnce(qe::LogLevel::Warn,
-                "CONFIGSERVER: cannot read " + _settings.configFile + "; serving the default configuration");
+    qe::logOnce(qe::LogLevel::Warn, "CONFIGSERVER: cannot read " + _settings.configFile +
+                                        "; serving the default configuration");
     return kDefaultConfig;
   }
   std::ostringstream body;
@@ -53,10 +53,13 @@ std::string ConfigServer::configBody() const {
   return body.str();
 }
 
-std::string ConfigServer::timestampBody() const { return std::to_string(static_cast<long long>(_settings.time.now())); }
+std::string ConfigServer::timestampBody() const {
+  return std::to_string(static_cast<long long>(_settings.time.now()));
+}
 
 bool ConfigServer::_bind(const std::string& host, int port) {
-  _port = port == 0 ? _server->bind_to_any_port(host.c_str()) : (_server->bind_to_port(host.c_str(), port) ? port : -1);
+  _port = port == 0 ? _server->bind_to_any_port(host.c_str())
+                    : (_server->bind_to_port(host.c_str(), port) ? port : -1);
   if (_port <= 0) {
     QE_LOGE("CONFIGSERVER: cannot listen on %s:%d", host.c_str(), port);
     _port = -1;
@@ -77,7 +80,8 @@ int ConfigServer::start(const std::string& host, int port) {
 
 bool ConfigServer::run(const std::string& host, int port) {
   if (!_bind(host, port)) return false;
-  QE_LOGI("CONFIGSERVER: serving %s and %s on http://%s:%d", kConfigPath, kTimestampPath, host.c_str(), _port);
+  QE_LOGI("CONFIGSERVER: serving %s and %s on http://%s:%d", kConfigPath, kTimestampPath,
+          host.c_str(), _port);
   return _server->listen_after_bind();
 }
 
@@ -86,4 +90,6 @@ void ConfigServer::stop() {
   if (_thread.joinable()) _thread.join();
 }
 
-std::string ConfigServer::baseUrl() const { return "http://" + _host + ":" + std::to_string(_port); }
+std::string ConfigServer::baseUrl() const {
+  return "http://" + _host + ":" + std::to_string(_port);
+}

@@ -22,7 +22,8 @@ class ConfigServer {
  public:
   static constexpr const char* kConfigPath = "/product/QL/config.php";
   static constexpr const char* kTimestampPath = "/product/generic/timestamp.php";
-  static constexpr const char* kDefaultConfig = "{\"status\":\"OK\",\"pre_loading_delay\":0,\"post_loading_delay\":0}";
+  static constexpr const char* kDefaultConfig =
+      "{\"status\":\"OK\",\"pre_loading_delay\":0,\"post_loading_delay\":0}";
 
   struct Settings {
     std::string configFile;  // "" serves kDefaultConfig

@@ -39,14 +39,27 @@ bool ServerTime::parse(const std::string& text, ServerTime& out, std::string* er
     std::size_t end = text.size();
     long long unit = 1;
     switch (text.back()) {
-      case 's': unit = 1; --end; break;
-      case 'm': unit = 60; --end; break;
-      case 'h': unit = 3600; --end; break;
-      case 'd': unit = 86400; --end; break;
+      case 's':
+        unit = 1;
+        --end;
+        break;
+      case 'm':
+        unit = 60;
+        --end;
+        break;
+      case 'h':
+        unit = 3600;
+        --end;
+        break;
+      case 'd':
+        unit = 86400;
+        --end;
+        break;
       default: break;
     }
     long long n = 0;
-    if (!toNumber(text, 1, end, n)) return fail("an offset is a sign, digits and an optional unit s, m, h or d");
+    if (!toNumber(text, 1, end, n))
+      return fail("an offset is a sign, digits and an optional unit s, m, h or d");
     out = offset(static_cast<std::time_t>((text[0] == '-' ? -n : n) * unit));
     return true;
   }
@@ -57,10 +70,13 @@ bool ServerTime::parse(const std::string& text, ServerTime& out, std::string* er
   }
   int y = 0, mo = 0, d = 0, h = 12, mi = 0, s = 0;
   char tail = 0;
-  bool dateOnly = text.size() == 10 && std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &mo, &d, &tail) == 3;
-  bool dateTime = !dateOnly && text.size() == 19 &&
-                  std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) == 6;
-  if (!dateOnly && !dateTime) return fail("expected now, seconds, +/-offset, YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS");
+  bool dateOnly =
+      text.size() == 10 && std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &mo, &d, &tail) == 3;
+  bool dateTime =
+      !dateOnly && text.size() == 19 &&
+      std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) == 6;
+  if (!dateOnly && !dateTime)
+    return fail("expected now, seconds, +/-offset, YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS");
   if (y < 1970 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60)
     return fail("date or time out of range");
   out = fixed(qe::Clock::makeLocalTime(y, mo, d, h, mi, s));

@@ -22,7 +22,8 @@ namespace {
 
 constexpr int kDefaultConfigPort = 8765;
 
-bool configServerSettings(const desktop::Options& options, ConfigServer::Settings& out, std::string& error) {
+bool configServerSettings(const desktop::Options& options, ConfigServer::Settings& out,
+                          std::string& error) {
   out.configFile = options.getString("--config-file");
   if (options.has("--server-time")) {
     std::string why;
@@ -48,16 +49,19 @@ void blockStopSignals(sigset_t& set) {
 PlatformHost::PlatformHost() = default;
 PlatformHost::~PlatformHost() { stop(); }
 
-bool PlatformHost::readSdkSettings(const desktop::Options& options, SdkSettings& out, std::string& error) {
+bool PlatformHost::readSdkSettings(const desktop::Options& options, SdkSettings& out,
+                                   std::string& error) {
   SdkSettings s;
-  if (options.has("--sdk-config") && !s.loadFile(options.getString("--sdk-config"), error)) return false;
+  if (options.has("--sdk-config") && !s.loadFile(options.getString("--sdk-config"), error))
+    return false;
   if (options.has("--no-ads")) s.adsAllowed = false;
   if (options.has("--video-no-reward")) s.videoPays = false;
   if (options.has("--banner")) {
     s.banner = true;
     s.bannerHeight = static_cast<float>(options.getInt("--banner"));
   }
-  if (options.has("--friends") && !SdkSettings::parseFriends(options.getString("--friends"), s.friends, error)) {
+  if (options.has("--friends") &&
+      !SdkSettings::parseFriends(options.getString("--friends"), s.friends, error)) {
     error = "--friends: " + error;
     return false;
   }
@@ -65,7 +69,8 @@ bool PlatformHost::readSdkSettings(const desktop::Options& options, SdkSettings&
   return true;
 }
 
-bool PlatformHost::start(const desktop::Options& options, const std::string& dataDir, std::string& error) {
+bool PlatformHost::start(const desktop::Options& options, const std::string& dataDir,
+                         std::string& error) {
   _started = true;  // stop() undoes whatever part of the start happened
   // HTTP and the configuration server.
   if (options.has("--offline")) qe::HttpClient::getInstance()->setBackend(nullptr);
@@ -99,13 +104,15 @@ bool PlatformHost::start(const desktop::Options& options, const std::string& dat
       return false;
     }
     bridge->setEnvelopeTap([log = _bridgeLog](bool outgoing, const std::string& text) {
-      std::fprintf(log, "%6llu %s %s\n", static_cast<unsigned long long>(qe::Director::getInstance()->getTotalFrames()),
+      std::fprintf(log, "%6llu %s %s\n",
+                   static_cast<unsigned long long>(qe::Director::getInstance()->getTotalFrames()),
                    outgoing ? "game->sdk" : "sdk->game", text.c_str());
       std::fflush(log);
     });
   }
   if (options.has("--sdk-socket")) {
-    bridge->setTransport(std::make_unique<qe::SocketBridgeTransport>(options.getString("--sdk-socket")));
+    bridge->setTransport(
+        std::make_unique<qe::SocketBridgeTransport>(options.getString("--sdk-socket")));
     return true;
   }
   SdkSettings settings;

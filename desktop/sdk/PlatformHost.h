@@ -17,7 +17,7 @@
 #include <string>
 
 #include "desktop/sdk/SdkSettings.h"  // Required for: SdkSettings
-#include "engine/base/Ref.h"             // Required for: qe::RefPtr (the overlay)
+#include "engine/base/Ref.h"          // Required for: qe::RefPtr (the overlay)
 
 namespace desktop {
 class Options;
@@ -46,7 +46,8 @@ class PlatformHost {
   const std::string& configServerUrl() const { return _configUrl; }
 
   // The SDK stand-in's settings as the options give them (file, then flags).
-  static bool readSdkSettings(const desktop::Options& options, SdkSettings& out, std::string& error);
+  static bool readSdkSettings(const desktop::Options& options, SdkSettings& out,
+                              std::string& error);
   // quillo --serve-config [--port N]: serves until SIGINT/SIGTERM; the exit status.
   static int serveConfig(const desktop::Options& options);
   // quillo --serve-sdk PATH: the stand-in behind a socket until SIGINT/SIGTERM.

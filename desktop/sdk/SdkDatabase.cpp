@@ -16,7 +16,8 @@ using Statement = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 Statement prepare(sqlite3* db, const char* sql) {
   sqlite3_stmt* s = nullptr;
   if (!db || sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) {
-    qe::logOnce(qe::LogLevel::Warn, std::string("SDK: database statement failed: ") + (db ? sqlite3_errmsg(db) : "no database"));
+    qe::logOnce(qe::LogLevel::Warn, std::string("SDK: database statement failed: ") +
+                                        (db ? sqlite3_errmsg(db) : "no database"));
     sqlite3_finalize(s);
     return nullptr;
   }
@@ -29,14 +30,18 @@ void bindText(sqlite3_stmt* s, int i, const std::string& v) {
 
 std::string columnText(sqlite3_stmt* s, int i) {
   const unsigned char* t = sqlite3_column_text(s, i);
-  return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(s, i)))
+  return t ? std::string(reinterpret_cast<const char*>(t),
+                         static_cast<std::size_t>(sqlite3_column_bytes(s, i)))
            : std::string();
 }
 
 const char* const kSchema =
-    "CREATE TABLE IF NOT EXISTS best_scores(leaderboard INTEGER PRIMARY KEY, score INTEGER NOT NULL, context TEXT NOT NULL);"
-    "CREATE TABLE IF NOT EXISTS friends(leaderboard INTEGER NOT NULL, name TEXT NOT NULL, score INTEGER NOT NULL, skin TEXT NOT NULL);"
-    "CREATE TABLE IF NOT EXISTS notifications(id INTEGER PRIMARY KEY AUTOINCREMENT, text TEXT NOT NULL, fire_time INTEGER NOT NULL, tag TEXT NOT NULL, extra TEXT NOT NULL);";
+    "CREATE TABLE IF NOT EXISTS best_scores(leaderboard INTEGER PRIMARY KEY, score INTEGER NOT "
+    "NULL, context TEXT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS friends(leaderboard INTEGER NOT NULL, name TEXT NOT NULL, score "
+    "INTEGER NOT NULL, skin TEXT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS notifications(id INTEGER PRIMARY KEY AUTOINCREMENT, text TEXT NOT "
+    "NULL, fire_time INTEGER NOT NULL, tag TEXT NOT NULL, extra TEXT NOT NULL);";
 
 }  // namespace
 
@@ -45,12 +50,14 @@ void SdkDatabase::Closer::operator()(sqlite3* db) const { sqlite3_close(db); }
 SdkDatabase::SdkDatabase(const std::string& path) {
   auto open = [this](const std::string& p) {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(p.empty() ? ":memory:" : p.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(p.empty() ? ":memory:" : p.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     _db.reset(db);
     return rc == SQLITE_OK && _exec("PRAGMA journal_mode=WAL;") && _exec(kSchema);
   };
   if (!open(path)) {
-    qe::logOnce(qe::LogLevel::Warn, "SDK: cannot use " + path + "; leaderboards and notifications live in memory");
+    qe::logOnce(qe::LogLevel::Warn,
+                "SDK: cannot use " + path + "; leaderboards and notifications live in memory");
     if (!open("")) _db.reset();
   }
 }
@@ -68,10 +75,11 @@ bool SdkDatabase::_exec(const char* sql) const {
 }
 
 void SdkDatabase::submitScore(int leaderboard, std::int64_t score, std::uint64_t context) {
-  Statement s = prepare(_db.get(),
-                        "INSERT INTO best_scores(leaderboard, score, context) VALUES(?1, ?2, ?3) "
-                        "ON CONFLICT(leaderboard) DO UPDATE SET score = excluded.score, context = excluded.context "
-                        "WHERE excluded.score > best_scores.score");
+  Statement s = prepare(
+      _db.get(),
+      "INSERT INTO best_scores(leaderboard, score, context) VALUES(?1, ?2, ?3) "
+      "ON CONFLICT(leaderboard) DO UPDATE SET score = excluded.score, context = excluded.context "
+      "WHERE excluded.score > best_scores.score");
   if (!s) return;
   sqlite3_bind_int(s.get(), 1, leaderboard);
   sqlite3_bind_int64(s.get(), 2, score);
@@ -93,7 +101,8 @@ std::optional<SdkDatabase::Score> SdkDatabase::bestScore(int leaderboard) const 
 void SdkDatabase::setFriends(const std::vector<SdkFriend>& friends) {
   _exec("BEGIN; DELETE FROM friends;");
   for (const SdkFriend& f : friends) {
-    Statement s = prepare(_db.get(), "INSERT INTO friends(leaderboard, name, score, skin) VALUES(?1, ?2, ?3, ?4)");
+    Statement s = prepare(
+        _db.get(), "INSERT INTO friends(leaderboard, name, score, skin) VALUES(?1, ?2, ?3, ?4)");
     if (!s) break;
     sqlite3_bind_int(s.get(), 1, f.leaderboard);
     bindText(s.get(), 2, f.name);
@@ -106,7 +115,9 @@ void SdkDatabase::setFriends(const std::vector<SdkFriend>& friends) {
 
 std::vector<SdkFriend> SdkDatabase::friends(int leaderboard) const {
   std::vector<SdkFriend> out;
-  Statement s = prepare(_db.get(), "SELECT name, score, skin FROM friends WHERE leaderboard = ?1 ORDER BY score DESC, rowid");
+  Statement s = prepare(
+      _db.get(),
+      "SELECT name, score, skin FROM friends WHERE leaderboard = ?1 ORDER BY score DESC, rowid");
   if (!s) return out;
   sqlite3_bind_int(s.get(), 1, leaderboard);
   while (sqlite3_step(s.get()) == SQLITE_ROW) {
@@ -120,9 +131,10 @@ std::vector<SdkFriend> SdkDatabase::friends(int leaderboard) const {
   return out;
 }
 
-void SdkDatabase::scheduleNotification(const std::string& text, std::time_t fireTime, const std::string& tag,
-                                       const std::string& extra) {
-  Statement s = prepare(_db.get(), "INSERT INTO notifications(text, fire_time, tag, extra) VALUES(?1, ?2, ?3, ?4)");
+void SdkDatabase::scheduleNotification(const std::string& text, std::time_t fireTime,
+                                       const std::string& tag, const std::string& extra) {
+  Statement s = prepare(
+      _db.get(), "INSERT INTO notifications(text, fire_time, tag, extra) VALUES(?1, ?2, ?3, ?4)");
   if (!s) return;
   bindText(s.get(), 1, text);
   sqlite3_bind_int64(s.get(), 2, static_cast<sqlite3_int64>(fireTime));
@@ -140,7 +152,9 @@ void SdkDatabase::unscheduleNotifications(const std::string& tag) {
 
 std::vector<SdkDatabase::Notification> SdkDatabase::scheduledNotifications() const {
   std::vector<Notification> out;
-  Statement s = prepare(_db.get(), "SELECT id, text, fire_time, tag, extra FROM notifications ORDER BY fire_time, id");
+  Statement s =
+      prepare(_db.get(),
+              "SELECT id, text, fire_time, tag, extra FROM notifications ORDER BY fire_time, id");
   if (!s) return out;
   while (sqlite3_step(s.get()) == SQLITE_ROW) {
     Notification n;

@@ -34,8 +34,8 @@ qe::LayerColor* SdkOverlay::_box(const qe::Color4B& color) {
 }
 
 qe::Label* SdkOverlay::_text(float size) {
-  qe::Label* label = qe::Label::createWithTTF("", kFont, size, qe::Size::ZERO, qe::TextHAlignment::CENTER,
-                                              qe::TextVAlignment::CENTER);
+  qe::Label* label = qe::Label::createWithTTF(
+      "", kFont, size, qe::Size::ZERO, qe::TextHAlignment::CENTER, qe::TextVAlignment::CENTER);
   label->setAnchorPoint(qe::Vec2(0.5f, 0.5f));
   return label;
 }
@@ -52,9 +52,11 @@ bool SdkOverlay::_build() {
   // overlay reads as the platform's buttons and not as part of the game.
   const qe::Color4B tileColors[3] = {{70, 140, 220, 255}, {230, 110, 70, 255}, {90, 180, 90, 255}};
   for (int i = 0; i < 3; ++i) {
-    qe::LayerColor* frame = qe::LayerColor::create(qe::Color4B(255, 255, 255, 255), kAppButtonSize, kAppButtonSize);
+    qe::LayerColor* frame =
+        qe::LayerColor::create(qe::Color4B(255, 255, 255, 255), kAppButtonSize, kAppButtonSize);
     frame->setPosition(i * (kAppButtonSize + 6.0f), 0.0f);
-    qe::LayerColor* tile = qe::LayerColor::create(tileColors[i], kAppButtonSize - 4.0f, kAppButtonSize - 4.0f);
+    qe::LayerColor* tile =
+        qe::LayerColor::create(tileColors[i], kAppButtonSize - 4.0f, kAppButtonSize - 4.0f);
     tile->setPosition(2.0f, 2.0f);
     frame->addChild(tile);
     qe::Label* name = _text(12);
@@ -84,8 +86,10 @@ bool SdkOverlay::_build() {
   listener->setSwallowTouches(true);
   listener->onTouchBegan = [this](qe::Touch*, qe::Event*) { return isModal(); };
   listener->onTouchEnded = [this](qe::Touch*, qe::Event*) {
-    if (!_sdk->view().alerts.empty()) _sdk->dismissAlert();
-    else if (_sdk->view().leaderboardShown >= 0) _sdk->dismissLeaderboard();
+    if (!_sdk->view().alerts.empty())
+      _sdk->dismissAlert();
+    else if (_sdk->view().leaderboardShown >= 0)
+      _sdk->dismissLeaderboard();
     refresh();
   };
   qe::EventDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(listener, this);
@@ -120,7 +124,8 @@ void SdkOverlay::refresh() {
     const float h = v.bannerHeight / pixelsPerUnit;
     _banner->setContentSize(qe::Size(size.width, h));
     _banner->setPosition(origin);
-    if (qe::Node* text = _banner->getChildByName("text")) text->setPosition(size.width / 2.0f, h / 2.0f);
+    if (qe::Node* text = _banner->getChildByName("text"))
+      text->setPosition(size.width / 2.0f, h / 2.0f);
   }
 
   _appButtons->setVisible(v.appButtonsShown);
@@ -141,11 +146,13 @@ void SdkOverlay::refresh() {
       if (v.leaderboardShown != 2 && v.leaderboardShown != lb) continue;
       text += lb == 0 ? "NORMAL\n" : "EXTREME\n";
       if (auto best = _sdk->database().bestScore(lb)) {
-        std::snprintf(line, sizeof(line), "%s  %lld\n", _sdk->settings().playerName.c_str(), static_cast<long long>(best->score));
+        std::snprintf(line, sizeof(line), "%s  %lld\n", _sdk->settings().playerName.c_str(),
+                      static_cast<long long>(best->score));
         text += line;
       }
       for (const SdkFriend& f : _sdk->database().friends(lb)) {
-        std::snprintf(line, sizeof(line), "%s  %lld\n", f.name.c_str(), static_cast<long long>(f.score));
+        std::snprintf(line, sizeof(line), "%s  %lld\n", f.name.c_str(),
+                      static_cast<long long>(f.score));
         text += line;
       }
       text += "\n";
@@ -159,8 +166,10 @@ void SdkOverlay::refresh() {
     _adCard->setContentSize(size);
     _adCard->setPosition(origin);
     const int seconds = static_cast<int>(std::ceil(v.adRemaining));
-    std::snprintf(line, sizeof(line), v.ad == SdkStandIn::View::Ad::Video ? "REWARDED VIDEO\n%d" : "INTERSTITIAL AD\n%d",
-                  seconds);
+    std::snprintf(
+        line, sizeof(line),
+        v.ad == SdkStandIn::View::Ad::Video ? "REWARDED VIDEO\n%d" : "INTERSTITIAL AD\n%d",
+        seconds);
     _adLabel->setString(line);
     _adLabel->setPosition(size.width / 2.0f, size.height / 2.0f);
   }

@@ -43,7 +43,8 @@ std::vector<std::string> split(const std::string& s, char sep) {
 
 }  // namespace
 
-bool SdkSettings::parseFriends(const std::string& text, std::vector<SdkFriend>& out, std::string& error) {
+bool SdkSettings::parseFriends(const std::string& text, std::vector<SdkFriend>& out,
+                               std::string& error) {
   std::vector<SdkFriend> list;
   if (!trim(text).empty()) {
     for (const std::string& entry : split(text, ',')) {
@@ -88,21 +89,36 @@ bool SdkSettings::applyLine(const std::string& rawLine, std::string& error) {
   const std::string key = trim(line.substr(0, eq));
   const std::string value = trim(line.substr(eq + 1));
   bool ok = true;
-  if (key == "ads") ok = parseBool(value, adsAllowed);
-  else if (key == "can_show_ads_delay") ok = parseSeconds(value, canShowAdsDelay);
-  else if (key == "interstitial") ok = parseBool(value, interstitialLoads);
-  else if (key == "interstitial_load_delay") ok = parseSeconds(value, interstitialLoadDelay);
-  else if (key == "interstitial_duration") ok = parseSeconds(value, interstitialDuration);
-  else if (key == "video_duration") ok = parseSeconds(value, videoDuration);
-  else if (key == "video_pays") ok = parseBool(value, videoPays);
-  else if (key == "video_reward") ok = parseSeconds(value, videoReward);
-  else if (key == "banner") ok = parseBool(value, banner);
-  else if (key == "banner_height") ok = parseSeconds(value, bannerHeight);
-  else if (key == "alert_duration") ok = parseSeconds(value, alertDuration);
-  else if (key == "quit_on_back") ok = parseBool(value, quitOnBack);
-  else if (key == "player_name") ok = !(playerName = value).empty();
-  else if (key == "friends") return parseFriends(value, friends, error);
-  else if (key == "installed_app") installedApps.push_back(value);
+  if (key == "ads")
+    ok = parseBool(value, adsAllowed);
+  else if (key == "can_show_ads_delay")
+    ok = parseSeconds(value, canShowAdsDelay);
+  else if (key == "interstitial")
+    ok = parseBool(value, interstitialLoads);
+  else if (key == "interstitial_load_delay")
+    ok = parseSeconds(value, interstitialLoadDelay);
+  else if (key == "interstitial_duration")
+    ok = parseSeconds(value, interstitialDuration);
+  else if (key == "video_duration")
+    ok = parseSeconds(value, videoDuration);
+  else if (key == "video_pays")
+    ok = parseBool(value, videoPays);
+  else if (key == "video_reward")
+    ok = parseSeconds(value, videoReward);
+  else if (key == "banner")
+    ok = parseBool(value, banner);
+  else if (key == "banner_height")
+    ok = parseSeconds(value, bannerHeight);
+  else if (key == "alert_duration")
+    ok = parseSeconds(value, alertDuration);
+  else if (key == "quit_on_back")
+    ok = parseBool(value, quitOnBack);
+  else if (key == "player_name")
+    ok = !(playerName = value).empty();
+  else if (key == "friends")
+    return parseFriends(value, friends, error);
+  else if (key == "installed_app")
+    installedApps.push_back(value);
   else {
     error = "unknown key " + key;
     return false;

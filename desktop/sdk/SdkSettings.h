@@ -16,18 +16,18 @@ struct SdkFriend {
 };
 
 struct SdkSettings {
-  bool adsAllowed = true;               // the answer to canShowAds
-  float canShowAdsDelay = 0.2f;         // seconds before that answer
-  bool interstitialLoads = true;        // loadInterstitial ends in interstitialLoadCallback
-  float interstitialLoadDelay = 1.0f;   // seconds
-  float interstitialDuration = 2.0f;    // seconds the interstitial overlay stays
-  float videoDuration = 2.0f;           // seconds a rewarded video plays
-  bool videoPays = true;                // false: the video closes without paying
-  float videoReward = 10.0f;            // "reward" of unityAdsRewardCallback
-  bool banner = false;                  // report and draw a banner
-  float bannerHeight = 50.0f;           // its height in screen pixels
-  float alertDuration = 3.0f;           // seconds an alert stays when nobody taps it
-  bool quitOnBack = true;               // "backButtonReceiver" quits the app
+  bool adsAllowed = true;              // the answer to canShowAds
+  float canShowAdsDelay = 0.2f;        // seconds before that answer
+  bool interstitialLoads = true;       // loadInterstitial ends in interstitialLoadCallback
+  float interstitialLoadDelay = 1.0f;  // seconds
+  float interstitialDuration = 2.0f;   // seconds the interstitial overlay stays
+  float videoDuration = 2.0f;          // seconds a rewarded video plays
+  bool videoPays = true;               // false: the video closes without paying
+  float videoReward = 10.0f;           // "reward" of unityAdsRewardCallback
+  bool banner = false;                 // report and draw a banner
+  float bannerHeight = 50.0f;          // its height in screen pixels
+  float alertDuration = 3.0f;          // seconds an alert stays when nobody taps it
+  bool quitOnBack = true;              // "backButtonReceiver" quits the app
   std::string playerName = "You";
   std::vector<SdkFriend> friends = {{"Ann", 5, 0, 0}, {"Bob", 12, 33, 0}, {"Cleo", 4, 1057, 1}};
   std::vector<std::string> installedApps;
@@ -42,5 +42,6 @@ struct SdkSettings {
   // Every line of the file; false with "file:line: reason" on the first bad one.
   bool loadFile(const std::string& path, std::string& error);
   // "name:score[:skinId[:leaderboard]]" entries separated by commas; "" empties the list.
-  static bool parseFriends(const std::string& text, std::vector<SdkFriend>& out, std::string& error);
+  static bool parseFriends(const std::string& text, std::vector<SdkFriend>& out,
+                           std::string& error);
 };

@@ -50,7 +50,7 @@ bool SdkSocketServer::run(const std::string& path) {
     return false;
   }
   std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  struct stat st{};
+  struct stat st {};
   if (::lstat(path.c_str(), &st) == 0) {
     if (!S_ISSOCK(st.st_mode)) {
       QE_LOGE("SDK: %s exists and is not a socket; not replacing it", path.c_str());
@@ -59,7 +59,8 @@ bool SdkSocketServer::run(const std::string& path) {
     ::unlink(path.c_str());
   }
   FdCloser listener{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
-  if (listener.fd < 0 || ::bind(listener.fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
+  if (listener.fd < 0 ||
+      ::bind(listener.fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
       ::listen(listener.fd, 1) != 0) {
     QE_LOGE("SDK: cannot listen on %s: %s", path.c_str(), std::strerror(errno));
     return false;
@@ -94,7 +95,8 @@ bool SdkSocketServer::run(const std::string& path) {
         client.fd = -1;
         out.clear();
       } else if (n > 0) {
-        for (const std::string& line : reader.feed(buf, static_cast<std::size_t>(n))) sdk.onEnvelope(line);
+        for (const std::string& line : reader.feed(buf, static_cast<std::size_t>(n)))
+          sdk.onEnvelope(line);
       }
     }
     auto now = std::chrono::steady_clock::now();

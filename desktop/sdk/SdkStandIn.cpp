@@ -91,16 +91,18 @@ void SdkStandIn::update(float dt) {
   _time += dt;
   // Due timers in order of due time, then of scheduling; a timer may add more.
   while (true) {
-    auto next = std::min_element(_timers.begin(), _timers.end(), [](const Timer& a, const Timer& b) {
-      return a.due != b.due ? a.due < b.due : a.order < b.order;
-    });
+    auto next =
+        std::min_element(_timers.begin(), _timers.end(), [](const Timer& a, const Timer& b) {
+          return a.due != b.due ? a.due < b.due : a.order < b.order;
+        });
     if (next == _timers.end() || next->due > _time) break;
     std::function<void()> action = std::move(next->action);
     _timers.erase(next);
     action();
   }
   if (!_view.alerts.empty() && (_view.alerts.front().remaining -= dt) <= 0.0f) dismissAlert();
-  if (_view.leaderboardShown >= 0 && (_view.leaderboardRemaining -= dt) <= 0.0f) dismissLeaderboard();
+  if (_view.leaderboardShown >= 0 && (_view.leaderboardRemaining -= dt) <= 0.0f)
+    dismissLeaderboard();
   if (_view.ad != View::Ad::None) _view.adRemaining = std::max(0.0f, _view.adRemaining - dt);
   if (!_view.toasts.empty() && (_view.toastRemaining -= dt) <= 0.0f) _view.toasts.clear();
   for (const SdkDatabase::Notification& n : _db->takeDueNotifications(qe::Clock::now())) {
@@ -156,7 +158,8 @@ void SdkStandIn::_handle(const std::string& name, const Value& p) {
     _view.bannerShown = false;
     _send("didHideBannerCallback");
   } else if (name == "getBannerH") {
-    _send(callbackOf(p, "getBannerHCallback"), Value(ValueMap{{"h", Value(_view.bannerShown ? _view.bannerHeight : 0.0f)}}));
+    _send(callbackOf(p, "getBannerHCallback"),
+          Value(ValueMap{{"h", Value(_view.bannerShown ? _view.bannerHeight : 0.0f)}}));
   } else if (name == "displayAlertReceiver") {
     _showAlert(p["title"].asString(), p["message"].asString());
   } else if (name == "backButtonReceiver") {
@@ -192,7 +195,8 @@ void SdkStandIn::_handle(const std::string& name, const Value& p) {
                                           {"skinId", Value(std::to_string(f.skinId))}}));
         }
       }
-      _send(callback, Value(ValueMap{{"status", Value(lb >= 0)}, {"scores", Value(std::move(scores))}}));
+      _send(callback,
+            Value(ValueMap{{"status", Value(lb >= 0)}, {"scores", Value(std::move(scores))}}));
     });
   } else if (name == "openLeaderboardReceiver" || name == "openAllLeaderboardsReceiver") {
     int lb = name == "openAllLeaderboardsReceiver" ? 2 : leaderboardOf(p);
@@ -233,19 +237,21 @@ void SdkStandIn::_handle(const std::string& name, const Value& p) {
     _view.adRemaining = s.videoDuration;
     _after(s.videoDuration, [this] {
       _view.ad = View::Ad::None;
-      if (_settings.videoPays) _send("unityAdsRewardCallback", Value(ValueMap{{"reward", Value(_settings.videoReward)}}));
+      if (_settings.videoPays)
+        _send("unityAdsRewardCallback", Value(ValueMap{{"reward", Value(_settings.videoReward)}}));
       _send("unityAdsDidHideCallback");
     });
   } else if (name == "trackEvent") {
     ValueMap line = p.asValueMap();
     line["time"] = Value(static_cast<double>(qe::Clock::now()));
     _appendLine("analytics.log", qe::jsonFromValue(Value(std::move(line))));
-  } else if (name == "showAppButtons" || name == "hideAppButtons" || name == "updateButtonsPositions") {
+  } else if (name == "showAppButtons" || name == "hideAppButtons" ||
+             name == "updateButtonsPositions") {
     _readAppButtonsPosition();
     if (name != "updateButtonsPositions") _view.appButtonsShown = name == "showAppButtons";
   } else if (name == "openUrlReceiver" || name == "openAppUrlReceiver" || name == "shareReceiver" ||
-             name == "setScreenViewName" || name == "showReviewPopup" || name == "increaseReviewCounterAndShow" ||
-             name == "loginGameNetworkReceiver") {
+             name == "setScreenViewName" || name == "showReviewPopup" ||
+             name == "increaseReviewCounterAndShow" || name == "loginGameNetworkReceiver") {
     QE_LOGI("SDK: %s %s", name.c_str(), p.isNull() ? "" : qe::jsonFromValue(p).c_str());
   } else {
     qe::logOnce(qe::LogLevel::Warn, "SDK: unhandled message " + name.substr(0, 64));
@@ -256,7 +262,8 @@ void SdkStandIn::offerProxy() {
   auto instance = std::make_shared<qe::SdkObject>();
   instance->setMethod("checkInstalledApp", "(Ljava/lang/String;)Z", [this](const ValueVector& a) {
     const std::string id = a.empty() ? std::string() : a[0].asString();
-    return Value(std::find(_settings.installedApps.begin(), _settings.installedApps.end(), id) != _settings.installedApps.end());
+    return Value(std::find(_settings.installedApps.begin(), _settings.installedApps.end(), id) !=
+                 _settings.installedApps.end());
   });
   instance->setMethod("registerForPushNotifications", "()V", [this](const ValueVector&) {
     _pushRegistered = true;
@@ -266,20 +273,25 @@ void SdkStandIn::offerProxy() {
     _pushRegistered = false;
     return Value();
   });
-  instance->setMethod("scheduleLocalNotification", "(Ljava/lang/String;ILjava/lang/String;Ljava/lang/String;)V",
+  instance->setMethod("scheduleLocalNotification",
+                      "(Ljava/lang/String;ILjava/lang/String;Ljava/lang/String;)V",
                       [this](const ValueVector& a) {
-                        if (a.size() == 4) _db->scheduleNotification(a[0].asString(), a[1].asInt(), a[2].asString(), a[3].asString());
+                        if (a.size() == 4)
+                          _db->scheduleNotification(a[0].asString(), a[1].asInt(), a[2].asString(),
+                                                    a[3].asString());
                         return Value();
                       });
-  instance->setMethod("unscheduleLocalNotifications", "(Ljava/lang/String;)V", [this](const ValueVector& a) {
-    if (!a.empty()) _db->unscheduleNotifications(a[0].asString());
-    return Value();
-  });
+  instance->setMethod("unscheduleLocalNotifications", "(Ljava/lang/String;)V",
+                      [this](const ValueVector& a) {
+                        if (!a.empty()) _db->unscheduleNotifications(a[0].asString());
+                        return Value();
+                      });
   instance->setMethod("addCrashMessage", "(Ljava/lang/String;)V", [this](const ValueVector& a) {
     if (!a.empty()) _appendLine("crash.log", a[0].asString());
     return Value();
   });
-  qe::SdkProxy::getInstance()->setStaticObjectMethod(quillo::settings::kSdkProxyClass, "getJniInstance",
-                                                     "()Ljava/lang/Object;", [instance] { return instance; });
+  qe::SdkProxy::getInstance()->setStaticObjectMethod(quillo::settings::kSdkProxyClass,
+                                                     "getJniInstance", "()Ljava/lang/Object;",
+                                                     [instance] { return instance; });
   _proxyOffered = true;
 }

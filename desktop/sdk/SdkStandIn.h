@@ -44,7 +44,7 @@ class SdkStandIn {
     float appButtonsX = 0.0f, appButtonsY = 0.0f, visibleWidth = 0.0f, visibleHeight = 0.0f;
     std::vector<std::string> toasts;  // notifications that came due, newest last
     float toastRemaining = 0.0f;
-    int leaderboardShown = -1;        // -1 none, 0 or 1 one board, 2 all
+    int leaderboardShown = -1;  // -1 none, 0 or 1 one board, 2 all
     float leaderboardRemaining = 0.0f;
   };
 

@@ -45,7 +45,7 @@ class Action : public Ref {
 
  protected:
   Action() = default;
-  Node* _target = nullptr;          // not retained; the action manager keeps it alive while stepping
+  Node* _target = nullptr;  // not retained; the action manager keeps it alive while stepping
   Node* _originalTarget = nullptr;
   int _tag = INVALID_TAG;
 };

@@ -28,7 +28,8 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     _elements.push_back(element);
     _index[target] = element;
   }
-  const bool running = std::find(element->actions.begin(), element->actions.end(), action) != element->actions.end();
+  const bool running =
+      std::find(element->actions.begin(), element->actions.end(), action) != element->actions.end();
   assert(!running && "addAction: this action already runs on this node; run a clone()");
   if (running) return;
   action->retain();
@@ -59,7 +60,8 @@ void ActionManager::removeAction(Action* action) {
   Element* element = _find(action->getOriginalTarget());
   if (!element) return;
   auto it = std::find(element->actions.begin(), element->actions.end(), action);
-  if (it != element->actions.end()) _removeAt(element, static_cast<std::size_t>(it - element->actions.begin()));
+  if (it != element->actions.end())
+    _removeAt(element, static_cast<std::size_t>(it - element->actions.begin()));
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
@@ -156,7 +158,8 @@ void ActionManager::update(float dt) {
       if (!action) continue;
       RefPtr<Action> keepAction(action);
       action->step(dt);
-      if (!element->removed && element->actions[i] == action && action->isDone()) _removeAt(element, i);
+      if (!element->removed && element->actions[i] == action && action->isDone())
+        _removeAt(element, i);
     }
   }
   _updating = false;

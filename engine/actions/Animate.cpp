@@ -35,7 +35,8 @@ void Animation::addSpriteFrameWithFile(const std::string& imageFile) {
   Texture* texture = TextureCache::getInstance()->addImage(imageFile);
   if (!texture) return;
   addSpriteFrame(SpriteFrame::createWithTexture(
-      texture, Rect(0, 0, static_cast<float>(texture->getPixelsWide()), static_cast<float>(texture->getPixelsHigh()))));
+      texture, Rect(0, 0, static_cast<float>(texture->getPixelsWide()),
+                    static_cast<float>(texture->getPixelsHigh()))));
 }
 
 Animation* Animation::clone() const {
@@ -59,7 +60,8 @@ Animate* Animate::reverse() const {
   Vector<SpriteFrame*> reversed;
   const auto& frames = _animation->getFrames();
   for (std::size_t i = frames.size(); i-- > 0;) reversed.pushBack(frames[i]);
-  Animation* animation = Animation::createWithSpriteFrames(reversed, _animation->getDelayPerUnit(), _animation->getLoops());
+  Animation* animation = Animation::createWithSpriteFrames(reversed, _animation->getDelayPerUnit(),
+                                                           _animation->getLoops());
   animation->setRestoreOriginalFrame(_animation->getRestoreOriginalFrame());
   return create(animation);
 }
@@ -68,11 +70,14 @@ void Animate::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
   _currentIndex = -1;
   auto* sprite = dynamic_cast<Sprite*>(target);
-  _originalFrame = (sprite && _animation && _animation->getRestoreOriginalFrame()) ? sprite->getSpriteFrame() : nullptr;
+  _originalFrame = (sprite && _animation && _animation->getRestoreOriginalFrame())
+                       ? sprite->getSpriteFrame()
+                       : nullptr;
 }
 
 void Animate::stop() {
-  if (auto* sprite = dynamic_cast<Sprite*>(_target); sprite && _originalFrame) sprite->setSpriteFrame(_originalFrame.get());
+  if (auto* sprite = dynamic_cast<Sprite*>(_target); sprite && _originalFrame)
+    sprite->setSpriteFrame(_originalFrame.get());
   _originalFrame = nullptr;
   ActionInterval::stop();
 }

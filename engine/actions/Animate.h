@@ -18,8 +18,8 @@ class Animation : public Ref {
  public:
   static Animation* create();
   // delayPerUnit in seconds per frame; loops >= 1.
-  static Animation* createWithSpriteFrames(const Vector<SpriteFrame*>& frames, float delayPerUnit = 0.0f,
-                                           unsigned loops = 1);
+  static Animation* createWithSpriteFrames(const Vector<SpriteFrame*>& frames,
+                                           float delayPerUnit = 0.0f, unsigned loops = 1);
 
   void addSpriteFrame(SpriteFrame* frame);
   // A frame of the SpriteFrameCache; a missing name is logged once and skipped.

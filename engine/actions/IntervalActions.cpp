@@ -2,7 +2,7 @@
 
 #include <algorithm>  // Required for: std::max
 #include <cassert>
-#include <cmath>      // Required for: std::fmod, std::lround
+#include <cmath>  // Required for: std::fmod, std::lround
 
 #include "engine/scene/Node.h"
 
@@ -67,7 +67,8 @@ void FadeTo::startWithTarget(Node* target) {
 
 void FadeTo::update(float t) {
   if (!_target) return;
-  float value = static_cast<float>(_fromOpacity) + (static_cast<float>(_toOpacity) - _fromOpacity) * t;
+  float value =
+      static_cast<float>(_fromOpacity) + (static_cast<float>(_toOpacity) - _fromOpacity) * t;
   _target->setOpacity(static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0f, 255.0f))));
 }
 

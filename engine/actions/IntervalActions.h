@@ -129,11 +129,14 @@ class Sequence : public ActionInterval {
   template <class... A>
   static Sequence* create(A*... actions) {
     static_assert(sizeof...(A) > 0, "Sequence needs at least one action");
-    static_assert((std::is_base_of_v<FiniteTimeAction, A> && ...), "Sequence takes finite-time actions");
+    static_assert((std::is_base_of_v<FiniteTimeAction, A> && ...),
+                  "Sequence takes finite-time actions");
     return createWithVector({static_cast<FiniteTimeAction*>(actions)...});
   }
   static Sequence* createWithVector(const std::vector<FiniteTimeAction*>& actions);
-  static Sequence* createWithVector(const Vector<FiniteTimeAction*>& actions) { return createWithVector(actions.data()); }
+  static Sequence* createWithVector(const Vector<FiniteTimeAction*>& actions) {
+    return createWithVector(actions.data());
+  }
 
   Sequence* clone() const override;
   Sequence* reverse() const override;
@@ -157,11 +160,14 @@ class Spawn : public ActionInterval {
   template <class... A>
   static Spawn* create(A*... actions) {
     static_assert(sizeof...(A) > 0, "Spawn needs at least one action");
-    static_assert((std::is_base_of_v<FiniteTimeAction, A> && ...), "Spawn takes finite-time actions");
+    static_assert((std::is_base_of_v<FiniteTimeAction, A> && ...),
+                  "Spawn takes finite-time actions");
     return createWithVector({static_cast<FiniteTimeAction*>(actions)...});
   }
   static Spawn* createWithVector(const std::vector<FiniteTimeAction*>& actions);
-  static Spawn* createWithVector(const Vector<FiniteTimeAction*>& actions) { return createWithVector(actions.data()); }
+  static Spawn* createWithVector(const Vector<FiniteTimeAction*>& actions) {
+    return createWithVector(actions.data());
+  }
 
   Spawn* clone() const override;
   Spawn* reverse() const override;

@@ -16,7 +16,9 @@ Director* Director::getInstance() {
   return director;
 }
 
-Director::Director() : _actionManager(new ActionManager()), _scheduler(new Scheduler()) { _applyResolution(); }
+Director::Director() : _actionManager(new ActionManager()), _scheduler(new Scheduler()) {
+  _applyResolution();
+}
 
 // ----- scenes -----------------------------------------------------------------------
 
@@ -80,7 +82,8 @@ void Director::removeFrameHook(int id) {
     if (h.id == id) h.dead = true;
   }
   if (_hookDepth == 0) {
-    _hooks.erase(std::remove_if(_hooks.begin(), _hooks.end(), [](const Hook& h) { return h.dead; }), _hooks.end());
+    _hooks.erase(std::remove_if(_hooks.begin(), _hooks.end(), [](const Hook& h) { return h.dead; }),
+                 _hooks.end());
   }
 }
 
@@ -94,7 +97,8 @@ void Director::_runHooks(FramePhase phase, float dt) {
   }
   --_hookDepth;
   if (_hookDepth == 0) {
-    _hooks.erase(std::remove_if(_hooks.begin(), _hooks.end(), [](const Hook& h) { return h.dead; }), _hooks.end());
+    _hooks.erase(std::remove_if(_hooks.begin(), _hooks.end(), [](const Hook& h) { return h.dead; }),
+                 _hooks.end());
   }
 }
 
@@ -114,7 +118,8 @@ void Director::tick() {
 }
 
 void Director::setAnimationInterval(float seconds) {
-  assert(seconds > 0.0f && "setAnimationInterval: the interval must be positive (1/60 for 60 frames per second)");
+  assert(seconds > 0.0f &&
+         "setAnimationInterval: the interval must be positive (1/60 for 60 frames per second)");
   if (seconds > 0.0f) _interval = seconds;
 }
 
@@ -122,7 +127,8 @@ void Director::setAnimationInterval(float seconds) {
 
 void Director::setFrameSize(float width, float height) {
   if (width <= 0.0f || height <= 0.0f) {
-    QE_LOGW("DIRECTOR: ignoring frame size %gx%g", static_cast<double>(width), static_cast<double>(height));
+    QE_LOGW("DIRECTOR: ignoring frame size %gx%g", static_cast<double>(width),
+            static_cast<double>(height));
     return;
   }
   _frameSize = Size(width, height);
@@ -131,7 +137,8 @@ void Director::setFrameSize(float width, float height) {
 
 void Director::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
   if (width <= 0.0f || height <= 0.0f) {
-    QE_LOGW("DIRECTOR: ignoring design size %gx%g", static_cast<double>(width), static_cast<double>(height));
+    QE_LOGW("DIRECTOR: ignoring design size %gx%g", static_cast<double>(width),
+            static_cast<double>(height));
     return;
   }
   _designSize = Size(width, height);
@@ -144,14 +151,9 @@ void Director::_applyResolution() {
   float sy = _frameSize.height / _designSize.height;
   _winSize = _designSize;
   switch (_policy) {
-    case ResolutionPolicy::EXACT_FIT:
-      break;
-    case ResolutionPolicy::NO_BORDER:
-      sx = sy = std::max(sx, sy);
-      break;
-    case ResolutionPolicy::SHOW_ALL:
-      sx = sy = std::min(sx, sy);
-      break;
+    case ResolutionPolicy::EXACT_FIT: break;
+    case ResolutionPolicy::NO_BORDER: sx = sy = std::max(sx, sy); break;
+    case ResolutionPolicy::SHOW_ALL: sx = sy = std::min(sx, sy); break;
     case ResolutionPolicy::FIXED_HEIGHT:
       sx = sy;
       _winSize.width = _frameSize.width / sx;

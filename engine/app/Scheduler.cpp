@@ -23,18 +23,28 @@ Scheduler::Timer* Scheduler::_findTimer(const std::string& key, const void* targ
   return nullptr;
 }
 
-void Scheduler::schedule(const Callback& callback, void* target, float interval, bool paused, const std::string& key) {
+void Scheduler::schedule(const Callback& callback, void* target, float interval, bool paused,
+                         const std::string& key) {
   schedule(callback, target, interval, REPEAT_FOREVER, 0.0f, paused, key);
 }
 
-void Scheduler::schedule(const Callback& callback, void* target, float interval, unsigned repeat, float delay,
-                         bool paused, const std::string& key) {
+void Scheduler::schedule(const Callback& callback, void* target, float interval, unsigned repeat,
+                         float delay, bool paused, const std::string& key) {
   if (Timer* existing = _findTimer(key, target)) {
     existing->interval = interval < 0.0f ? 0.0 : interval;
     return;
   }
-  auto* t = new Timer{callback, target, key, interval < 0.0f ? 0.0 : interval, delay < 0.0f ? 0.0 : delay, 0.0,
-                      repeat, 0, delay > 0.0f, paused, false};
+  auto* t = new Timer{callback,
+                      target,
+                      key,
+                      interval < 0.0f ? 0.0 : interval,
+                      delay < 0.0f ? 0.0 : delay,
+                      0.0,
+                      repeat,
+                      0,
+                      delay > 0.0f,
+                      paused,
+                      false};
   _timers.push_back(t);
 }
 
@@ -46,7 +56,9 @@ void Scheduler::unschedule(const std::string& key, void* target) {
   if (!_updating) _compact();
 }
 
-bool Scheduler::isScheduled(const std::string& key, const void* target) const { return _findTimer(key, target) != nullptr; }
+bool Scheduler::isScheduled(const std::string& key, const void* target) const {
+  return _findTimer(key, target) != nullptr;
+}
 
 void Scheduler::scheduleUpdate(Node* target, int priority, bool paused) {
   for (UpdateEntry& e : _updates) {
@@ -54,7 +66,8 @@ void Scheduler::scheduleUpdate(Node* target, int priority, bool paused) {
   }
   UpdateEntry entry{target, priority, paused, false};
   // Stable: after every live entry of the same or lower priority.
-  auto pos = std::find_if(_updates.begin(), _updates.end(), [&](const UpdateEntry& e) { return e.priority > priority; });
+  auto pos = std::find_if(_updates.begin(), _updates.end(),
+                          [&](const UpdateEntry& e) { return e.priority > priority; });
   if (_updating) {
     // Inserting would shift the entries being walked; append and order at compaction.
     _updates.push_back(entry);
@@ -75,7 +88,8 @@ void Scheduler::unscheduleUpdate(void* target) {
 }
 
 bool Scheduler::isUpdateScheduled(const void* target) const {
-  return std::any_of(_updates.begin(), _updates.end(), [&](const UpdateEntry& e) { return !e.dead && e.target == target; });
+  return std::any_of(_updates.begin(), _updates.end(),
+                     [&](const UpdateEntry& e) { return !e.dead && e.target == target; });
 }
 
 void Scheduler::unscheduleAllForTarget(void* target) {
@@ -138,7 +152,8 @@ void Scheduler::update(float dt) {
 
   const std::size_t timerCount = _timers.size();
   for (std::size_t i = 0; i < timerCount; ++i) {
-    Timer* t = _timers[i];  // freed only at compaction, after this loop, so its callback may run safely
+    Timer* t =
+        _timers[i];  // freed only at compaction, after this loop, so its callback may run safely
     if (t->dead || t->paused) continue;
     t->elapsed += dt;
     int calls = 0;
@@ -179,16 +194,20 @@ void Scheduler::update(float dt) {
 
 void Scheduler::_compact() {
   _dirty = false;
-  _updates.erase(std::remove_if(_updates.begin(), _updates.end(), [](const UpdateEntry& e) { return e.dead; }),
-                 _updates.end());
+  _updates.erase(
+      std::remove_if(_updates.begin(), _updates.end(), [](const UpdateEntry& e) { return e.dead; }),
+      _updates.end());
   // Entries appended during a frame go to their priority's place.
-  std::stable_sort(_updates.begin(), _updates.end(),
-                   [](const UpdateEntry& a, const UpdateEntry& b) { return a.priority < b.priority; });
+  std::stable_sort(
+      _updates.begin(), _updates.end(),
+      [](const UpdateEntry& a, const UpdateEntry& b) { return a.priority < b.priority; });
   std::vector<Timer*> kept;
   kept.reserve(_timers.size());
   for (Timer* t : _timers) {
-    if (t->dead) delete t;
-    else kept.push_back(t);
+    if (t->dead)
+      delete t;
+    else
+      kept.push_back(t);
   }
   _timers.swap(kept);
 }

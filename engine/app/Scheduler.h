@@ -34,9 +34,10 @@ class Scheduler {
   // (REPEAT_FOREVER: no end). Scheduling an existing (target, key) changes its
   // interval and keeps its timing. The callback receives the seconds since its
   // previous call (the interval, or the frame time for per-frame callbacks).
-  void schedule(const Callback& callback, void* target, float interval, unsigned repeat, float delay, bool paused,
+  void schedule(const Callback& callback, void* target, float interval, unsigned repeat,
+                float delay, bool paused, const std::string& key);
+  void schedule(const Callback& callback, void* target, float interval, bool paused,
                 const std::string& key);
-  void schedule(const Callback& callback, void* target, float interval, bool paused, const std::string& key);
   void unschedule(const std::string& key, void* target);
   bool isScheduled(const std::string& key, const void* target) const;
 

@@ -35,7 +35,8 @@ std::unique_ptr<AudioEngine> AudioEngine::createDefault(bool headless) {
 }
 
 std::string AudioEngine::_resolve(const std::string& file) {
-  std::string path = file.empty() ? std::string() : FileUtils::getInstance()->fullPathForFilename(file);
+  std::string path =
+      file.empty() ? std::string() : FileUtils::getInstance()->fullPathForFilename(file);
   if (path.empty()) logOnce(LogLevel::Warn, "AUDIO: missing file " + file);
   return path;
 }

@@ -71,7 +71,8 @@ class SilentAudio final : public AudioEngine {
  public:
   const char* name() const override { return "silent"; }
   void preloadEffect(const std::string& file) override { _resolve(file); }
-  unsigned playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) override {
+  unsigned playEffect(const std::string& file, bool loop, float pitch, float pan,
+                      float gain) override {
     _record(file, loop, pitch, pan, gain);
     return 0;
   }

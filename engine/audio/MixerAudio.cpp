@@ -12,7 +12,8 @@ namespace {
 constexpr int kChannels = 16;
 }
 
-std::vector<Sint16> resampleS16(const Sint16* samples, std::size_t frames, int channels, float pitch) {
+std::vector<Sint16> resampleS16(const Sint16* samples, std::size_t frames, int channels,
+                                float pitch) {
   std::vector<Sint16> out;
   if (!samples || frames == 0 || channels <= 0 || !(pitch > 0.0f)) return out;
   std::size_t outFrames = static_cast<std::size_t>(static_cast<double>(frames) / pitch);
@@ -36,11 +37,13 @@ MixerAudio::MixerAudio() = default;
 std::unique_ptr<MixerAudio> MixerAudio::open() {
   std::unique_ptr<MixerAudio> audio(new MixerAudio());
   if (!audio->_audio.ok()) {
-    logOnce(LogLevel::Warn, std::string("AUDIO: no audio subsystem (") + SDL_GetError() + "); sound is off");
+    logOnce(LogLevel::Warn,
+            std::string("AUDIO: no audio subsystem (") + SDL_GetError() + "); sound is off");
     return nullptr;
   }
   if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-    logOnce(LogLevel::Warn, std::string("AUDIO: no audio device (") + Mix_GetError() + "); sound is off");
+    logOnce(LogLevel::Warn,
+            std::string("AUDIO: no audio device (") + Mix_GetError() + "); sound is off");
     return nullptr;
   }
   audio->_open = true;
@@ -120,7 +123,8 @@ void MixerAudio::unloadEffect(const std::string& file) {
   _chunks.erase(it);
 }
 
-unsigned MixerAudio::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
+unsigned MixerAudio::playEffect(const std::string& file, bool loop, float pitch, float pan,
+                                float gain) {
   if (!_record(file, loop, pitch, pan, gain)) return 0;
   Mix_Chunk* chunk = _chunk(file);
   if (!chunk) return 0;

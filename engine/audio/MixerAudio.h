@@ -28,7 +28,8 @@ class MixerAudio final : public AudioEngine {
   const char* name() const override { return "mixer"; }
   void preloadEffect(const std::string& file) override;
   void unloadEffect(const std::string& file) override;
-  unsigned playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) override;
+  unsigned playEffect(const std::string& file, bool loop, float pitch, float pan,
+                      float gain) override;
   void stopEffect(unsigned id) override;
   void stopAllEffects() override;
   void pauseAllEffects() override;
@@ -44,15 +45,16 @@ class MixerAudio final : public AudioEngine {
   bool _open = false;
   int _frequency = 0, _channels = 0;
   Uint16 _format = 0;
-  std::map<std::string, ChunkOwner> _chunks;                     // by file name
+  std::map<std::string, ChunkOwner> _chunks;                         // by file name
   std::map<std::pair<std::string, int>, ChunkOwner> _pitchedChunks;  // by file and pitch x 100
-  std::map<int, float> _channelGain;                             // gain of what each channel plays
-  std::map<int, unsigned> _channelPlay;                          // id of the last play on each channel
+  std::map<int, float> _channelGain;     // gain of what each channel plays
+  std::map<int, unsigned> _channelPlay;  // id of the last play on each channel
   unsigned _nextPlayId = 1;
 };
 
 // Resamples 16-bit interleaved audio by `pitch` (2 = an octave up, half as
 // long) with linear interpolation. Exposed for tests.
-std::vector<Sint16> resampleS16(const Sint16* samples, std::size_t frames, int channels, float pitch);
+std::vector<Sint16> resampleS16(const Sint16* samples, std::size_t frames, int channels,
+                                float pitch);
 
 }  // namespace qe

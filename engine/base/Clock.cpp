@@ -42,18 +42,30 @@ std::time_t Clock::makeLocalTime(int year, int month, int day, int hour, int min
   return std::mktime(&tm);
 }
 
-void Clock::setNow(std::time_t t) { g_nowFixed = true; g_now = t; }
-void Clock::advanceNow(std::time_t seconds) { if (g_nowFixed) g_now += seconds; }
+void Clock::setNow(std::time_t t) {
+  g_nowFixed = true;
+  g_now = t;
+}
+void Clock::advanceNow(std::time_t seconds) {
+  if (g_nowFixed) g_now += seconds;
+}
 void Clock::clearNow() { g_nowFixed = false; }
 bool Clock::isNowFixed() { return g_nowFixed; }
 
-void Clock::setMillis(std::int64_t ms) { g_millisFixed = true; g_millis = ms; }
-void Clock::advanceMillis(std::int64_t ms) { if (g_millisFixed) g_millis += ms; }
+void Clock::setMillis(std::int64_t ms) {
+  g_millisFixed = true;
+  g_millis = ms;
+}
+void Clock::advanceMillis(std::int64_t ms) {
+  if (g_millisFixed) g_millis += ms;
+}
 void Clock::clearMillis() { g_millisFixed = false; }
 
 void Clock::setTimeZone(const char* tz) {
-  if (tz) setenv("TZ", tz, 1);
-  else unsetenv("TZ");
+  if (tz)
+    setenv("TZ", tz, 1);
+  else
+    unsetenv("TZ");
   tzset();
 }
 

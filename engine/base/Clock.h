@@ -21,7 +21,8 @@ class Clock {
   static std::time_t makeLocalTime(std::tm tm);
   // The moment of a local calendar date and time (month 1-12; out-of-range
   // fields roll over as mktime does), daylight saving decided by the library.
-  static std::time_t makeLocalTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+  static std::time_t makeLocalTime(int year, int month, int day, int hour = 0, int minute = 0,
+                                   int second = 0);
 
   // Fixes "now" to t; clearNow() returns to the system clock.
   static void setNow(std::time_t t);

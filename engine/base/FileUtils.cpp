@@ -40,8 +40,10 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
 }
 
 void FileUtils::addSearchPath(const std::string& path, bool front) {
-  if (front) _searchPaths.insert(_searchPaths.begin(), path);
-  else _searchPaths.push_back(path);
+  if (front)
+    _searchPaths.insert(_searchPaths.begin(), path);
+  else
+    _searchPaths.push_back(path);
   _cache.clear();
 }
 
@@ -77,7 +79,9 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
   return found;
 }
 
-bool FileUtils::isFileExist(const std::string& filename) const { return !fullPathForFilename(filename).empty(); }
+bool FileUtils::isFileExist(const std::string& filename) const {
+  return !fullPathForFilename(filename).empty();
+}
 
 std::vector<unsigned char> FileUtils::getDataFromFile(const std::string& filename) const {
   std::vector<unsigned char> data;

@@ -1,10 +1,10 @@
 #include "engine/base/Log.h"
 
-#include <cstdarg>   // Required for: va_list
-#include <cstdio>    // Required for: vsnprintf, fputs
-#include <cstdlib>   // Required for: getenv
-#include <cstring>   // Required for: strcmp
 #include <atomic>
+#include <cstdarg>  // Required for: va_list
+#include <cstdio>   // Required for: vsnprintf, fputs
+#include <cstdlib>  // Required for: getenv
+#include <cstring>  // Required for: strcmp
 #include <mutex>
 #include <unordered_set>
 

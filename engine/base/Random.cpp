@@ -4,8 +4,8 @@
 
 namespace qe {
 namespace {
-std::uint32_t g_seed = static_cast<std::uint32_t>(
-    std::chrono::system_clock::now().time_since_epoch().count());
+std::uint32_t g_seed =
+    static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
 std::mt19937& gen() {
   static std::mt19937 g(g_seed);
   return g;
@@ -17,9 +17,7 @@ int Random::next() {
   return dist(gen());
 }
 
-float Random::next01() {
-  return static_cast<float>(next() >> 7) / static_cast<float>(1u << 24);
-}
+float Random::next01() { return static_cast<float>(next() >> 7) / static_cast<float>(1u << 24); }
 
 void Random::seed(std::uint32_t seed) {
   g_seed = seed;

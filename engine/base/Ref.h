@@ -62,13 +62,20 @@ class RefPtr {
  public:
   RefPtr() = default;
   RefPtr(std::nullptr_t) {}
-  RefPtr(T* p) : _p(p) { if (_p) _p->retain(); }
+  RefPtr(T* p) : _p(p) {
+    if (_p) _p->retain();
+  }
   RefPtr(const RefPtr& o) : RefPtr(o._p) {}
   RefPtr(RefPtr&& o) noexcept : _p(o._p) { o._p = nullptr; }
   template <class U>
   RefPtr(const RefPtr<U>& o) : RefPtr(o.get()) {}
-  ~RefPtr() { if (_p) _p->release(); }
-  RefPtr& operator=(RefPtr o) noexcept { std::swap(_p, o._p); return *this; }
+  ~RefPtr() {
+    if (_p) _p->release();
+  }
+  RefPtr& operator=(RefPtr o) noexcept {
+    std::swap(_p, o._p);
+    return *this;
+  }
   T* get() const { return _p; }
   T* operator->() const { return _p; }
   T& operator*() const { return *_p; }
@@ -89,29 +96,59 @@ class Vector {
   using const_iterator = typename std::vector<T>::const_iterator;
 
   Vector() = default;
-  Vector(const Vector& o) : _data(o._data) { for (T p : _data) p->retain(); }
+  Vector(const Vector& o) : _data(o._data) {
+    for (T p : _data) p->retain();
+  }
   Vector(Vector&& o) noexcept : _data(std::move(o._data)) { o._data.clear(); }
   Vector& operator=(const Vector& o) {
-    if (this != &o) { Vector copy(o); swap(copy); }
+    if (this != &o) {
+      Vector copy(o);
+      swap(copy);
+    }
     return *this;
   }
   Vector& operator=(Vector&& o) noexcept {
-    if (this != &o) { clear(); _data.swap(o._data); }
+    if (this != &o) {
+      clear();
+      _data.swap(o._data);
+    }
     return *this;
   }
   ~Vector() { clear(); }
   void swap(Vector& o) noexcept { _data.swap(o._data); }
 
-  void pushBack(T p) { assert(p && "Vector holds non-null objects only"); p->retain(); _data.push_back(p); }
-  void insert(std::size_t index, T p) { p->retain(); _data.insert(_data.begin() + static_cast<std::ptrdiff_t>(index), p); }
+  void pushBack(T p) {
+    assert(p && "Vector holds non-null objects only");
+    p->retain();
+    _data.push_back(p);
+  }
+  void insert(std::size_t index, T p) {
+    p->retain();
+    _data.insert(_data.begin() + static_cast<std::ptrdiff_t>(index), p);
+  }
   // Removes the first occurrence of p, if present.
   void eraseObject(T p) {
     auto it = std::find(_data.begin(), _data.end(), p);
-    if (it != _data.end()) { _data.erase(it); p->release(); }
+    if (it != _data.end()) {
+      _data.erase(it);
+      p->release();
+    }
   }
-  void erase(std::size_t index) { T p = _data[index]; _data.erase(_data.begin() + static_cast<std::ptrdiff_t>(index)); p->release(); }
-  void popBack() { T p = _data.back(); _data.pop_back(); p->release(); }
-  void clear() { auto old = std::move(_data); _data.clear(); for (T p : old) p->release(); }
+  void erase(std::size_t index) {
+    T p = _data[index];
+    _data.erase(_data.begin() + static_cast<std::ptrdiff_t>(index));
+    p->release();
+  }
+  void popBack() {
+    T p = _data.back();
+    _data.pop_back();
+    p->release();
+  }
+  void clear() {
+    auto old = std::move(_data);
+    _data.clear();
+    for (T p : old) p->release();
+  }
   bool contains(T p) const { return std::find(_data.begin(), _data.end(), p) != _data.end(); }
   long getIndex(T p) const {
     auto it = std::find(_data.begin(), _data.end(), p);

@@ -25,9 +25,21 @@ struct Vec2 {
   constexpr Vec2 operator-() const { return {-x, -y}; }
   constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
   constexpr Vec2 operator/(float s) const { return {x / s, y / s}; }
-  Vec2& operator+=(const Vec2& o) { x += o.x; y += o.y; return *this; }
-  Vec2& operator-=(const Vec2& o) { x -= o.x; y -= o.y; return *this; }
-  Vec2& operator*=(float s) { x *= s; y *= s; return *this; }
+  Vec2& operator+=(const Vec2& o) {
+    x += o.x;
+    y += o.y;
+    return *this;
+  }
+  Vec2& operator-=(const Vec2& o) {
+    x -= o.x;
+    y -= o.y;
+    return *this;
+  }
+  Vec2& operator*=(float s) {
+    x *= s;
+    y *= s;
+    return *this;
+  }
   constexpr bool operator==(const Vec2& o) const { return x == o.x && y == o.y; }
   constexpr bool operator!=(const Vec2& o) const { return !(*this == o); }
 
@@ -35,7 +47,10 @@ struct Vec2 {
   constexpr float lengthSquared() const { return x * x + y * y; }
   float distance(const Vec2& o) const { return (*this - o).length(); }
   constexpr float dot(const Vec2& o) const { return x * o.x + y * o.y; }
-  Vec2 getNormalized() const { float l = length(); return l > 0.0f ? Vec2(x / l, y / l) : Vec2(); }
+  Vec2 getNormalized() const {
+    float l = length();
+    return l > 0.0f ? Vec2(x / l, y / l) : Vec2();
+  }
   bool fuzzyEquals(const Vec2& o, float tolerance) const {
     return std::fabs(x - o.x) <= tolerance && std::fabs(y - o.y) <= tolerance;
   }
@@ -99,7 +114,8 @@ struct Rect {
     return p.x >= getMinX() && p.x <= getMaxX() && p.y >= getMinY() && p.y <= getMaxY();
   }
   constexpr bool intersectsRect(const Rect& r) const {
-    return !(getMaxX() < r.getMinX() || r.getMaxX() < getMinX() || getMaxY() < r.getMinY() || r.getMaxY() < getMinY());
+    return !(getMaxX() < r.getMinX() || r.getMaxX() < getMinX() || getMaxY() < r.getMinY() ||
+             r.getMaxY() < getMinY());
   }
   Rect unionWithRect(const Rect& r) const {
     float x0 = std::min(getMinX(), r.getMinX()), y0 = std::min(getMinY(), r.getMinY());
@@ -139,9 +155,12 @@ inline const Color3B Color3B::GRAY{166, 166, 166};
 struct Color4B {
   std::uint8_t r = 255, g = 255, b = 255, a = 255;
   constexpr Color4B() = default;
-  constexpr Color4B(std::uint8_t r_, std::uint8_t g_, std::uint8_t b_, std::uint8_t a_) : r(r_), g(g_), b(b_), a(a_) {}
+  constexpr Color4B(std::uint8_t r_, std::uint8_t g_, std::uint8_t b_, std::uint8_t a_)
+      : r(r_), g(g_), b(b_), a(a_) {}
   constexpr Color4B(const Color3B& c, std::uint8_t a_) : r(c.r), g(c.g), b(c.b), a(a_) {}
-  constexpr bool operator==(const Color4B& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+  constexpr bool operator==(const Color4B& o) const {
+    return r == o.r && g == o.g && b == o.b && a == o.a;
+  }
   constexpr bool operator!=(const Color4B& o) const { return !(*this == o); }
 
   static const Color4B WHITE;
@@ -155,9 +174,13 @@ struct Color4F {
   float r = 1.0f, g = 1.0f, b = 1.0f, a = 1.0f;
   constexpr Color4F() = default;
   constexpr Color4F(float r_, float g_, float b_, float a_) : r(r_), g(g_), b(b_), a(a_) {}
-  constexpr explicit Color4F(const Color4B& c) : r(c.r / 255.0f), g(c.g / 255.0f), b(c.b / 255.0f), a(c.a / 255.0f) {}
-  constexpr Color4F(const Color3B& c, float a_) : r(c.r / 255.0f), g(c.g / 255.0f), b(c.b / 255.0f), a(a_) {}
-  constexpr bool operator==(const Color4F& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+  constexpr explicit Color4F(const Color4B& c)
+      : r(c.r / 255.0f), g(c.g / 255.0f), b(c.b / 255.0f), a(c.a / 255.0f) {}
+  constexpr Color4F(const Color3B& c, float a_)
+      : r(c.r / 255.0f), g(c.g / 255.0f), b(c.b / 255.0f), a(a_) {}
+  constexpr bool operator==(const Color4F& o) const {
+    return r == o.r && g == o.g && b == o.b && a == o.a;
+  }
   constexpr bool operator!=(const Color4F& o) const { return !(*this == o); }
 };
 
@@ -178,7 +201,9 @@ struct AffineTransform {
     return {cs, sn, -sn, cs, 0, 0};
   }
 
-  constexpr Vec2 apply(const Vec2& p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+  constexpr Vec2 apply(const Vec2& p) const {
+    return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty};
+  }
   // Applies the linear part only (directions, sizes).
   constexpr Vec2 applyVector(const Vec2& v) const { return {a * v.x + c * v.y, b * v.x + d * v.y}; }
   // The axis-aligned bounding box of the transformed rectangle.
@@ -191,10 +216,14 @@ struct AffineTransform {
   }
 
   // The transform that applies `first`, then `then`.
-  static constexpr AffineTransform concat(const AffineTransform& first, const AffineTransform& then) {
-    return {first.a * then.a + first.b * then.c, first.a * then.b + first.b * then.d,
-            first.c * then.a + first.d * then.c, first.c * then.b + first.d * then.d,
-            first.tx * then.a + first.ty * then.c + then.tx, first.tx * then.b + first.ty * then.d + then.ty};
+  static constexpr AffineTransform concat(const AffineTransform& first,
+                                          const AffineTransform& then) {
+    return {first.a * then.a + first.b * then.c,
+            first.a * then.b + first.b * then.d,
+            first.c * then.a + first.d * then.c,
+            first.c * then.b + first.d * then.d,
+            first.tx * then.a + first.ty * then.c + then.tx,
+            first.tx * then.b + first.ty * then.d + then.ty};
   }
   constexpr float determinant() const { return a * d - b * c; }
   // The inverse; a singular transform (a zero scale) gives the zero map

@@ -2,7 +2,7 @@
 
 #include <charconv>  // Required for: std::to_chars (shortest round-trip text of floats)
 #include <climits>
-#include <cstdlib>   // Required for: strtod, strtoll
+#include <cstdlib>  // Required for: strtod, strtoll
 
 namespace qe {
 
@@ -84,7 +84,9 @@ int Value::asInt() const {
   return static_cast<int>(d);
 }
 
-float Value::asFloat() const { return _type == Type::FLOAT ? _u.f : static_cast<float>(asDouble()); }
+float Value::asFloat() const {
+  return _type == Type::FLOAT ? _u.f : static_cast<float>(asDouble());
+}
 
 bool Value::asBool() const {
   switch (_type) {
@@ -163,7 +165,8 @@ std::string Value::getDescription() const {
     case Type::STRING: return "\"" + *_u.s + "\"";
     case Type::VECTOR: {
       std::string out = "[";
-      for (std::size_t i = 0; i < _u.v->size(); ++i) out += (i ? ", " : "") + (*_u.v)[i].getDescription();
+      for (std::size_t i = 0; i < _u.v->size(); ++i)
+        out += (i ? ", " : "") + (*_u.v)[i].getDescription();
       return out + "]";
     }
     case Type::MAP: {

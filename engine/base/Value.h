@@ -42,7 +42,9 @@ class Value {
 
   Type getType() const { return _type; }
   bool isNull() const { return _type == Type::NONE; }
-  bool isNumber() const { return _type == Type::INTEGER || _type == Type::FLOAT || _type == Type::DOUBLE; }
+  bool isNumber() const {
+    return _type == Type::INTEGER || _type == Type::FLOAT || _type == Type::DOUBLE;
+  }
 
   int asInt() const;
   float asFloat() const;

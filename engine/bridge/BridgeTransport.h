@@ -31,7 +31,8 @@ class NullBridgeTransport : public BridgeTransport {
 class InProcessBridgeTransport : public BridgeTransport {
  public:
   using PlatformSide = std::function<void(const std::string& envelope)>;
-  explicit InProcessBridgeTransport(PlatformSide platformSide) : _platformSide(std::move(platformSide)) {}
+  explicit InProcessBridgeTransport(PlatformSide platformSide)
+      : _platformSide(std::move(platformSide)) {}
   void send(const std::string& envelope) override {
     if (_platformSide) _platformSide(envelope);
   }

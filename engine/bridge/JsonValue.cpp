@@ -1,6 +1,6 @@
 #include "engine/bridge/JsonValue.h"
 
-#include <cmath>    // Required for: std::isfinite
+#include <cmath>  // Required for: std::isfinite
 #include <limits>
 #include <utility>
 #include <vector>
@@ -32,16 +32,21 @@ std::string validUtf8(const std::string& s) {
       ++i;
       continue;
     } else if ((c & 0xE0) == 0xC0) {
-      len = 2; cp = c & 0x1F;
+      len = 2;
+      cp = c & 0x1F;
     } else if ((c & 0xF0) == 0xE0) {
-      len = 3; cp = c & 0x0F;
+      len = 3;
+      cp = c & 0x0F;
     } else if ((c & 0xF8) == 0xF0) {
-      len = 4; cp = c & 0x07;
+      len = 4;
+      cp = c & 0x07;
     }
     bool ok = len != 0 && i + len <= n;
     for (std::size_t k = 1; ok && k < len; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80) ok = false;
-      else cp = (cp << 6) | (p[i + k] & 0x3F);
+      if ((p[i + k] & 0xC0) != 0x80)
+        ok = false;
+      else
+        cp = (cp << 6) | (p[i + k] & 0x3F);
     }
     // Overlong forms, surrogates and values past U+10FFFF are malformed too.
     if (ok) {
@@ -59,7 +64,8 @@ std::string validUtf8(const std::string& s) {
   return out;
 }
 
-using AsciiWriter = rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::ASCII<>>;
+using AsciiWriter =
+    rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::ASCII<>>;
 
 void writeString(AsciiWriter& w, const std::string& s) {
   std::string clean = validUtf8(s);
@@ -73,8 +79,10 @@ void writeValue(AsciiWriter& w, const Value& v) {
     case Value::Type::FLOAT:
     case Value::Type::DOUBLE: {
       double d = v.asDouble();
-      if (std::isfinite(d)) w.Double(d);
-      else w.Null();
+      if (std::isfinite(d))
+        w.Double(d);
+      else
+        w.Null();
       break;
     }
     case Value::Type::BOOLEAN: w.Bool(v.asBool()); break;
@@ -107,7 +115,9 @@ class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> 
   bool Int64(int64_t i) { return put(Value(clamp(static_cast<double>(i)))); }
   bool Uint64(uint64_t u) { return put(Value(clamp(static_cast<double>(u)))); }
   bool Double(double d) { return put(Value(d)); }
-  bool String(const char* s, rapidjson::SizeType len, bool) { return put(Value(std::string(s, len))); }
+  bool String(const char* s, rapidjson::SizeType len, bool) {
+    return put(Value(std::string(s, len)));
+  }
   bool StartObject() { return open(Value(ValueMap())); }
   bool Key(const char* s, rapidjson::SizeType len, bool) {
     _stack.back().key.assign(s, len);
@@ -138,8 +148,10 @@ class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> 
       return true;
     }
     Frame& top = _stack.back();
-    if (top.container.getType() == Value::Type::MAP) top.container.asValueMap()[top.key] = std::move(v);
-    else top.container.asValueVector().push_back(std::move(v));
+    if (top.container.getType() == Value::Type::MAP)
+      top.container.asValueMap()[top.key] = std::move(v);
+    else
+      top.container.asValueVector().push_back(std::move(v));
     return true;
   }
   bool open(Value container) {
@@ -176,16 +188,20 @@ bool valueFromJson(const std::string& text, Value& out, std::string* error) {
   // RapidJSON's UTF-8 validation read past the end of a truncated sequence.
   rapidjson::MemoryStream stream(text.data(), text.size());
   Builder builder;
-  constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag |
+  constexpr unsigned kFlags = rapidjson::kParseIterativeFlag |
+                              rapidjson::kParseValidateEncodingFlag |
                               rapidjson::kParseStopWhenDoneFlag;
   rapidjson::ParseResult result = reader.Parse<kFlags>(stream, builder);
   if (!result) {
-    if (error) *error = builder.tooDeep() ? "nested too deeply" : rapidjson::GetParseError_En(result.Code());
+    if (error)
+      *error = builder.tooDeep() ? "nested too deeply" : rapidjson::GetParseError_En(result.Code());
     return false;
   }
   // Only whitespace may follow the value.
   std::size_t pos = stream.Tell();
-  while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\n' || text[pos] == '\r')) ++pos;
+  while (pos < text.size() &&
+         (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\n' || text[pos] == '\r'))
+    ++pos;
   if (pos != text.size()) {
     if (error) *error = "The document root must not be followed by other values.";
     return false;

@@ -10,8 +10,10 @@ std::vector<std::string> LineReader::feed(const char* data, std::size_t size) {
     if (!_skipping) {
       _partial.append(data + start, i - start);
       if (!_partial.empty() && _partial.back() == '\r') _partial.pop_back();
-      if (_partial.size() <= _max) lines.push_back(std::move(_partial));
-      else ++_overlong;
+      if (_partial.size() <= _max)
+        lines.push_back(std::move(_partial));
+      else
+        ++_overlong;
     }
     _partial.clear();
     _skipping = false;

@@ -19,14 +19,17 @@ void MessageBridge::setTransport(std::unique_ptr<BridgeTransport> transport) {
   _transport = transport ? std::move(transport) : std::make_unique<NullBridgeTransport>();
 }
 
-void MessageBridge::addCallback(const std::string& group, const std::string& name, Callable callable,
-                                Ref* target, Lifetime lifetime, const void* owner) {
-  _entries.push_back(Entry{_nextId++, group, name, std::move(callable), RefPtr<Ref>(target), lifetime, owner});
+void MessageBridge::addCallback(const std::string& group, const std::string& name,
+                                Callable callable, Ref* target, Lifetime lifetime,
+                                const void* owner) {
+  _entries.push_back(
+      Entry{_nextId++, group, name, std::move(callable), RefPtr<Ref>(target), lifetime, owner});
 }
 
 void MessageBridge::removeCallbacksOf(const void* owner) {
   if (!owner) return;
-  _entries.erase(std::remove_if(_entries.begin(), _entries.end(), [owner](const Entry& e) { return e.owner == owner; }),
+  _entries.erase(std::remove_if(_entries.begin(), _entries.end(),
+                                [owner](const Entry& e) { return e.owner == owner; }),
                  _entries.end());
 }
 
@@ -63,7 +66,8 @@ void MessageBridge::receive(const std::string& text) {
   RefPtr<Ref> keepTarget = it->target;
   if (callable) callable(nullptr, envelope.params);
   if (oneShot) {
-    auto done = std::find_if(_entries.begin(), _entries.end(), [&](const Entry& e) { return e.id == id; });
+    auto done =
+        std::find_if(_entries.begin(), _entries.end(), [&](const Entry& e) { return e.id == id; });
     if (done != _entries.end()) _entries.erase(done);
   }
 }
@@ -74,8 +78,8 @@ void MessageBridge::postFromPlatform(std::string envelope) {
 }
 
 std::size_t MessageBridge::callbackCount(const std::string& name) const {
-  return static_cast<std::size_t>(
-      std::count_if(_entries.begin(), _entries.end(), [&](const Entry& e) { return e.name == name; }));
+  return static_cast<std::size_t>(std::count_if(_entries.begin(), _entries.end(),
+                                                [&](const Entry& e) { return e.name == name; }));
 }
 
 void MessageBridge::reset() {

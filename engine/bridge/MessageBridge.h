@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/Ref.h"               // Required for: Ref, RefPtr (the entry's target)
-#include "engine/base/Value.h"             // Required for: Value (params)
+#include "engine/base/Ref.h"                // Required for: Ref, RefPtr (the entry's target)
+#include "engine/base/Value.h"              // Required for: Value (params)
 #include "engine/bridge/BridgeTransport.h"  // Required for: BridgeTransport
 
 namespace qe {
@@ -44,8 +44,8 @@ class MessageBridge {
   // Appends an entry; target (may be null) is retained with the entry.
   // owner (not retained) lets an object that the callable binds remove its
   // entries before it goes (removeCallbacksOf).
-  void addCallback(const std::string& group, const std::string& name, Callable callable, Ref* target,
-                   Lifetime lifetime, const void* owner = nullptr);
+  void addCallback(const std::string& group, const std::string& name, Callable callable,
+                   Ref* target, Lifetime lifetime, const void* owner = nullptr);
   // Removes every entry added with this owner.
   void removeCallbacksOf(const void* owner);
 

@@ -23,7 +23,8 @@ void SdkProxy::setStaticObjectMethod(const std::string& classPath, const std::st
 
 void SdkProxy::removeClass(const std::string& classPath) { _classes.erase(classPath); }
 
-std::shared_ptr<SdkObject> SdkProxy::callStaticObjectMethod(const std::string& classPath, const std::string& name,
+std::shared_ptr<SdkObject> SdkProxy::callStaticObjectMethod(const std::string& classPath,
+                                                            const std::string& name,
                                                             const std::string& signature) const {
   auto cls = _classes.find(classPath);
   if (cls == _classes.end()) return nullptr;

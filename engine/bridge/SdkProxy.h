@@ -40,14 +40,15 @@ class SdkProxy {
   static SdkProxy* getInstance();
 
   // Offers a static method returning an instance (e.g. "getJniInstance", "()Ljava/lang/Object;").
-  void setStaticObjectMethod(const std::string& classPath, const std::string& name, const std::string& signature,
-                             StaticObjectMethod method);
+  void setStaticObjectMethod(const std::string& classPath, const std::string& name,
+                             const std::string& signature, StaticObjectMethod method);
   // Forgets a class and its static methods.
   void removeClass(const std::string& classPath);
 
   // The instance the static method returns; nullptr when the class or the
   // method is not found (or the method returns none).
-  std::shared_ptr<SdkObject> callStaticObjectMethod(const std::string& classPath, const std::string& name,
+  std::shared_ptr<SdkObject> callStaticObjectMethod(const std::string& classPath,
+                                                    const std::string& name,
                                                     const std::string& signature) const;
 
  private:

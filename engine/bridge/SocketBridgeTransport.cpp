@@ -108,8 +108,7 @@ struct SocketBridgeTransport::Io {
   }
   void drainWake() {
     char buf[64];
-    while (::read(wakeRead.get(), buf, sizeof(buf)) > 0) {
-    }
+    while (::read(wakeRead.get(), buf, sizeof(buf)) > 0) {}
   }
 
   void serve(int fd) {
@@ -131,8 +130,10 @@ struct SocketBridgeTransport::Io {
         if (n == 0) return;
         if (n < 0 && errno != EAGAIN && errno != EINTR) return;
         if (n > 0) {
-          for (std::string& line : reader.feed(buf, static_cast<std::size_t>(n))) MessageBridge::postFromPlatform(std::move(line));
-          if (reader.overlongCount() > 0) logOnce(LogLevel::Warn, "BRIDGE: dropped an envelope line larger than 1 MiB");
+          for (std::string& line : reader.feed(buf, static_cast<std::size_t>(n)))
+            MessageBridge::postFromPlatform(std::move(line));
+          if (reader.overlongCount() > 0)
+            logOnce(LogLevel::Warn, "BRIDGE: dropped an envelope line larger than 1 MiB");
         }
       }
       if ((p[0].revents & POLLOUT) && !pending.empty()) {

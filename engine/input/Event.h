@@ -68,7 +68,8 @@ class EventKeyboard : public Event {
 // wheel turns away from the player, which scrolls content towards its top.
 class EventMouse : public Event {
  public:
-  EventMouse(const Vec2& location, float scrollY) : Event(Type::MOUSE), _location(location), _scrollY(scrollY) {}
+  EventMouse(const Vec2& location, float scrollY)
+      : Event(Type::MOUSE), _location(location), _scrollY(scrollY) {}
   // Where the pointer is, in design units.
   Vec2 getLocation() const { return _location; }
   float getScrollY() const { return _scrollY; }

@@ -17,7 +17,8 @@ std::unordered_map<const Node*, EventDispatcher::TouchClipTest>& touchClips() {
 }
 
 bool byPriority(const RefPtr<EventListener>& a, const RefPtr<EventListener>& b) {
-  if (a->getFixedPriority() != b->getFixedPriority()) return a->getFixedPriority() < b->getFixedPriority();
+  if (a->getFixedPriority() != b->getFixedPriority())
+    return a->getFixedPriority() < b->getFixedPriority();
   return false;  // stable sort keeps registration order
 }
 
@@ -47,7 +48,9 @@ void EventDispatcher::reset() {
 
 EventDispatcher::~EventDispatcher() { removeAllEventListeners(); }
 
-void EventDispatcher::setTouchClip(const Node* node, TouchClipTest contains) { touchClips()[node] = contains; }
+void EventDispatcher::setTouchClip(const Node* node, TouchClipTest contains) {
+  touchClips()[node] = contains;
+}
 
 void EventDispatcher::clearTouchClip(const Node* node) { touchClips().erase(node); }
 
@@ -61,7 +64,8 @@ bool EventDispatcher::isNodeReachable(const Node* node) {
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
   assert(listener && node && "addEventListenerWithSceneGraphPriority needs a listener and a node");
-  assert(!listener->_registered && "this listener is already registered: create a new one or remove it first");
+  assert(!listener->_registered &&
+         "this listener is already registered: create a new one or remove it first");
   if (!listener || !node || listener->_registered) return;
   listener->_registered = true;
   listener->_node = node;
@@ -74,8 +78,11 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int priority) {
   assert(listener && "addEventListenerWithFixedPriority needs a listener");
-  assert(priority != 0 && "fixed priority 0 is reserved for scene-graph listeners: use a negative or positive value");
-  assert(!listener->_registered && "this listener is already registered: create a new one or remove it first");
+  assert(
+      priority != 0 &&
+      "fixed priority 0 is reserved for scene-graph listeners: use a negative or positive value");
+  assert(!listener->_registered &&
+         "this listener is already registered: create a new one or remove it first");
   if (!listener || listener->_registered) return;
   if (priority == 0) priority = 1;
   listener->_registered = true;
@@ -101,8 +108,9 @@ void EventDispatcher::_forget(EventListener* listener) {
 
 void EventDispatcher::removeEventListener(EventListener* listener) {
   if (!listener || !listener->_registered) return;
-  auto it = std::find_if(_listeners.begin(), _listeners.end(),
-                         [listener](const RefPtr<EventListener>& l) { return l.get() == listener; });
+  auto it =
+      std::find_if(_listeners.begin(), _listeners.end(),
+                   [listener](const RefPtr<EventListener>& l) { return l.get() == listener; });
   if (it == _listeners.end()) return;
   RefPtr<EventListener> keep = *it;  // the node release below may destroy an owner of the listener
   _listeners.erase(it);
@@ -140,7 +148,8 @@ void EventDispatcher::_sweepAbandoned() {
   std::vector<EventListener*> abandoned;
   for (auto& listener : _listeners) {
     Node* node = listener->_node;
-    if (node && !node->isRunning() && node->getReferenceCount() == 1) abandoned.push_back(listener.get());
+    if (node && !node->isRunning() && node->getReferenceCount() == 1)
+      abandoned.push_back(listener.get());
   }
   for (EventListener* listener : abandoned) removeEventListener(listener);
 }
@@ -156,7 +165,8 @@ void EventDispatcher::_collect(Node* node, EventListener::Type type, const Vec2*
     if (clip != touchClips().end()) childrenReachable = clip->second(node, *touchPoint);
   }
   if (childrenReachable) {
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) _collect(children[i], type, touchPoint, drawOrder);
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
+      _collect(children[i], type, touchPoint, drawOrder);
   }
   auto own = _byNode.find(node);
   if (own != _byNode.end()) {
@@ -171,7 +181,8 @@ void EventDispatcher::_collect(Node* node, EventListener::Type type, const Vec2*
   }
 }
 
-std::vector<RefPtr<EventListener>> EventDispatcher::listenersInOrder(EventListener::Type type, Node* root,
+std::vector<RefPtr<EventListener>> EventDispatcher::listenersInOrder(EventListener::Type type,
+                                                                     Node* root,
                                                                      const Vec2* touchPoint) {
   std::vector<RefPtr<EventListener>> before, after;
   for (auto& listener : _listeners) {
@@ -197,16 +208,20 @@ std::vector<RefPtr<EventListener>> EventDispatcher::listenersInOrder(EventListen
 // ----- input --------------------------------------------------------------------
 
 void EventDispatcher::injectTouchBegan(int id, const Vec2& location) {
-  _queue.push_back({Queued::Kind::TOUCH, EventTouch::EventCode::BEGAN, id, location, EventKeyboard::KeyCode::KEY_NONE, false, 0.0f});
+  _queue.push_back({Queued::Kind::TOUCH, EventTouch::EventCode::BEGAN, id, location,
+                    EventKeyboard::KeyCode::KEY_NONE, false, 0.0f});
 }
 void EventDispatcher::injectTouchMoved(int id, const Vec2& location) {
-  _queue.push_back({Queued::Kind::TOUCH, EventTouch::EventCode::MOVED, id, location, EventKeyboard::KeyCode::KEY_NONE, false, 0.0f});
+  _queue.push_back({Queued::Kind::TOUCH, EventTouch::EventCode::MOVED, id, location,
+                    EventKeyboard::KeyCode::KEY_NONE, false, 0.0f});
 }
 void EventDispatcher::injectTouchEnded(int id, const Vec2& location) {
-  _queue.push_back({Queued::Kind::TOUCH, EventTouch::EventCode::ENDED, id, location, EventKeyboard::KeyCode::KEY_NONE, false, 0.0f});
+  _queue.push_back({Queued::Kind::TOUCH, EventTouch::EventCode::ENDED, id, location,
+                    EventKeyboard::KeyCode::KEY_NONE, false, 0.0f});
 }
 void EventDispatcher::injectTouchCancelled(int id, const Vec2& location) {
-  _queue.push_back({Queued::Kind::TOUCH, EventTouch::EventCode::CANCELLED, id, location, EventKeyboard::KeyCode::KEY_NONE, false, 0.0f});
+  _queue.push_back({Queued::Kind::TOUCH, EventTouch::EventCode::CANCELLED, id, location,
+                    EventKeyboard::KeyCode::KEY_NONE, false, 0.0f});
 }
 void EventDispatcher::injectKeyPressed(EventKeyboard::KeyCode key) {
   _queue.push_back({Queued::Kind::KEY, EventTouch::EventCode::BEGAN, 0, Vec2(), key, true, 0.0f});
@@ -216,7 +231,8 @@ void EventDispatcher::injectKeyReleased(EventKeyboard::KeyCode key) {
 }
 
 void EventDispatcher::injectMouseScroll(const Vec2& location, float scrollY) {
-  _queue.push_back({Queued::Kind::MOUSE_SCROLL, EventTouch::EventCode::BEGAN, 0, location, EventKeyboard::KeyCode::KEY_NONE, false, scrollY});
+  _queue.push_back({Queued::Kind::MOUSE_SCROLL, EventTouch::EventCode::BEGAN, 0, location,
+                    EventKeyboard::KeyCode::KEY_NONE, false, scrollY});
 }
 
 void EventDispatcher::deliverQueued(Node* root) {
@@ -233,7 +249,8 @@ void EventDispatcher::deliverQueued(Node* root) {
   }
 }
 
-void EventDispatcher::dispatchTouch(EventTouch::EventCode code, int id, const Vec2& location, Node* root) {
+void EventDispatcher::dispatchTouch(EventTouch::EventCode code, int id, const Vec2& location,
+                                    Node* root) {
   using Code = EventTouch::EventCode;
   if (code == Code::BEGAN) {
     if (_touches.count(id)) dispatchTouch(Code::CANCELLED, id, _touches[id]->getLocation(), root);
@@ -276,7 +293,7 @@ void EventDispatcher::dispatchTouch(EventTouch::EventCode code, int id, const Ve
     if (!listener->_registered || !listener->isEnabled()) continue;
     if (listener->_node && !isNodeReachable(listener->_node)) continue;
     event._setCurrentTarget(listener->_node);
-    const auto& callback = code == Code::MOVED ? listener->onTouchMoved
+    const auto& callback = code == Code::MOVED   ? listener->onTouchMoved
                            : code == Code::ENDED ? listener->onTouchEnded
                                                  : listener->onTouchCancelled;
     if (callback) callback(touch.get(), &event);

@@ -118,7 +118,7 @@ class EventDispatcher {
   void _sweepAbandoned();
   void _forget(EventListener* listener);
 
-  std::vector<RefPtr<EventListener>> _listeners;                       // every registered listener
+  std::vector<RefPtr<EventListener>> _listeners;  // every registered listener
   std::unordered_map<const Node*, std::vector<EventListener*>> _byNode;  // scene-graph listeners
   unsigned long _nextOrder = 1;
   std::vector<Queued> _queue;

@@ -11,7 +11,8 @@ namespace qe {
 class Touch : public Ref {
  public:
   Touch() = default;
-  Touch(int id, const Vec2& location) : _id(id), _location(location), _previous(location), _start(location) {}
+  Touch(int id, const Vec2& location)
+      : _id(id), _location(location), _previous(location), _start(location) {}
 
   // Identifier given by the input source: 0 for the mouse and the first finger, 1, 2... for later fingers.
   int getID() const { return _id; }
@@ -23,8 +24,14 @@ class Touch : public Ref {
   Vec2 getDelta() const { return Vec2(_location.x - _previous.x, _location.y - _previous.y); }
 
   // Called by the dispatcher: begins a fresh gesture at `location`, or moves the current one.
-  void _begin(int id, const Vec2& location) { _id = id; _location = _previous = _start = location; }
-  void _moveTo(const Vec2& location) { _previous = _location; _location = location; }
+  void _begin(int id, const Vec2& location) {
+    _id = id;
+    _location = _previous = _start = location;
+  }
+  void _moveTo(const Vec2& location) {
+    _previous = _location;
+    _location = location;
+  }
 
  private:
   int _id = 0;

@@ -87,7 +87,8 @@ struct CurlHttpBackend::Worker {
     for (auto& [easy, t] : active) curl_multi_remove_handle(multi.get(), easy);
   }
 
-  void begin(std::unique_ptr<Transfer> t, std::unordered_map<CURL*, std::unique_ptr<Transfer>>& active) {
+  void begin(std::unique_ptr<Transfer> t,
+             std::unordered_map<CURL*, std::unique_ptr<Transfer>>& active) {
     t->easy.reset(curl_easy_init());
     CURL* e = t->easy.get();
     if (!e) {

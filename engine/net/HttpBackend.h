@@ -24,7 +24,7 @@ struct HttpResult {
   bool completed = false;  // an HTTP answer arrived in full
   long code = 0;           // its status code; 0 without an answer
   std::vector<char> body;
-  std::string error;       // why it did not complete; "" when it did
+  std::string error;  // why it did not complete; "" when it did
 };
 
 class HttpBackend {

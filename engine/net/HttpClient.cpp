@@ -28,7 +28,8 @@ void HttpClient::destroyInstance() {
   gInstance = nullptr;
 }
 
-HttpClient::HttpClient() : _pending(std::make_shared<Pending>()), _backend(std::make_unique<CurlHttpBackend>()) {
+HttpClient::HttpClient()
+    : _pending(std::make_shared<Pending>()), _backend(std::make_unique<CurlHttpBackend>()) {
   _pending->owner = this;
 }
 
@@ -57,7 +58,8 @@ void HttpClient::send(HttpRequest* request) {
   std::weak_ptr<Pending> weak = _pending;
   _backend->start(std::move(job), [weak](HttpResult result) {
     Director::getInstance()->postToMainThread([weak, r = std::move(result)]() mutable {
-      if (auto pending = weak.lock(); pending && pending->owner) pending->owner->_deliver(std::move(r));
+      if (auto pending = weak.lock(); pending && pending->owner)
+        pending->owner->_deliver(std::move(r));
     });
   });
 }
@@ -74,7 +76,8 @@ void HttpClient::_deliver(HttpResult result) {
   const bool ok = result.completed && result.code >= 200 && result.code < 300;
   response->setSucceed(ok);
   if (!ok) {
-    response->setErrorBuffer(result.completed ? "HTTP status " + std::to_string(result.code) : result.error);
+    response->setErrorBuffer(result.completed ? "HTTP status " + std::to_string(result.code)
+                                              : result.error);
   }
   if (const auto& callback = request->getResponseCallback()) callback(this, response.get());
 }

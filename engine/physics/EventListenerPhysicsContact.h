@@ -12,7 +12,7 @@
 
 #include <functional>
 
-#include "engine/input/EventListener.h"      // Required for: EventListener
+#include "engine/input/EventListener.h"     // Required for: EventListener
 #include "engine/physics/PhysicsContact.h"  // Required for: PhysicsContact
 
 namespace qe {

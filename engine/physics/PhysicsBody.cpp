@@ -9,7 +9,8 @@ namespace qe {
 
 PhysicsBody::PhysicsBody() { _installNodePhysicsHooks(); }
 
-PhysicsBody* PhysicsBody::createBox(const Size& size, const PhysicsMaterial& material, const Vec2& offset) {
+PhysicsBody* PhysicsBody::createBox(const Size& size, const PhysicsMaterial& material,
+                                    const Vec2& offset) {
   auto* body = new PhysicsBody();
   body->_shapeType = ShapeType::BOX;
   body->_boxSize = size;
@@ -19,7 +20,8 @@ PhysicsBody* PhysicsBody::createBox(const Size& size, const PhysicsMaterial& mat
   return body;
 }
 
-PhysicsBody* PhysicsBody::createCircle(float radius, const PhysicsMaterial& material, const Vec2& offset) {
+PhysicsBody* PhysicsBody::createCircle(float radius, const PhysicsMaterial& material,
+                                       const Vec2& offset) {
   auto* body = new PhysicsBody();
   body->_shapeType = ShapeType::CIRCLE;
   body->_radius = radius;
@@ -79,7 +81,9 @@ void PhysicsBody::setEnabled(bool enable) {
 void PhysicsBody::setVelocity(const Vec2& velocity) {
   _velocity = velocity;
   _apply([this] {
-    if (_b2) _b2->SetLinearVelocity(b2Vec2(_velocity.x / PhysicsWorld::PTM_RATIO, _velocity.y / PhysicsWorld::PTM_RATIO));
+    if (_b2)
+      _b2->SetLinearVelocity(
+          b2Vec2(_velocity.x / PhysicsWorld::PTM_RATIO, _velocity.y / PhysicsWorld::PTM_RATIO));
   });
 }
 

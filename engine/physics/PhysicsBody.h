@@ -54,9 +54,11 @@ class PhysicsBody : public Ref {
   enum class ShapeType { BOX, CIRCLE };
 
   // A box of `size` centred on the node's anchor point moved by `offset` (node units).
-  static PhysicsBody* createBox(const Size& size, const PhysicsMaterial& material = PHYSICSBODY_MATERIAL_DEFAULT,
+  static PhysicsBody* createBox(const Size& size,
+                                const PhysicsMaterial& material = PHYSICSBODY_MATERIAL_DEFAULT,
                                 const Vec2& offset = Vec2::ZERO);
-  static PhysicsBody* createCircle(float radius, const PhysicsMaterial& material = PHYSICSBODY_MATERIAL_DEFAULT,
+  static PhysicsBody* createCircle(float radius,
+                                   const PhysicsMaterial& material = PHYSICSBODY_MATERIAL_DEFAULT,
                                    const Vec2& offset = Vec2::ZERO);
 
   ShapeType getShapeType() const { return _shapeType; }

@@ -72,6 +72,8 @@ Scene* Scene::createWithPhysics() {
   return scene;
 }
 
-PhysicsWorld* Scene::getPhysicsWorld() const { return static_cast<PhysicsWorld*>(getPhysicsWorldObject()); }
+PhysicsWorld* Scene::getPhysicsWorld() const {
+  return static_cast<PhysicsWorld*>(getPhysicsWorldObject());
+}
 
 }  // namespace qe

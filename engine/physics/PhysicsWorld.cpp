@@ -2,8 +2,8 @@
 
 #include <box2d/box2d.h>  // Required for: b2World and the contact callbacks
 
-#include <algorithm>      // Required for: std::find, std::max
-#include <cmath>          // Required for: std::atan2, std::fabs
+#include <algorithm>  // Required for: std::find, std::max
+#include <cmath>      // Required for: std::atan2, std::fabs
 #include <unordered_set>
 
 #include "engine/input/EventDispatcher.h"
@@ -129,7 +129,8 @@ PhysicsWorld::~PhysicsWorld() {
 void PhysicsWorld::setGravity(const Vec2& gravity) {
   _gravity = gravity;
   // b2World::SetGravity is allowed while locked, but keep one rule for every change.
-  _defer([this] { _impl->world.SetGravity(b2Vec2(_gravity.x / PTM_RATIO, _gravity.y / PTM_RATIO)); });
+  _defer(
+      [this] { _impl->world.SetGravity(b2Vec2(_gravity.x / PTM_RATIO, _gravity.y / PTM_RATIO)); });
 }
 
 void PhysicsWorld::_defer(std::function<void()> change) {
@@ -213,7 +214,8 @@ void PhysicsWorld::_syncFromNodes() {
     if (b2->GetType() == b2_dynamicBody && b2->IsEnabled()) {
       // A dynamic body without gravity and at rest only follows its node: it
       // sleeps, so it costs the solver nothing and meets only simulated bodies.
-      bool resting = b2->GetGravityScale() == 0.0f && b2->GetLinearVelocity().LengthSquared() == 0.0f &&
+      bool resting = b2->GetGravityScale() == 0.0f &&
+                     b2->GetLinearVelocity().LengthSquared() == 0.0f &&
                      b2->GetAngularVelocity() == 0.0f;
       if (resting == b2->IsAwake()) b2->SetAwake(!resting);
     }
@@ -222,8 +224,11 @@ void PhysicsWorld::_syncFromNodes() {
     if (body->_synced && revision == body->_syncedRevision) continue;
     Pose pose = nodePose(*node, body->_offset);
     body->_syncedRevision = revision;
-    if (body->_synced && samePose(pose.position, pose.angle, body->_syncedPosition, body->_syncedAngle)) continue;
-    body->_b2->SetTransform(b2Vec2(pose.position.x / PTM_RATIO, pose.position.y / PTM_RATIO), pose.angle);
+    if (body->_synced &&
+        samePose(pose.position, pose.angle, body->_syncedPosition, body->_syncedAngle))
+      continue;
+    body->_b2->SetTransform(b2Vec2(pose.position.x / PTM_RATIO, pose.position.y / PTM_RATIO),
+                            pose.angle);
     body->_syncedPosition = pose.position;
     body->_syncedAngle = pose.angle;
     body->_synced = true;
@@ -244,8 +249,10 @@ void PhysicsWorld::_writeBack() {
     if (body->_rotationEnabled && std::fabs(angle - body->_syncedAngle) > kAngleTolerance) {
       // Node rotation is clockwise in its parent; a mirrored parent turns the sense around.
       float parentSense = 1.0f;
-      if (Node* parent = node->getParent()) parentSense = parent->getNodeToWorldTransform().determinant() < 0 ? -1.0f : 1.0f;
-      node->setRotation(node->getRotation() - parentSense * (angle - body->_syncedAngle) * kRadToDeg);
+      if (Node* parent = node->getParent())
+        parentSense = parent->getNodeToWorldTransform().determinant() < 0 ? -1.0f : 1.0f;
+      node->setRotation(node->getRotation() -
+                        parentSense * (angle - body->_syncedAngle) * kRadToDeg);
       toWorld = node->getNodeToWorldTransform();
     } else {
       angle = body->_syncedAngle;
@@ -271,7 +278,9 @@ bool PhysicsWorld::_beginContact(PhysicsBody* a, PhysicsBody* b) {
   bool keep = true;
   for (const RefPtr<EventListener>& listener : _impl->listeners) {
     auto* contactListener = static_cast<EventListenerPhysicsContact*>(listener.get());
-    if (!contactListener->isRegistered() || !contactListener->isEnabled() || !contactListener->onContactBegin) continue;
+    if (!contactListener->isRegistered() || !contactListener->isEnabled() ||
+        !contactListener->onContactBegin)
+      continue;
     contact._setCurrentTarget(contactListener->getAssociatedNode());
     if (!contactListener->onContactBegin(contact)) keep = false;
     if (contact.isStopped()) break;

@@ -108,7 +108,8 @@ bool parseAtlas(const std::string& text, Atlas& out, std::string& error) {
   std::string skipped;
   for (const auto& [name, value] : frames->asValueMap()) {
     AtlasFrame frame;
-    if (value.getType() == Value::Type::MAP && readFrame(name, value.asValueMap(), out.format, frame)) {
+    if (value.getType() == Value::Type::MAP &&
+        readFrame(name, value.asValueMap(), out.format, frame)) {
       out.frames.push_back(std::move(frame));
     } else {
       skipped += (skipped.empty() ? "" : ", ") + name;

@@ -52,7 +52,8 @@ bool parseBMFont(const std::string& text, BMFontData& out, std::string& error) {
     std::string_view line(raw);
     std::size_t tagEnd = line.find_first_of(" \t");
     std::string_view tag = line.substr(0, tagEnd);
-    std::string_view rest = tagEnd == std::string_view::npos ? std::string_view() : line.substr(tagEnd);
+    std::string_view rest =
+        tagEnd == std::string_view::npos ? std::string_view() : line.substr(tagEnd);
     if (tag == "info") {
       auto p = readPairs(rest);
       out.face = p["face"];
@@ -92,10 +93,14 @@ bool parseBMFont(const std::string& text, BMFontData& out, std::string& error) {
           number(p, "amount");
     }
   }
-  if (!haveCommon) error = "no \"common\" line";
-  else if (out.pages.empty()) error = "no \"page\" line";
-  else if (out.glyphs.empty()) error = "no \"char\" lines";
-  else return true;
+  if (!haveCommon)
+    error = "no \"common\" line";
+  else if (out.pages.empty())
+    error = "no \"page\" line";
+  else if (out.glyphs.empty())
+    error = "no \"char\" lines";
+  else
+    return true;
   return false;
 }
 

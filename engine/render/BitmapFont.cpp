@@ -23,7 +23,11 @@ std::u32string decodeUtf8(const std::string& text) {
   std::size_t n = text.size(), i = 0;
   while (i < n) {
     unsigned char c = s[i];
-    int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+    int extra = c < 0x80           ? 0
+                : (c >> 5) == 0x6  ? 1
+                : (c >> 4) == 0xE  ? 2
+                : (c >> 3) == 0x1E ? 3
+                                   : -1;
     if (extra < 0 || i + static_cast<std::size_t>(extra) >= n) {
       out.push_back(U'\uFFFD');
       ++i;
@@ -32,7 +36,10 @@ std::u32string decodeUtf8(const std::string& text) {
     char32_t cp = extra == 0 ? c : (c & (0x3F >> extra));
     bool ok = true;
     for (int k = 1; k <= extra; ++k) {
-      if ((s[i + k] & 0xC0) != 0x80) { ok = false; break; }
+      if ((s[i + k] & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
       cp = (cp << 6) | (s[i + k] & 0x3F);
     }
     if (!ok) {
@@ -67,9 +74,10 @@ const BitmapFont* BitmapFont::load(const std::string& fontFile) {
   for (const auto& [id, file] : font->_data.pages) {
     fs::path beside = fs::path(path).parent_path() / file;
     std::error_code ec;
-    Texture* texture = fs::is_regular_file(beside, ec)
-                           ? TextureCache::getInstance()->addImage(beside.lexically_normal().string())
-                           : TextureCache::getInstance()->addImage(file);
+    Texture* texture =
+        fs::is_regular_file(beside, ec)
+            ? TextureCache::getInstance()->addImage(beside.lexically_normal().string())
+            : TextureCache::getInstance()->addImage(file);
     if (!texture) logOnce(LogLevel::Warn, "FONT: page " + file + " of " + fontFile + " is missing");
     // Bitmap fonts are pixel art like the sheets: magnified, they keep hard edges.
     if (texture) texture->setAliasTexParameters();

@@ -1,8 +1,8 @@
 #include "engine/render/RenderContext.h"
 
-#include <cassert>
 #include <algorithm>  // Required for: std::min, std::max
-#include <cmath>      // Required for: std::floor, std::ceil
+#include <cassert>
+#include <cmath>  // Required for: std::floor, std::ceil
 
 #include "engine/scene/Node.h"
 
@@ -37,8 +37,8 @@ void RenderContext::renderFrame(Renderer& renderer, Node& root, const AffineTran
   renderer.present();
 }
 
-void RenderContext::drawQuad(const Texture* texture, const AffineTransform& world, const Rect& local,
-                             const QuadTexCoords& uv, const Color4B& color) {
+void RenderContext::drawQuad(const Texture* texture, const AffineTransform& world,
+                             const Rect& local, const QuadTexCoords& uv, const Color4B& color) {
   if (color.a == 0) return;
   if (texture != _batchTexture) {
     flush();
@@ -46,7 +46,8 @@ void RenderContext::drawQuad(const Texture* texture, const AffineTransform& worl
   }
   AffineTransform m = AffineTransform::concat(world, _projection);
   const Color4B c = color;
-  const float x0 = local.getMinX(), x1 = local.getMaxX(), y0 = local.getMinY(), y1 = local.getMaxY();
+  const float x0 = local.getMinX(), x1 = local.getMaxX(), y0 = local.getMinY(),
+              y1 = local.getMaxY();
   const int base = static_cast<int>(_vertices.size());
   auto put = [&](float x, float y, const Vec2& t) {
     Vec2 p = m.apply(Vec2(x, y));
@@ -64,7 +65,8 @@ void RenderContext::drawQuad(const Texture* texture, const AffineTransform& worl
 void RenderContext::pushClip(const AffineTransform& world, const Rect& local) {
   flush();
   Rect r = AffineTransform::concat(world, _projection).apply(local);
-  int x0 = static_cast<int>(std::floor(r.getMinX())), y0 = static_cast<int>(std::floor(r.getMinY()));
+  int x0 = static_cast<int>(std::floor(r.getMinX())),
+      y0 = static_cast<int>(std::floor(r.getMinY()));
   int x1 = static_cast<int>(std::ceil(r.getMaxX())), y1 = static_cast<int>(std::ceil(r.getMaxY()));
   if (!_clips.empty()) {
     const PixelRect& outer = _clips.back();

@@ -31,9 +31,9 @@ struct PixelRect {
 
 // Counters since the last beginFrame(); tests and benchmarks read them.
 struct RenderStats {
-  int batches = 0;    // drawGeometry calls
+  int batches = 0;  // drawGeometry calls
   int triangles = 0;
-  int frames = 0;     // present() calls since creation
+  int frames = 0;  // present() calls since creation
 };
 
 class Renderer {

@@ -25,7 +25,9 @@ void drawSceneRoot(Renderer& renderer, Node* root) {
   }
 }
 
-void drawRunningScene(Renderer& renderer) { drawSceneRoot(renderer, Director::getInstance()->getRunningScene()); }
+void drawRunningScene(Renderer& renderer) {
+  drawSceneRoot(renderer, Director::getInstance()->getRunningScene());
+}
 
 bool writePng(SDL_Surface* pixels, const std::string& path) {
   if (!pixels) {
@@ -42,7 +44,7 @@ bool writePng(SDL_Surface* pixels, const std::string& path) {
 bool saveSceneScreenshot(const std::string& path) {
   Size frame = Director::getInstance()->getFrameSize();
   auto renderer = SoftwareRenderer::create(static_cast<int>(std::lround(frame.width)),
-                                               static_cast<int>(std::lround(frame.height)));
+                                           static_cast<int>(std::lround(frame.height)));
   if (!renderer) return false;
   drawRunningScene(*renderer);
   SurfaceOwner pixels = renderer->readPixels();

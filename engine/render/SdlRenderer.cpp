@@ -9,8 +9,10 @@
 namespace qe {
 
 // Vertex colours are handed to SDL as SDL_Color.
-static_assert(sizeof(Color4B) == sizeof(SDL_Color) && offsetof(Color4B, g) == offsetof(SDL_Color, g) &&
-                  offsetof(Color4B, b) == offsetof(SDL_Color, b) && offsetof(Color4B, a) == offsetof(SDL_Color, a),
+static_assert(sizeof(Color4B) == sizeof(SDL_Color) &&
+                  offsetof(Color4B, g) == offsetof(SDL_Color, g) &&
+                  offsetof(Color4B, b) == offsetof(SDL_Color, b) &&
+                  offsetof(Color4B, a) == offsetof(SDL_Color, a),
               "Color4B must have SDL_Color's layout");
 static_assert(sizeof(PixelRect) == sizeof(SDL_Rect), "PixelRect must have SDL_Rect's layout");
 
@@ -125,7 +127,8 @@ SurfaceOwner SdlRenderer::readPixels() {
   int w = static_cast<int>(viewport.w * sx), h = static_cast<int>(viewport.h * sy);
   SurfaceOwner shot(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
   if (!shot) return nullptr;
-  if (SDL_RenderReadPixels(_renderer.get(), nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) != 0) {
+  if (SDL_RenderReadPixels(_renderer.get(), nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels,
+                           shot->pitch) != 0) {
     QE_LOGW("RENDER: cannot read the frame: %s", SDL_GetError());
     return nullptr;
   }

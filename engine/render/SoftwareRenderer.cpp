@@ -6,7 +6,7 @@
 #include <bit>        // Required for: std::endian
 #include <cmath>      // Required for: std::floor, std::ceil, std::lround
 #include <cstdint>
-#include <cstring>    // Required for: memcpy
+#include <cstring>  // Required for: memcpy
 #include <vector>
 
 #if defined(__SSE2__)
@@ -35,8 +35,8 @@ inline std::uint32_t loadPixel(const std::uint8_t* p) {
 inline void storePixel(std::uint8_t* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
 inline unsigned alphaOf(std::uint32_t px) { return (px >> kAlphaShift) & 0xFFu; }
 inline std::uint32_t packPixel(unsigned r, unsigned g, unsigned b, unsigned a) {
-  const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b),
-                                 static_cast<std::uint8_t>(a)};
+  const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                                 static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(a)};
   std::uint32_t v;
   std::memcpy(&v, bytes, 4);
   return v;
@@ -50,9 +50,12 @@ inline std::uint32_t packPixel(unsigned r, unsigned g, unsigned b, unsigned a) {
 inline std::uint32_t blendPixel(std::uint32_t dst, std::uint32_t src) {
   const std::uint32_t a = alphaOf(src), ia = 255 - a;
   src |= kAlphaMask;
-  auto div255Lanes = [](std::uint32_t x) { return ((x + 0x00010001u + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu; };
+  auto div255Lanes = [](std::uint32_t x) {
+    return ((x + 0x00010001u + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  };
   const std::uint32_t even = div255Lanes((src & 0x00FF00FFu) * a + (dst & 0x00FF00FFu) * ia);
-  const std::uint32_t odd = div255Lanes(((src >> 8) & 0x00FF00FFu) * a + ((dst >> 8) & 0x00FF00FFu) * ia);
+  const std::uint32_t odd =
+      div255Lanes(((src >> 8) & 0x00FF00FFu) * a + ((dst >> 8) & 0x00FF00FFu) * ia);
   return even | (odd << 8);
 }
 
@@ -68,7 +71,8 @@ inline void blendSpan(std::uint8_t* d, const std::uint32_t* src, int n) {
       // Each pixel's alpha in its four lanes; the source alpha lane itself becomes 255.
       const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
       const __m128i ia = _mm_sub_epi16(full, a);
-      const __m128i x = _mm_add_epi16(_mm_mullo_epi16(_mm_or_si128(s16, alphaLanes), a), _mm_mullo_epi16(d16, ia));
+      const __m128i x = _mm_add_epi16(_mm_mullo_epi16(_mm_or_si128(s16, alphaLanes), a),
+                                      _mm_mullo_epi16(d16, ia));
       return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
     };
     for (; i + 4 <= n; i += 4) {
@@ -101,7 +105,9 @@ struct Modulation {
   Color4B c;
   bool none, alphaOnly;
   explicit Modulation(const Color4B& col)
-      : c(col), none(col == Color4B::WHITE), alphaOnly(col.r == 255 && col.g == 255 && col.b == 255) {}
+      : c(col),
+        none(col == Color4B::WHITE),
+        alphaOnly(col.r == 255 && col.g == 255 && col.b == 255) {}
   std::uint32_t apply(std::uint32_t px) const {
     if (none) return px;
     if (alphaOnly) {
@@ -110,7 +116,8 @@ struct Modulation {
     }
     std::uint8_t b[4];
     std::memcpy(b, &px, 4);
-    return packPixel(div255(b[0] * c.r), div255(b[1] * c.g), div255(b[2] * c.b), div255(b[3] * c.a));
+    return packPixel(div255(b[0] * c.r), div255(b[1] * c.g), div255(b[2] * c.b),
+                     div255(b[3] * c.a));
   }
 };
 
@@ -154,7 +161,9 @@ struct Sampler {
 
 // Integer division rounding up / down, for a >= 0 and b > 0 (ceil) or any a (floor).
 inline std::int64_t ceilDiv(std::int64_t a, std::int64_t b) { return (a + b - 1) / b; }
-inline std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+inline std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+  return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
 
 // Pixels whose centres lie in [a, b).
 inline void span(float a, float b, int limit0, int limit1, int& first, int& end) {
@@ -183,7 +192,8 @@ void SoftwareRenderer::beginFrame(const Color4B& clear) {
   const std::uint8_t c[4] = {clear.r, clear.g, clear.b, clear.a};
   auto* row0 = static_cast<std::uint8_t*>(_target->pixels);
   for (int x = 0; x < _width; ++x) std::memcpy(row0 + x * 4, c, 4);
-  for (int y = 1; y < _height; ++y) std::memcpy(row0 + y * _target->pitch, row0, static_cast<std::size_t>(_width) * 4);
+  for (int y = 1; y < _height; ++y)
+    std::memcpy(row0 + y * _target->pitch, row0, static_cast<std::size_t>(_width) * 4);
 }
 
 void SoftwareRenderer::setClip(const PixelRect* clip) {
@@ -196,8 +206,8 @@ void SoftwareRenderer::setClip(const PixelRect* clip) {
   _clip = PixelRect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
-void SoftwareRenderer::drawGeometry(const Texture* texture, const RenderVertex* vertices, int vertexCount,
-                                    const int* indices, int indexCount) {
+void SoftwareRenderer::drawGeometry(const Texture* texture, const RenderVertex* vertices,
+                                    int vertexCount, const int* indices, int indexCount) {
   if (vertexCount <= 0 || indexCount <= 0) return;
   Renderer::drawGeometry(texture, vertices, vertexCount, indices, indexCount);
   if (_clip.w <= 0 || _clip.h <= 0) return;
@@ -205,8 +215,9 @@ void SoftwareRenderer::drawGeometry(const Texture* texture, const RenderVertex* 
     // RenderContext's quads: base, base+1, base+2, base+1, base+3, base+2.
     if (i + 5 < indexCount) {
       const int b = indices[i];
-      if (indices[i + 1] == b + 1 && indices[i + 2] == b + 2 && indices[i + 3] == b + 1 && indices[i + 4] == b + 3 &&
-          indices[i + 5] == b + 2 && b >= 0 && b + 3 < vertexCount && _drawUprightQuad(texture, vertices + b)) {
+      if (indices[i + 1] == b + 1 && indices[i + 2] == b + 2 && indices[i + 3] == b + 1 &&
+          indices[i + 4] == b + 3 && indices[i + 5] == b + 2 && b >= 0 && b + 3 < vertexCount &&
+          _drawUprightQuad(texture, vertices + b)) {
         i += 6;
         continue;
       }
@@ -273,14 +284,16 @@ bool SoftwareRenderer::_drawUprightQuad(const Texture* texture, const RenderVert
     texels.resize(static_cast<std::size_t>(n));
     for (int x = xs; x < xe; ++x) {
       float u = u0 + (static_cast<float>(x) + 0.5f - x0) * du;
-      columns[static_cast<std::size_t>(x - xs)] = std::clamp(static_cast<int>(std::floor(u * static_cast<float>(s.w))), 0, s.w - 1) * 4;
+      columns[static_cast<std::size_t>(x - xs)] =
+          std::clamp(static_cast<int>(std::floor(u * static_cast<float>(s.w))), 0, s.w - 1) * 4;
     }
     const Modulation mod(col);
     std::uint32_t* row = texels.data();
     int texelRow = -1;
     for (int y = ys; y < ye; ++y) {
       float v = v0 + (static_cast<float>(y) + 0.5f - y0) * dv;
-      const int ty = std::clamp(static_cast<int>(std::floor(v * static_cast<float>(s.h))), 0, s.h - 1);
+      const int ty =
+          std::clamp(static_cast<int>(std::floor(v * static_cast<float>(s.h))), 0, s.h - 1);
       if (ty != texelRow) {
         texelRow = ty;
         const std::uint8_t* srow = s.pixels + ty * s.pitch;
@@ -310,7 +323,8 @@ bool SoftwareRenderer::_drawUprightQuad(const Texture* texture, const RenderVert
       std::uint8_t* d = target + y * pitch + xs * 4;
       for (const Run& r : runs) {
         if (r.opaque) {
-          std::memcpy(d + r.begin * 4, row + r.begin, static_cast<std::size_t>(r.end - r.begin) * 4);
+          std::memcpy(d + r.begin * 4, row + r.begin,
+                      static_cast<std::size_t>(r.end - r.begin) * 4);
         } else {
           blendSpan(d + r.begin * 4, row + r.begin, r.end - r.begin);
         }
@@ -324,19 +338,21 @@ bool SoftwareRenderer::_drawUprightQuad(const Texture* texture, const RenderVert
     std::uint8_t* d = target + y * pitch + xs * 4;
     for (int x = xs; x < xe; ++x, d += 4) {
       s.sample(u0 + (static_cast<float>(x) + 0.5f - x0) * du, v, px);
-      blendOnto(d, packPixel(div255(px[0] * col.r), div255(px[1] * col.g), div255(px[2] * col.b), div255(px[3] * col.a)));
+      blendOnto(d, packPixel(div255(px[0] * col.r), div255(px[1] * col.g), div255(px[2] * col.b),
+                             div255(px[3] * col.a)));
     }
   }
   return true;
 }
 
-void SoftwareRenderer::_drawTriangle(const Texture* texture, const RenderVertex& a, const RenderVertex& bIn,
-                                     const RenderVertex& cIn) {
+void SoftwareRenderer::_drawTriangle(const Texture* texture, const RenderVertex& a,
+                                     const RenderVertex& bIn, const RenderVertex& cIn) {
   // Fixed point, 8 bits of sub-pixel: shared edges give exactly opposite edge values.
   auto fx = [](float v) { return static_cast<std::int64_t>(std::lround(v * 256.0f)); };
   const RenderVertex* b = &bIn;
   const RenderVertex* c = &cIn;
-  std::int64_t ax = fx(a.x), ay = fx(a.y), bx = fx(b->x), by = fx(b->y), cx = fx(c->x), cy = fx(c->y);
+  std::int64_t ax = fx(a.x), ay = fx(a.y), bx = fx(b->x), by = fx(b->y), cx = fx(c->x),
+               cy = fx(c->y);
   std::int64_t area = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
   if (area == 0) return;
   if (area < 0) {
@@ -352,7 +368,9 @@ void SoftwareRenderer::_drawTriangle(const Texture* texture, const RenderVertex&
   struct Edge {
     std::int64_t x0, y0, dx, dy;
     std::int64_t bias;
-    std::int64_t at(std::int64_t px, std::int64_t py) const { return dx * (py - y0) - dy * (px - x0); }
+    std::int64_t at(std::int64_t px, std::int64_t py) const {
+      return dx * (py - y0) - dy * (px - x0);
+    }
   };
   auto edge = [](std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
     Edge e{x0, y0, x1 - x0, y1 - y0, 0};
@@ -372,7 +390,8 @@ void SoftwareRenderer::_drawTriangle(const Texture* texture, const RenderVertex&
   const Sampler s(texture);
   const float inv = 1.0f / static_cast<float>(area);
   // Attributes as a + (b - a) * l1 + (c - a) * l2, l1 = f1 / area, l2 = f2 / area.
-  const float ub = (b->u - a.u) * inv, uc = (c->u - a.u) * inv, vb = (b->v - a.v) * inv, vc = (c->v - a.v) * inv;
+  const float ub = (b->u - a.u) * inv, uc = (c->u - a.u) * inv, vb = (b->v - a.v) * inv,
+              vc = (c->v - a.v) * inv;
   const bool uniform = a.color == b->color && a.color == c->color;
   auto* target = static_cast<std::uint8_t*>(_target->pixels);
   unsigned px[4] = {255, 255, 255, 255};
@@ -441,14 +460,16 @@ void SoftwareRenderer::_drawTriangle(const Texture* texture, const RenderVertex&
       if (!uniform) {
         const float w1 = l1 * inv, w2 = l2 * inv, w0 = 1.0f - w1 - w2;
         auto lerp = [&](std::uint8_t ka, std::uint8_t kb, std::uint8_t kc) {
-          return static_cast<unsigned>(std::clamp(ka * w0 + kb * w1 + kc * w2 + 0.5f, 0.0f, 255.0f));
+          return static_cast<unsigned>(
+              std::clamp(ka * w0 + kb * w1 + kc * w2 + 0.5f, 0.0f, 255.0f));
         };
         cr = lerp(a.color.r, b->color.r, c->color.r);
         cg = lerp(a.color.g, b->color.g, c->color.g);
         cb = lerp(a.color.b, b->color.b, c->color.b);
         ca = lerp(a.color.a, b->color.a, c->color.a);
       }
-      blendOnto(d, packPixel(div255(px[0] * cr), div255(px[1] * cg), div255(px[2] * cb), div255(px[3] * ca)));
+      blendOnto(d, packPixel(div255(px[0] * cr), div255(px[1] * cg), div255(px[2] * cb),
+                             div255(px[3] * ca)));
     }
   }
 }

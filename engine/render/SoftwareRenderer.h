@@ -43,11 +43,12 @@ class SoftwareRenderer final : public Renderer {
   // Four vertices from RenderContext::drawQuad drawn as one rectangle; false
   // when they are not an upright rectangle with upright texture axes.
   bool _drawUprightQuad(const Texture* texture, const RenderVertex* q);
-  void _drawTriangle(const Texture* texture, const RenderVertex& a, const RenderVertex& b, const RenderVertex& c);
+  void _drawTriangle(const Texture* texture, const RenderVertex& a, const RenderVertex& b,
+                     const RenderVertex& c);
 
   SurfaceOwner _target;  // RGBA32
   int _width = 0, _height = 0;
-  PixelRect _clip;       // always within the frame
+  PixelRect _clip;  // always within the frame
 };
 
 }  // namespace qe

@@ -49,8 +49,10 @@ Texture* TextureCache::getTextureForKey(const std::string& key) const {
 }
 
 void TextureCache::addTexture(const std::string& key, Texture* texture) {
-  if (texture) _byKey[key] = texture;
-  else _byKey.erase(key);
+  if (texture)
+    _byKey[key] = texture;
+  else
+    _byKey.erase(key);
 }
 
 void TextureCache::removeTextureForKey(const std::string& key) {

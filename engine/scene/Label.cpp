@@ -17,7 +17,9 @@ namespace {
 // 640-pixel-wide frame), but never with glyphs taller than this.
 constexpr float kMaxTtfPixelSize = 128.0f;
 
-std::uint8_t mul(std::uint8_t a, std::uint8_t b) { return static_cast<std::uint8_t>((a * b + 127) / 255); }
+std::uint8_t mul(std::uint8_t a, std::uint8_t b) {
+  return static_cast<std::uint8_t>((a * b + 127) / 255);
+}
 
 std::string codePointName(char32_t c) {
   char buf[16];
@@ -46,7 +48,8 @@ Label* Label::createWithBMFont(const std::string& fontFile, const std::string& t
 }
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
-                            const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
+                            const Size& dimensions, TextHAlignment hAlignment,
+                            TextVAlignment vAlignment) {
   Label* label = create();
   label->_text = text;
   label->_dimensions = dimensions;
@@ -119,9 +122,12 @@ float Label::getLineHeight() const {
 }
 
 void Label::_layout() {
-  if (_bitmapFont) _layoutBitmap();
-  else if (!_ttfFile.empty()) _layoutTTF();
-  else setContentSize(_dimensions);
+  if (_bitmapFont)
+    _layoutBitmap();
+  else if (!_ttfFile.empty())
+    _layoutTTF();
+  else
+    setContentSize(_dimensions);
 }
 
 float Label::_alignX(float lineWidth, float boxWidth) const {
@@ -183,8 +189,10 @@ void Label::_layoutBitmap() {
   const Size box(_dimensions.width > 0 ? _dimensions.width : textWidth,
                  _dimensions.height > 0 ? _dimensions.height : textHeight);
   float top = box.height;
-  if (_vAlignment == TextVAlignment::CENTER) top -= (box.height - textHeight) * 0.5f;
-  else if (_vAlignment == TextVAlignment::BOTTOM) top -= box.height - textHeight;
+  if (_vAlignment == TextVAlignment::CENTER)
+    top -= (box.height - textHeight) * 0.5f;
+  else if (_vAlignment == TextVAlignment::BOTTOM)
+    top -= box.height - textHeight;
 
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::u32string& line = lines[i];
@@ -195,22 +203,24 @@ void Label::_layoutBitmap() {
       char32_t c = line[k];
       const BMGlyph* g = font.glyph(c);
       if (!g) {
-        logOnce(LogLevel::Warn, "FONT: " + _bitmapFont->fileName() + " has no glyph for " + codePointName(c));
+        logOnce(LogLevel::Warn,
+                "FONT: " + _bitmapFont->fileName() + " has no glyph for " + codePointName(c));
         continue;
       }
       if (k > 0) penPx += static_cast<float>(font.kerningBetween(line[k - 1], c));
       Texture* page = _bitmapFont->page(g->page);
       if (page && g->width > 0 && g->height > 0) {
-        const float tw = static_cast<float>(page->getPixelsWide()), th = static_cast<float>(page->getPixelsHigh());
+        const float tw = static_cast<float>(page->getPixelsWide()),
+                    th = static_cast<float>(page->getPixelsHigh());
         Glyph glyph;
         glyph.page = g->page;
         float gx = x0 + (penPx + static_cast<float>(g->xoffset)) / f;
         float gTop = lineTop - static_cast<float>(g->yoffset) / f;
-        glyph.local = Rect(gx, gTop - static_cast<float>(g->height) / f, static_cast<float>(g->width) / f,
-                           static_cast<float>(g->height) / f);
-        glyph.uv = QuadTexCoords::upright(static_cast<float>(g->x) / tw, static_cast<float>(g->y) / th,
-                                          static_cast<float>(g->x + g->width) / tw,
-                                          static_cast<float>(g->y + g->height) / th);
+        glyph.local = Rect(gx, gTop - static_cast<float>(g->height) / f,
+                           static_cast<float>(g->width) / f, static_cast<float>(g->height) / f);
+        glyph.uv = QuadTexCoords::upright(
+            static_cast<float>(g->x) / tw, static_cast<float>(g->y) / th,
+            static_cast<float>(g->x + g->width) / tw, static_cast<float>(g->y + g->height) / th);
         _glyphs.push_back(glyph);
       }
       penPx += static_cast<float>(g->xadvance);
@@ -222,7 +232,8 @@ void Label::_layoutBitmap() {
 void Label::_layoutTTF() {
   const float f = contentScaleFactor();
   const float wanted = _fontSize > 0 ? _fontSize / f : 0.0f;
-  const int pixelSize = static_cast<int>(std::lround(std::min(std::max(wanted, 1.0f), kMaxTtfPixelSize)));
+  const int pixelSize =
+      static_cast<int>(std::lround(std::min(std::max(wanted, 1.0f), kMaxTtfPixelSize)));
   const float pxPerUnit = _fontSize > 0 ? static_cast<float>(pixelSize) / _fontSize : 1.0f;
   TTF_Font* font = openTrueTypeFont(_ttfFile, pixelSize);
 
@@ -231,7 +242,8 @@ void Label::_layoutTTF() {
     TTF_SetFontWrappedAlign(font, _hAlignment == TextHAlignment::CENTER  ? TTF_WRAPPED_ALIGN_CENTER
                                   : _hAlignment == TextHAlignment::RIGHT ? TTF_WRAPPED_ALIGN_RIGHT
                                                                          : TTF_WRAPPED_ALIGN_LEFT);
-    const Uint32 wrap = _dimensions.width > 0 ? static_cast<Uint32>(_dimensions.width * pxPerUnit) : 0;
+    const Uint32 wrap =
+        _dimensions.width > 0 ? static_cast<Uint32>(_dimensions.width * pxPerUnit) : 0;
     const SDL_Color fill{_textColor.r, _textColor.g, _textColor.b, 255};
     surface.reset(TTF_RenderUTF8_Blended_Wrapped(font, _text.c_str(), fill, wrap));
     const int outline = static_cast<int>(std::lround(static_cast<float>(_outlineSize) * pxPerUnit));
@@ -247,22 +259,28 @@ void Label::_layoutTTF() {
         surface = std::move(stroked);
       }
     }
-    if (!surface) logOnce(LogLevel::Warn, std::string("FONT: cannot render text: ") + TTF_GetError());
+    if (!surface)
+      logOnce(LogLevel::Warn, std::string("FONT: cannot render text: ") + TTF_GetError());
   }
 
   Size textSize;
   if (surface) {
-    textSize = Size(static_cast<float>(surface->w) / pxPerUnit, static_cast<float>(surface->h) / pxPerUnit);
-    if (_ttfTexture) _ttfTexture->updateSurface(std::move(surface));
-    else _ttfTexture = Texture::createWithSurface(std::move(surface), "label:" + _ttfFile);
+    textSize = Size(static_cast<float>(surface->w) / pxPerUnit,
+                    static_cast<float>(surface->h) / pxPerUnit);
+    if (_ttfTexture)
+      _ttfTexture->updateSurface(std::move(surface));
+    else
+      _ttfTexture = Texture::createWithSurface(std::move(surface), "label:" + _ttfFile);
   } else {
     _ttfTexture = nullptr;
   }
   const Size box(_dimensions.width > 0 ? _dimensions.width : textSize.width,
                  _dimensions.height > 0 ? _dimensions.height : textSize.height);
   float y = 0;
-  if (_vAlignment == TextVAlignment::TOP) y = box.height - textSize.height;
-  else if (_vAlignment == TextVAlignment::CENTER) y = (box.height - textSize.height) * 0.5f;
+  if (_vAlignment == TextVAlignment::TOP)
+    y = box.height - textSize.height;
+  else if (_vAlignment == TextVAlignment::CENTER)
+    y = (box.height - textSize.height) * 0.5f;
   _ttfLocal = Rect(_alignX(textSize.width, box.width), y, textSize.width, textSize.height);
   setContentSize(box);
 }
@@ -271,11 +289,13 @@ void Label::draw(RenderContext& context, const AffineTransform& worldTransform) 
   const Color3B& c = getDisplayedColor();
   const std::uint8_t opacity = mul(getDisplayedOpacity(), _textColor.a);
   if (_bitmapFont) {
-    const Color4B tint(mul(c.r, _textColor.r), mul(c.g, _textColor.g), mul(c.b, _textColor.b), opacity);
-    for (const Glyph& g : _glyphs) context.drawQuad(_bitmapFont->page(g.page), worldTransform, g.local, g.uv, tint);
+    const Color4B tint(mul(c.r, _textColor.r), mul(c.g, _textColor.g), mul(c.b, _textColor.b),
+                       opacity);
+    for (const Glyph& g : _glyphs)
+      context.drawQuad(_bitmapFont->page(g.page), worldTransform, g.local, g.uv, tint);
   } else if (_ttfTexture) {
-    context.drawQuad(_ttfTexture.get(), worldTransform, _ttfLocal, QuadTexCoords::upright(0, 0, 1, 1),
-                     Color4B(c, opacity));
+    context.drawQuad(_ttfTexture.get(), worldTransform, _ttfLocal,
+                     QuadTexCoords::upright(0, 0, 1, 1), Color4B(c, opacity));
   }
 }
 

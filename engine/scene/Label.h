@@ -26,7 +26,8 @@ class Label : public Node {
  public:
   static Label* create();
   static Label* createWithBMFont(const std::string& fontFile, const std::string& text,
-                                 TextHAlignment hAlignment = TextHAlignment::LEFT, int maxLineWidth = 0);
+                                 TextHAlignment hAlignment = TextHAlignment::LEFT,
+                                 int maxLineWidth = 0);
   // fontSize and dimensions in design units; zero dimensions fit the text.
   static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                               const Size& dimensions = Size::ZERO,

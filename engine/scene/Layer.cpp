@@ -56,7 +56,8 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height) 
 void LayerColor::draw(RenderContext& context, const AffineTransform& worldTransform) {
   if (getDisplayedOpacity() == 0) return;
   const Size& size = getContentSize();
-  context.drawSolidRect(worldTransform, Rect(0.0f, 0.0f, size.width, size.height), getDisplayedColor4B());
+  context.drawSolidRect(worldTransform, Rect(0.0f, 0.0f, size.width, size.height),
+                        getDisplayedColor4B());
 }
 
 }  // namespace qe

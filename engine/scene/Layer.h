@@ -28,7 +28,9 @@ class LayerColor : public Layer {
   bool initWithColor(const Color4B& color, float width, float height);
 
   // The fill as drawn: displayed colour and displayed opacity.
-  Color4B getDisplayedColor4B() const { return Color4B(getDisplayedColor(), getDisplayedOpacity()); }
+  Color4B getDisplayedColor4B() const {
+    return Color4B(getDisplayedColor(), getDisplayedOpacity());
+  }
   void changeWidth(float width) { setContentSize(Size(width, getContentSize().height)); }
   void changeHeight(float height) { setContentSize(Size(getContentSize().width, height)); }
   void changeWidthAndHeight(float width, float height) { setContentSize(Size(width, height)); }

@@ -38,14 +38,16 @@ MenuItemSprite* MenuItemSprite::create(Node* normalImage, Node* selectedImage, C
   return create(normalImage, selectedImage, nullptr, std::move(callback));
 }
 
-MenuItemSprite* MenuItemSprite::create(Node* normalImage, Node* selectedImage, Node* disabledImage, Callback callback) {
+MenuItemSprite* MenuItemSprite::create(Node* normalImage, Node* selectedImage, Node* disabledImage,
+                                       Callback callback) {
   auto* item = new MenuItemSprite();
   item->initWithImages(normalImage, selectedImage, disabledImage, std::move(callback));
   item->autorelease();
   return item;
 }
 
-bool MenuItemSprite::initWithImages(Node* normal, Node* selected, Node* disabled, Callback callback) {
+bool MenuItemSprite::initWithImages(Node* normal, Node* selected, Node* disabled,
+                                    Callback callback) {
   if (!initWithCallback(std::move(callback))) return false;
   setNormalImage(normal);
   setSelectedImage(selected);
@@ -174,7 +176,8 @@ MenuItem* Menu::_itemAt(const Vec2& worldPoint) const {
   for (auto it = children.end(); it != children.begin();) {
     --it;
     auto* item = dynamic_cast<MenuItem*>(*it);
-    if (item && item->isVisible() && item->isEnabled() && item->containsWorldPoint(worldPoint)) return item;
+    if (item && item->isVisible() && item->isEnabled() && item->containsWorldPoint(worldPoint))
+      return item;
   }
   return nullptr;
 }

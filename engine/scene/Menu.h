@@ -15,9 +15,9 @@
 #include <functional>
 #include <initializer_list>
 
-#include "engine/base/Ref.h"    // Required for: Ref, Vector, RefPtr
+#include "engine/base/Ref.h"             // Required for: Ref, Vector, RefPtr
 #include "engine/input/EventListener.h"  // Required for: EventListenerTouchOneByOne (held), Touch
-#include "engine/scene/Node.h"  // Required for: Node
+#include "engine/scene/Node.h"           // Required for: Node
 
 namespace qe {
 
@@ -52,8 +52,8 @@ class MenuItem : public Node {
 class MenuItemSprite : public MenuItem {
  public:
   static MenuItemSprite* create(Node* normalImage, Node* selectedImage, Callback callback);
-  static MenuItemSprite* create(Node* normalImage, Node* selectedImage, Node* disabledImage = nullptr,
-                                Callback callback = nullptr);
+  static MenuItemSprite* create(Node* normalImage, Node* selectedImage,
+                                Node* disabledImage = nullptr, Callback callback = nullptr);
 
   // Replacing the normal image also resizes the item to it.
   void setNormalImage(Node* image);

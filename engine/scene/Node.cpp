@@ -42,7 +42,9 @@ Node* Node::create() {
 
 bool Node::init() { return true; }
 
-ActionManager* Node::getActionManager() const { return Director::getInstance()->getActionManager(); }
+ActionManager* Node::getActionManager() const {
+  return Director::getInstance()->getActionManager();
+}
 Scheduler* Node::getScheduler() const { return Director::getInstance()->getScheduler(); }
 
 // ----- children -------------------------------------------------------------------
@@ -51,11 +53,13 @@ void Node::addChild(Node* child) { addChild(child, child ? child->_localZOrder :
 
 void Node::addChild(Node* child, int localZOrder) {
   assert(child && "addChild: child is null");
-  assert((!child || child->_parent == nullptr) && "addChild: the child already has a parent; remove it from that one first");
+  assert((!child || child->_parent == nullptr) &&
+         "addChild: the child already has a parent; remove it from that one first");
   assert(child != this && "addChild: a node cannot be its own child");
   // Release builds refuse the same mistakes instead of corrupting the tree.
   if (!child || child->_parent || child == this) {
-    logOnce(LogLevel::Error, "NODE: addChild refused a null child, a child with a parent, or the node itself");
+    logOnce(LogLevel::Error,
+            "NODE: addChild refused a null child, a child with a parent, or the node itself");
     return;
   }
   _insertChild(child, localZOrder);
@@ -179,12 +183,16 @@ void Node::setCascadeOpacityEnabled(bool enabled) {
 
 void Node::setColor(const Color3B& color) {
   _color = color;
-  updateDisplayedColor(_parent && _parent->_cascadeColor ? _parent->_displayedColor : Color3B::WHITE);
+  updateDisplayedColor(_parent && _parent->_cascadeColor ? _parent->_displayedColor
+                                                         : Color3B::WHITE);
 }
 
 void Node::updateDisplayedColor(const Color3B& parent) {
-  auto mul = [](std::uint8_t a, std::uint8_t b) { return static_cast<std::uint8_t>((a * b + 127) / 255); };
-  _displayedColor = Color3B(mul(_color.r, parent.r), mul(_color.g, parent.g), mul(_color.b, parent.b));
+  auto mul = [](std::uint8_t a, std::uint8_t b) {
+    return static_cast<std::uint8_t>((a * b + 127) / 255);
+  };
+  _displayedColor =
+      Color3B(mul(_color.r, parent.r), mul(_color.g, parent.g), mul(_color.b, parent.b));
   if (_cascadeColor) {
     for (Node* child : _children) child->updateDisplayedColor(_displayedColor);
   }
@@ -193,7 +201,8 @@ void Node::updateDisplayedColor(const Color3B& parent) {
 void Node::setCascadeColorEnabled(bool enabled) {
   if (_cascadeColor == enabled) return;
   _cascadeColor = enabled;
-  for (Node* child : _children) child->updateDisplayedColor(enabled ? _displayedColor : Color3B::WHITE);
+  for (Node* child : _children)
+    child->updateDisplayedColor(enabled ? _displayedColor : Color3B::WHITE);
 }
 
 // ----- geometry ---------------------------------------------------------------------------
@@ -257,7 +266,8 @@ const AffineTransform& Node::getNodeToParentTransform() const {
       sn = std::sin(rad);
     }
     float a = cs * _scaleX, b = -sn * _scaleX, c = sn * _scaleY, d = cs * _scaleY;
-    _transform = AffineTransform(a, b, c, d, origin.x - (a * pivot.x + c * pivot.y), origin.y - (b * pivot.x + d * pivot.y));
+    _transform = AffineTransform(a, b, c, d, origin.x - (a * pivot.x + c * pivot.y),
+                                 origin.y - (b * pivot.x + d * pivot.y));
     _transformDirty = false;
   }
   return _transform;
@@ -265,17 +275,27 @@ const AffineTransform& Node::getNodeToParentTransform() const {
 
 AffineTransform Node::getNodeToWorldTransform() const {
   AffineTransform t = getNodeToParentTransform();
-  for (const Node* p = _parent; p; p = p->_parent) t = AffineTransform::concat(t, p->getNodeToParentTransform());
+  for (const Node* p = _parent; p; p = p->_parent)
+    t = AffineTransform::concat(t, p->getNodeToParentTransform());
   return t;
 }
 
-Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const { return getWorldToNodeTransform().apply(worldPoint); }
-Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const { return getNodeToWorldTransform().apply(nodePoint); }
-Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const { return convertToNodeSpace(worldPoint) - getAnchorPointInPoints(); }
-Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const { return convertToWorldSpace(nodePoint + getAnchorPointInPoints()); }
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const {
+  return getWorldToNodeTransform().apply(worldPoint);
+}
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const {
+  return getNodeToWorldTransform().apply(nodePoint);
+}
+Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const {
+  return convertToNodeSpace(worldPoint) - getAnchorPointInPoints();
+}
+Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
+  return convertToWorldSpace(nodePoint + getAnchorPointInPoints());
+}
 
 Rect Node::getBoundingBox() const {
-  return getNodeToParentTransform().apply(Rect(0.0f, 0.0f, _contentSize.width, _contentSize.height));
+  return getNodeToParentTransform().apply(
+      Rect(0.0f, 0.0f, _contentSize.width, _contentSize.height));
 }
 
 // ----- drawing ----------------------------------------------------------------------------
@@ -310,34 +330,44 @@ void Node::stopAllActions() { getActionManager()->removeAllActionsFromTarget(thi
 void Node::stopAction(Action* action) { getActionManager()->removeAction(action); }
 void Node::stopActionByTag(int tag) { getActionManager()->removeActionByTag(tag, this); }
 void Node::stopAllActionsByTag(int tag) { getActionManager()->removeAllActionsByTag(tag, this); }
-Action* Node::getActionByTag(int tag) const { return getActionManager()->getActionByTag(tag, this); }
-std::size_t Node::getNumberOfRunningActions() const { return getActionManager()->getNumberOfRunningActionsInTarget(this); }
+Action* Node::getActionByTag(int tag) const {
+  return getActionManager()->getActionByTag(tag, this);
+}
+std::size_t Node::getNumberOfRunningActions() const {
+  return getActionManager()->getNumberOfRunningActionsInTarget(this);
+}
 
 // ----- scheduling -----------------------------------------------------------------------------
 
 void Node::scheduleUpdate() { scheduleUpdateWithPriority(0); }
-void Node::scheduleUpdateWithPriority(int priority) { getScheduler()->scheduleUpdate(this, priority, !_running); }
+void Node::scheduleUpdateWithPriority(int priority) {
+  getScheduler()->scheduleUpdate(this, priority, !_running);
+}
 void Node::unscheduleUpdate() { getScheduler()->unscheduleUpdate(this); }
 
 void Node::schedule(const std::function<void(float)>& callback, const std::string& key) {
   getScheduler()->schedule(callback, this, 0.0f, !_running, key);
 }
 
-void Node::schedule(const std::function<void(float)>& callback, float interval, const std::string& key) {
+void Node::schedule(const std::function<void(float)>& callback, float interval,
+                    const std::string& key) {
   getScheduler()->schedule(callback, this, interval, !_running, key);
 }
 
-void Node::schedule(const std::function<void(float)>& callback, float interval, unsigned repeat, float delay,
-                    const std::string& key) {
+void Node::schedule(const std::function<void(float)>& callback, float interval, unsigned repeat,
+                    float delay, const std::string& key) {
   getScheduler()->schedule(callback, this, interval, repeat, delay, !_running, key);
 }
 
-void Node::scheduleOnce(const std::function<void(float)>& callback, float delay, const std::string& key) {
+void Node::scheduleOnce(const std::function<void(float)>& callback, float delay,
+                        const std::string& key) {
   getScheduler()->schedule(callback, this, 0.0f, 0, delay, !_running, key);
 }
 
 void Node::unschedule(const std::string& key) { getScheduler()->unschedule(key, this); }
-bool Node::isScheduled(const std::string& key) const { return getScheduler()->isScheduled(key, this); }
+bool Node::isScheduled(const std::string& key) const {
+  return getScheduler()->isScheduled(key, this);
+}
 
 void Node::unscheduleAllCallbacks() { getScheduler()->unscheduleAllForTarget(this); }
 

@@ -74,9 +74,13 @@ class Node : public Ref {
   Node* getChildByTag(int tag) const;
   Node* getChildByName(const std::string& name) const;
   template <class T>
-  T getChildByTag(int tag) const { return static_cast<T>(getChildByTag(tag)); }
+  T getChildByTag(int tag) const {
+    return static_cast<T>(getChildByTag(tag));
+  }
   template <class T>
-  T getChildByName(const std::string& name) const { return static_cast<T>(getChildByName(name)); }
+  T getChildByName(const std::string& name) const {
+    return static_cast<T>(getChildByName(name));
+  }
   // In draw order: local z-order, then order of arrival.
   const Vector<Node*>& getChildren() const { return _children; }
   std::size_t getChildrenCount() const { return _children.size(); }
@@ -128,7 +132,9 @@ class Node : public Ref {
   // position places the anchor; rotation and scale pivot about it.
   virtual void setAnchorPoint(const Vec2& anchor);
   const Vec2& getAnchorPoint() const { return _anchorPoint; }
-  Vec2 getAnchorPointInPoints() const { return {_anchorPoint.x * _contentSize.width, _anchorPoint.y * _contentSize.height}; }
+  Vec2 getAnchorPointInPoints() const {
+    return {_anchorPoint.x * _contentSize.width, _anchorPoint.y * _contentSize.height};
+  }
   virtual void setContentSize(const Size& size);
   const Size& getContentSize() const { return _contentSize; }
 
@@ -199,9 +205,10 @@ class Node : public Ref {
   // the first call.
   void schedule(const std::function<void(float)>& callback, const std::string& key);
   void schedule(const std::function<void(float)>& callback, float interval, const std::string& key);
-  void schedule(const std::function<void(float)>& callback, float interval, unsigned repeat, float delay,
-                const std::string& key);
-  void scheduleOnce(const std::function<void(float)>& callback, float delay, const std::string& key);
+  void schedule(const std::function<void(float)>& callback, float interval, unsigned repeat,
+                float delay, const std::string& key);
+  void scheduleOnce(const std::function<void(float)>& callback, float delay,
+                    const std::string& key);
   void unschedule(const std::string& key);
   bool isScheduled(const std::string& key) const;
   // Stops the update and every keyed callback of this node.

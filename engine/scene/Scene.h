@@ -3,8 +3,8 @@
 // physics module's world as an opaque retained object. Depends on Node.
 #pragma once
 
-#include "engine/base/Ref.h"     // Required for: RefPtr
-#include "engine/scene/Node.h"   // Required for: Node
+#include "engine/base/Ref.h"    // Required for: RefPtr
+#include "engine/scene/Node.h"  // Required for: Node
 
 namespace qe {
 

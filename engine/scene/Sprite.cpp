@@ -26,14 +26,17 @@ Rect wholeTexture(Texture* texture) {
 Texture* uprightCopy(Texture* texture, const Rect& rectInPixels) {
   using Key = std::tuple<std::uint64_t, int, int, int, int>;
   static auto* copies = new std::map<Key, RefPtr<Texture>>();
-  const int x = static_cast<int>(rectInPixels.origin.x), y = static_cast<int>(rectInPixels.origin.y);
-  const int w = static_cast<int>(rectInPixels.size.width), h = static_cast<int>(rectInPixels.size.height);
+  const int x = static_cast<int>(rectInPixels.origin.x),
+            y = static_cast<int>(rectInPixels.origin.y);
+  const int w = static_cast<int>(rectInPixels.size.width),
+            h = static_cast<int>(rectInPixels.size.height);
   Key key{texture->id(), x, y, w, h};
   auto it = copies->find(key);
   if (it != copies->end()) return it->second.get();
   // The region is h x w pixels, turned clockwise: upright (ux, uy) is stored at (x + h - 1 - uy, y + ux).
   SDL_Surface* source = texture->surface();
-  SurfaceOwner upright(SDL_CreateRGBSurfaceWithFormat(0, std::max(w, 1), std::max(h, 1), 32, SDL_PIXELFORMAT_RGBA32));
+  SurfaceOwner upright(SDL_CreateRGBSurfaceWithFormat(0, std::max(w, 1), std::max(h, 1), 32,
+                                                      SDL_PIXELFORMAT_RGBA32));
   if (!upright) return nullptr;
   for (int uy = 0; uy < h; ++uy) {
     for (int ux = 0; ux < w; ++ux) {
@@ -136,13 +139,14 @@ void Sprite::setSpriteFrame(const std::string& frameName) {
 
 SpriteFrame* Sprite::getSpriteFrame() const {
   if (!_texture && _originalSizeInPixels == Size::ZERO) return nullptr;
-  return SpriteFrame::createWithTexture(_texture.get(), _rectInPixels, _rectRotated, _offsetInPixels,
-                                        _originalSizeInPixels);
+  return SpriteFrame::createWithTexture(_texture.get(), _rectInPixels, _rectRotated,
+                                        _offsetInPixels, _originalSizeInPixels);
 }
 
 bool Sprite::isFrameDisplayed(SpriteFrame* frame) const {
-  return frame && frame->getTexture() == _texture.get() && frame->getRectInPixels() == _rectInPixels &&
-         frame->isRotated() == _rectRotated && frame->getOffsetInPixels() == _offsetInPixels;
+  return frame && frame->getTexture() == _texture.get() &&
+         frame->getRectInPixels() == _rectInPixels && frame->isRotated() == _rectRotated &&
+         frame->getOffsetInPixels() == _offsetInPixels;
 }
 
 void Sprite::setTexture(Texture* texture) {
@@ -178,7 +182,8 @@ void Sprite::draw(RenderContext& context, const AffineTransform& worldTransform)
   float ox = _flippedX ? -_offsetInPixels.x : _offsetInPixels.x;
   float oy = _flippedY ? -_offsetInPixels.y : _offsetInPixels.y;
   Rect local(((_originalSizeInPixels.width - size.width) * 0.5f + ox) / f,
-             ((_originalSizeInPixels.height - size.height) * 0.5f + oy) / f, size.width / f, size.height / f);
+             ((_originalSizeInPixels.height - size.height) * 0.5f + oy) / f, size.width / f,
+             size.height / f);
 
   // Texture coordinates, clamped to the image so an oversized rectangle stretches it.
   float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
@@ -201,7 +206,8 @@ void Sprite::draw(RenderContext& context, const AffineTransform& worldTransform)
     std::swap(uv.bl, uv.tl);
     std::swap(uv.br, uv.tr);
   }
-  context.drawQuad(texture, worldTransform, local, uv, Color4B(getDisplayedColor(), getDisplayedOpacity()));
+  context.drawQuad(texture, worldTransform, local, uv,
+                   Color4B(getDisplayedColor(), getDisplayedOpacity()));
 }
 
 }  // namespace qe

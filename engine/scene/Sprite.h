@@ -67,10 +67,10 @@ class Sprite : public Node {
                          const Vec2& offsetInPixels, const Size& originalSizeInPixels);
 
   RefPtr<Texture> _texture;
-  Rect _rectInPixels;           // in the texture, unrotated size
+  Rect _rectInPixels;  // in the texture, unrotated size
   bool _rectRotated = false;
-  Vec2 _offsetInPixels;         // trim offset, y up
-  Size _originalSizeInPixels;   // untrimmed size
+  Vec2 _offsetInPixels;        // trim offset, y up
+  Size _originalSizeInPixels;  // untrimmed size
   bool _flippedX = false;
   bool _flippedY = false;
 };

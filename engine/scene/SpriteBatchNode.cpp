@@ -21,8 +21,8 @@ SpriteBatchNode* SpriteBatchNode::createWithTexture(Texture* texture, int capaci
 void SpriteBatchNode::_checkChild(Node* child) const {
   auto* sprite = dynamic_cast<Sprite*>(child);
   if (sprite && _texture && sprite->getTexture() && sprite->getTexture() != _texture.get()) {
-    logOnce(LogLevel::Warn, "SPRITE: a batch node on " + _texture->getName() + " was given a sprite on " +
-                                sprite->getTexture()->getName());
+    logOnce(LogLevel::Warn, "SPRITE: a batch node on " + _texture->getName() +
+                                " was given a sprite on " + sprite->getTexture()->getName());
   }
 }
 

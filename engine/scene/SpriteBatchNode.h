@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "engine/scene/Node.h"
 #include "engine/render/Texture.h"
+#include "engine/scene/Node.h"
 
 namespace qe {
 
@@ -24,8 +24,14 @@ class SpriteBatchNode : public Node {
   Texture* getTexture() const { return _texture.get(); }
   void setTexture(Texture* texture) { _texture = texture; }
 
-  void addChild(Node* child) override { Node::addChild(child); _checkChild(child); }
-  void addChild(Node* child, int localZOrder) override { Node::addChild(child, localZOrder); _checkChild(child); }
+  void addChild(Node* child) override {
+    Node::addChild(child);
+    _checkChild(child);
+  }
+  void addChild(Node* child, int localZOrder) override {
+    Node::addChild(child, localZOrder);
+    _checkChild(child);
+  }
   void addChild(Node* child, int localZOrder, int tag) override {
     Node::addChild(child, localZOrder, tag);
     _checkChild(child);

@@ -9,8 +9,9 @@ float contentScaleFactor() {
   return f > 0.0f ? f : 1.0f;
 }
 
-SpriteFrame* SpriteFrame::createWithTexture(Texture* texture, const Rect& rectInPixels, bool rotated,
-                                            const Vec2& offsetInPixels, const Size& originalSizeInPixels) {
+SpriteFrame* SpriteFrame::createWithTexture(Texture* texture, const Rect& rectInPixels,
+                                            bool rotated, const Vec2& offsetInPixels,
+                                            const Size& originalSizeInPixels) {
   auto* frame = new SpriteFrame();
   frame->_texture = texture;
   frame->_rectInPixels = rectInPixels;
@@ -35,7 +36,8 @@ Vec2 SpriteFrame::getOffset() const { return _offsetInPixels / contentScaleFacto
 Size SpriteFrame::getOriginalSize() const { return _originalSizeInPixels / contentScaleFactor(); }
 
 SpriteFrame* SpriteFrame::clone() const {
-  return createWithTexture(_texture.get(), _rectInPixels, _rotated, _offsetInPixels, _originalSizeInPixels);
+  return createWithTexture(_texture.get(), _rectInPixels, _rotated, _offsetInPixels,
+                           _originalSizeInPixels);
 }
 
 }  // namespace qe

@@ -19,7 +19,8 @@ class SpriteFrame : public Ref {
   // relative to the untrimmed image's centre, y up. texture may be nullptr (an
   // atlas whose image is missing): such a frame has a size and draws nothing.
   static SpriteFrame* createWithTexture(Texture* texture, const Rect& rectInPixels, bool rotated,
-                                        const Vec2& offsetInPixels, const Size& originalSizeInPixels);
+                                        const Vec2& offsetInPixels,
+                                        const Size& originalSizeInPixels);
   // The whole rectangle untrimmed, unrotated.
   static SpriteFrame* createWithTexture(Texture* texture, const Rect& rectInPixels);
 

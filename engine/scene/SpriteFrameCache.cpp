@@ -32,7 +32,8 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
   return _addAtlas(plist, "", nullptr);
 }
 
-bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile) {
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist,
+                                               const std::string& textureFile) {
   return _addAtlas(plist, textureFile, nullptr);
 }
 
@@ -44,7 +45,8 @@ bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& plist) co
   return _loadedFiles.count(plist) != 0;
 }
 
-bool SpriteFrameCache::_addAtlas(const std::string& plist, const std::string& textureFile, Texture* texture) {
+bool SpriteFrameCache::_addAtlas(const std::string& plist, const std::string& textureFile,
+                                 Texture* texture) {
   if (isSpriteFramesWithFileLoaded(plist)) return true;
   FileUtils* files = FileUtils::getInstance();
   std::string path = files->fullPathForFilename(plist);
@@ -63,14 +65,18 @@ bool SpriteFrameCache::_addAtlas(const std::string& plist, const std::string& te
   if (!texture) {
     std::string name = textureFile;
     if (name.empty()) name = atlas.textureFileName;
-    if (name.empty()) name = std::filesystem::path(plist).replace_extension(".png").filename().string();
+    if (name.empty())
+      name = std::filesystem::path(plist).replace_extension(".png").filename().string();
     texture = atlasTexture(path, name);
-    if (!texture) logOnce(LogLevel::Warn, "SPRITE: texture " + name + " of " + plist + " is missing; its frames draw nothing");
+    if (!texture)
+      logOnce(LogLevel::Warn,
+              "SPRITE: texture " + name + " of " + plist + " is missing; its frames draw nothing");
   }
   for (const AtlasFrame& f : atlas.frames) {
-    addSpriteFrame(SpriteFrame::createWithTexture(texture, Rect(f.x, f.y, f.w, f.h), f.rotated,
-                                                  Vec2(f.offsetX, f.offsetY), Size(f.sourceW, f.sourceH)),
-                   f.name);
+    addSpriteFrame(
+        SpriteFrame::createWithTexture(texture, Rect(f.x, f.y, f.w, f.h), f.rotated,
+                                       Vec2(f.offsetX, f.offsetY), Size(f.sourceW, f.sourceH)),
+        f.name);
   }
   _loadedFiles.insert(plist);
   return true;

@@ -45,7 +45,9 @@ void MemoryStore::setIntegerForKey(const std::string& key, int value) { _set(key
 void MemoryStore::setBoolForKey(const std::string& key, bool value) { _set(key, Value(value)); }
 void MemoryStore::setFloatForKey(const std::string& key, float value) { _set(key, Value(value)); }
 void MemoryStore::setDoubleForKey(const std::string& key, double value) { _set(key, Value(value)); }
-void MemoryStore::setStringForKey(const std::string& key, const std::string& value) { _set(key, Value(value)); }
+void MemoryStore::setStringForKey(const std::string& key, const std::string& value) {
+  _set(key, Value(value));
+}
 
 bool MemoryStore::hasKey(const std::string& key) { return _find(key) != nullptr; }
 

@@ -23,7 +23,8 @@ class MemoryStore : public Store {
   bool getBoolForKey(const std::string& key, bool defaultValue = false) override;
   float getFloatForKey(const std::string& key, float defaultValue = 0.0f) override;
   double getDoubleForKey(const std::string& key, double defaultValue = 0.0) override;
-  std::string getStringForKey(const std::string& key, const std::string& defaultValue = "") override;
+  std::string getStringForKey(const std::string& key,
+                              const std::string& defaultValue = "") override;
 
   void setIntegerForKey(const std::string& key, int value) override;
   void setBoolForKey(const std::string& key, bool value) override;

@@ -15,7 +15,13 @@ namespace qe {
 namespace {
 
 // Type codes kept on disk beside each value; never renumber them.
-enum DiskType : int { kDiskInt = 1, kDiskBool = 2, kDiskFloat = 3, kDiskDouble = 4, kDiskString = 5 };
+enum DiskType : int {
+  kDiskInt = 1,
+  kDiskBool = 2,
+  kDiskFloat = 3,
+  kDiskDouble = 4,
+  kDiskString = 5
+};
 
 const char* kSchema =
     "CREATE TABLE IF NOT EXISTS kv("
@@ -48,7 +54,8 @@ Value readColumn(sqlite3_stmt* stmt, int typeCol, int valueCol) {
     default: {
       const unsigned char* text = sqlite3_column_text(stmt, valueCol);
       int bytes = sqlite3_column_bytes(stmt, valueCol);
-      return Value(std::string(text ? reinterpret_cast<const char*>(text) : "", static_cast<std::size_t>(bytes)));
+      return Value(std::string(text ? reinterpret_cast<const char*>(text) : "",
+                               static_cast<std::size_t>(bytes)));
     }
   }
 }
@@ -83,8 +90,7 @@ void bindValue(sqlite3_stmt* stmt, int typeIdx, int valueIdx, const Value& v) {
 // Runs a statement to completion; returns the last result code (SQLITE_DONE on success).
 int stepAll(sqlite3_stmt* stmt) {
   int rc;
-  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-  }
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {}
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);
   return rc;
@@ -94,8 +100,8 @@ std::string dated(std::time_t t) {
   std::tm tm{};
   gmtime_r(&t, &tm);
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                tm.tm_hour, tm.tm_min, tm.tm_sec);
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1,
+                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
   return buf;
 }
 
@@ -132,25 +138,27 @@ void SqliteStore::_open() {
     _clearCache();
     std::string movedTo;
     if (_moveAside(movedTo)) {
-      QE_LOGW("STORE: %s is not a readable database (%s); moved it to %s and started a fresh one", _path.c_str(),
-              error.c_str(), movedTo.c_str());
+      QE_LOGW("STORE: %s is not a readable database (%s); moved it to %s and started a fresh one",
+              _path.c_str(), error.c_str(), movedTo.c_str());
       result = _tryOpen(error);
     } else {
-      QE_LOGW("STORE: %s is not a readable database (%s) and could not be moved aside", _path.c_str(),
-              error.c_str());
+      QE_LOGW("STORE: %s is not a readable database (%s) and could not be moved aside",
+              _path.c_str(), error.c_str());
       result = OpenResult::Failed;
     }
   }
   if (result != OpenResult::Ok) {
     _close();
     _clearCache();
-    QE_LOGW("STORE: cannot use %s (%s); values are kept in memory only", _path.c_str(), error.c_str());
+    QE_LOGW("STORE: cannot use %s (%s); values are kept in memory only", _path.c_str(),
+            error.c_str());
   }
 }
 
 SqliteStore::OpenResult SqliteStore::_tryOpen(std::string& error) {
   sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(_path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc =
+      sqlite3_open_v2(_path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   _db.reset(raw);
   if (rc != SQLITE_OK) {
     error = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
@@ -163,12 +171,15 @@ SqliteStore::OpenResult SqliteStore::_tryOpen(std::string& error) {
   bool schemaStage = false;
   auto fail = [&](int code) {
     error = sqlite3_errmsg(raw);
-    return (isCorruption(code) || (schemaStage && (code & 0xff) == SQLITE_ERROR)) ? OpenResult::Corrupt
-                                                                                   : OpenResult::Failed;
+    return (isCorruption(code) || (schemaStage && (code & 0xff) == SQLITE_ERROR))
+               ? OpenResult::Corrupt
+               : OpenResult::Failed;
   };
 
-  if ((rc = sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
-  if ((rc = sqlite3_exec(raw, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
+  if ((rc = sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
+    return fail(rc);
+  if ((rc = sqlite3_exec(raw, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
+    return fail(rc);
 
   {
     sqlite3_stmt* check = nullptr;
@@ -199,7 +210,8 @@ SqliteStore::OpenResult SqliteStore::_tryOpen(std::string& error) {
   if ((rc = prepare(_begin, "BEGIN IMMEDIATE")) != SQLITE_OK) return fail(rc);
   if ((rc = prepare(_commit, "COMMIT")) != SQLITE_OK) return fail(rc);
   if ((rc = prepare(_rollback, "ROLLBACK")) != SQLITE_OK) return fail(rc);
-  if ((rc = prepare(_upsert, "INSERT OR REPLACE INTO kv(key, type, value) VALUES(?1, ?2, ?3)")) != SQLITE_OK)
+  if ((rc = prepare(_upsert, "INSERT OR REPLACE INTO kv(key, type, value) VALUES(?1, ?2, ?3)")) !=
+      SQLITE_OK)
     return fail(rc);
   if ((rc = prepare(_delete, "DELETE FROM kv WHERE key = ?1")) != SQLITE_OK) return fail(rc);
 
@@ -208,7 +220,8 @@ SqliteStore::OpenResult SqliteStore::_tryOpen(std::string& error) {
   while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
     const unsigned char* key = sqlite3_column_text(select.get(), 0);
     int keyBytes = sqlite3_column_bytes(select.get(), 0);
-    _load(std::string(key ? reinterpret_cast<const char*>(key) : "", static_cast<std::size_t>(keyBytes)),
+    _load(std::string(key ? reinterpret_cast<const char*>(key) : "",
+                      static_cast<std::size_t>(keyBytes)),
           readColumn(select.get(), 1, 2));
   }
   if (rc != SQLITE_DONE) return fail(rc);
@@ -220,7 +233,8 @@ bool SqliteStore::_moveAside(std::string& movedTo) {
   std::string base = _path + ".corrupt-" + dated(Clock::now());
   movedTo = base;
   std::error_code ec;
-  for (int n = 2; fs::exists(movedTo, ec) && n < 1000; ++n) movedTo = base + "-" + std::to_string(n);
+  for (int n = 2; fs::exists(movedTo, ec) && n < 1000; ++n)
+    movedTo = base + "-" + std::to_string(n);
   fs::rename(_path, movedTo, ec);
   if (ec) return false;
   // A write-ahead log belongs to the file it was written for: keep it with it,
@@ -270,7 +284,8 @@ void SqliteStore::flush() {
     _pending.clear();
     return;
   }
-  logOnce(LogLevel::Warn, "STORE: could not save to " + _path + " (" + error + "); will retry at the next flush");
+  logOnce(LogLevel::Warn,
+          "STORE: could not save to " + _path + " (" + error + "); will retry at the next flush");
 }
 
 }  // namespace qe

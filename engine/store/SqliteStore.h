@@ -42,8 +42,12 @@ class SqliteStore : public MemoryStore {
   void _didChange(const std::string& key) override { _pending.insert(key); }
 
  private:
-  struct DbCloser { void operator()(sqlite3* db) const; };
-  struct StmtFinalizer { void operator()(sqlite3_stmt* stmt) const; };
+  struct DbCloser {
+    void operator()(sqlite3* db) const;
+  };
+  struct StmtFinalizer {
+    void operator()(sqlite3_stmt* stmt) const;
+  };
   using DbHandle = std::unique_ptr<sqlite3, DbCloser>;
   using Statement = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 

@@ -48,7 +48,8 @@ class Store {
   virtual bool getBoolForKey(const std::string& key, bool defaultValue = false) = 0;
   virtual float getFloatForKey(const std::string& key, float defaultValue = 0.0f) = 0;
   virtual double getDoubleForKey(const std::string& key, double defaultValue = 0.0) = 0;
-  virtual std::string getStringForKey(const std::string& key, const std::string& defaultValue = "") = 0;
+  virtual std::string getStringForKey(const std::string& key,
+                                      const std::string& defaultValue = "") = 0;
 
   virtual void setIntegerForKey(const std::string& key, int value) = 0;
   virtual void setBoolForKey(const std::string& key, bool value) = 0;

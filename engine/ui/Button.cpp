@@ -38,8 +38,8 @@ void Button::_load(Sprite* sprite, const std::string& name, TextureResType type)
   }
 }
 
-void Button::loadTextures(const std::string& normal, const std::string& pressed, const std::string& disabled,
-                          TextureResType type) {
+void Button::loadTextures(const std::string& normal, const std::string& pressed,
+                          const std::string& disabled, TextureResType type) {
   loadTextureNormal(normal, type);
   loadTexturePressed(pressed, type);
   loadTextureDisabled(disabled, type);

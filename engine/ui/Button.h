@@ -20,12 +20,13 @@ class Button : public Widget {
  public:
   static Button* create();
   static Button* create(const std::string& normalImage, const std::string& pressedImage = "",
-                        const std::string& disabledImage = "", TextureResType type = TextureResType::LOCAL);
+                        const std::string& disabledImage = "",
+                        TextureResType type = TextureResType::LOCAL);
   bool init() override;
 
   // Empty names keep the normal image for that state. The content size becomes the normal image's.
-  void loadTextures(const std::string& normal, const std::string& pressed, const std::string& disabled,
-                    TextureResType type = TextureResType::LOCAL);
+  void loadTextures(const std::string& normal, const std::string& pressed,
+                    const std::string& disabled, TextureResType type = TextureResType::LOCAL);
   void loadTextureNormal(const std::string& name, TextureResType type = TextureResType::LOCAL);
   void loadTexturePressed(const std::string& name, TextureResType type = TextureResType::LOCAL);
   void loadTextureDisabled(const std::string& name, TextureResType type = TextureResType::LOCAL);

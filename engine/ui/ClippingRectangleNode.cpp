@@ -11,7 +11,9 @@ bool clipContains(const Node* node, const Vec2& worldPoint) {
 }
 }  // namespace
 
-ClippingRectangleNode::ClippingRectangleNode() { EventDispatcher::setTouchClip(this, &clipContains); }
+ClippingRectangleNode::ClippingRectangleNode() {
+  EventDispatcher::setTouchClip(this, &clipContains);
+}
 
 ClippingRectangleNode::~ClippingRectangleNode() { EventDispatcher::clearTouchClip(this); }
 

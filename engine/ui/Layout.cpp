@@ -39,7 +39,8 @@ Color4B Layout::getBackGroundDisplayedColor() const {
 void Layout::draw(RenderContext& context, const AffineTransform& worldTransform) {
   if (_backGroundType != BackGroundColorType::SOLID) return;
   const Size& size = getContentSize();
-  context.drawSolidRect(worldTransform, Rect(0, 0, size.width, size.height), getBackGroundDisplayedColor());
+  context.drawSolidRect(worldTransform, Rect(0, 0, size.width, size.height),
+                        getBackGroundDisplayedColor());
 }
 
 void Layout::visit(RenderContext& context, const AffineTransform& parentToWorld) {

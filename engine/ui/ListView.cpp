@@ -40,7 +40,8 @@ ListView::~ListView() {
 void ListView::onEnter() {
   Layout::onEnter();
   if (_wheelListener && !_wheelListener->isRegistered()) {
-    EventDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(_wheelListener.get(), this);
+    EventDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(_wheelListener.get(),
+                                                                           this);
   }
 }
 
@@ -134,7 +135,9 @@ void ListView::doLayout() {
     LayoutParameter* parameter = widget ? widget->getLayoutParameter() : nullptr;
     return parameter ? parameter->getMargin() : Margin();
   };
-  auto heightOf = [](Node* item) { return item->getContentSize().height * std::fabs(item->getScaleY()); };
+  auto heightOf = [](Node* item) {
+    return item->getContentSize().height * std::fabs(item->getScaleY());
+  };
 
   float total = 0.0f;
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -148,7 +151,8 @@ void ListView::doLayout() {
   float cursor = innerHeight;  // top edge of the next item's margin box
   for (Node* item : items) {
     auto* widget = dynamic_cast<Widget*>(item);
-    auto* linear = widget ? dynamic_cast<LinearLayoutParameter*>(widget->getLayoutParameter()) : nullptr;
+    auto* linear =
+        widget ? dynamic_cast<LinearLayoutParameter*>(widget->getLayoutParameter()) : nullptr;
     Margin m = marginOf(item);
     const float w = item->getContentSize().width * std::fabs(item->getScaleX());
     const float h = heightOf(item);
@@ -159,13 +163,16 @@ void ListView::doLayout() {
       switch (linear->getGravity()) {
         case LinearLayoutParameter::LinearGravity::LEFT: gravity = Gravity::LEFT; break;
         case LinearLayoutParameter::LinearGravity::RIGHT: gravity = Gravity::RIGHT; break;
-        case LinearLayoutParameter::LinearGravity::CENTER_HORIZONTAL: gravity = Gravity::CENTER_HORIZONTAL; break;
+        case LinearLayoutParameter::LinearGravity::CENTER_HORIZONTAL:
+          gravity = Gravity::CENTER_HORIZONTAL;
+          break;
         default: break;
       }
     }
     float x = m.left + anchor.x * w;
     if (gravity == Gravity::RIGHT) x = view.width - m.right - (1.0f - anchor.x) * w;
-    if (gravity == Gravity::CENTER_HORIZONTAL) x = view.width * 0.5f + (anchor.x - 0.5f) * w + m.left - m.right;
+    if (gravity == Gravity::CENTER_HORIZONTAL)
+      x = view.width * 0.5f + (anchor.x - 0.5f) * w + m.left - m.right;
     const float top = cursor - m.top;
     item->setPosition(Vec2(x, top - (1.0f - anchor.y) * h));
     cursor = top - h - m.bottom - _itemsMargin;

@@ -17,10 +17,10 @@
 // clipping (drawing and touches, to the list's rectangle) enabled.
 #pragma once
 
-#include "engine/base/Ref.h"            // Required for: Vector, RefPtr
+#include "engine/base/Ref.h"             // Required for: Vector, RefPtr
 #include "engine/input/EventListener.h"  // Required for: EventListenerMouse (held)
-#include "engine/ui/Layout.h"           // Required for: Layout
-#include "engine/ui/LayoutParameter.h"  // Required for: LinearLayoutParameter
+#include "engine/ui/Layout.h"            // Required for: Layout
+#include "engine/ui/LayoutParameter.h"   // Required for: LinearLayoutParameter
 
 namespace qe::ui {
 

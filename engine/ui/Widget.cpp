@@ -77,7 +77,8 @@ void Widget::setLayoutParameter(LayoutParameter* parameter) { _layoutParameter =
 void Widget::onEnter() {
   Node::onEnter();
   if (_touchListener && !_touchListener->isRegistered()) {
-    EventDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(_touchListener.get(), this);
+    EventDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(_touchListener.get(),
+                                                                           this);
   }
 }
 

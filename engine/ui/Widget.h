@@ -14,11 +14,10 @@
 
 #include <functional>
 
-#include "engine/base/Ref.h"            // Required for: RefPtr
+#include "engine/base/Ref.h"             // Required for: RefPtr
 #include "engine/input/EventListener.h"  // Required for: EventListenerTouchOneByOne (held), Touch
-#include "engine/scene/Node.h"          // Required for: Node
-#include "engine/ui/LayoutParameter.h"  // Required for: LayoutParameter
-
+#include "engine/scene/Node.h"           // Required for: Node
+#include "engine/ui/LayoutParameter.h"   // Required for: LayoutParameter
 
 namespace qe::ui {
 
@@ -46,7 +45,9 @@ class Widget : public Node {
   bool isHighlighted() const { return _highlighted; }
 
   // One callback; a new one replaces the old.
-  void addTouchEventListener(ccWidgetTouchCallback callback) { _touchCallback = std::move(callback); }
+  void addTouchEventListener(ccWidgetTouchCallback callback) {
+    _touchCallback = std::move(callback);
+  }
 
   // True when worldPoint falls on the content rectangle.
   virtual bool hitTest(const Vec2& worldPoint) const;

@@ -18,7 +18,9 @@ QuilloApp::QuilloApp() : _velmoFWHelper(new VelmoFWHelper()) {}
 
 QuilloApp::~QuilloApp() { _velmoFWHelper->release(); }
 
-QuilloApp* QuilloApp::getInstance() { return dynamic_cast<QuilloApp*>(qe::Application::getInstance()); }
+QuilloApp* QuilloApp::getInstance() {
+  return dynamic_cast<QuilloApp*>(qe::Application::getInstance());
+}
 
 VelmoFWHelper* QuilloApp::getVelmoFWHelper() {
   QuilloApp* app = getInstance();
@@ -61,10 +63,12 @@ void QuilloApp::applicationWillEnterForeground() {
   qe::Director* director = qe::Director::getInstance();
   director->startAnimation();
   qe::AudioEngine::getInstance()->resumeBackgroundMusic();
-  qe::NotificationCenter::getInstance()->postNotification("applicationWillEnterForegroundNotification");
+  qe::NotificationCenter::getInstance()->postNotification(
+      "applicationWillEnterForegroundNotification");
 
   qe::Scene* scene = director->getRunningScene();
-  GameLayer* layer = scene ? dynamic_cast<GameLayer*>(scene->getChildByTag(GameLayer::kLayerTag)) : nullptr;
+  GameLayer* layer =
+      scene ? dynamic_cast<GameLayer*>(scene->getChildByTag(GameLayer::kLayerTag)) : nullptr;
   const bool presetApplied = ShopData::getInstance()->checkSpecialPromotions() == 1;
   if (layer && presetApplied) {
     if (layer->_fish) layer->_fish->updateFishImage();

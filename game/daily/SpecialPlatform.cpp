@@ -20,7 +20,8 @@ namespace {
 constexpr qe::PhysicsMaterial kColumnMaterial{0.1f, 1.0f, 0.0f};
 
 qe::PhysicsBody* columnBody(const qe::Size& spriteSize) {
-  qe::PhysicsBody* body = qe::PhysicsBody::createBox(qe::Size(0.75f * spriteSize.width, spriteSize.height), kColumnMaterial);
+  qe::PhysicsBody* body = qe::PhysicsBody::createBox(
+      qe::Size(0.75f * spriteSize.width, spriteSize.height), kColumnMaterial);
   body->setDynamic(false);
   body->setRotationEnable(false);
   body->setCollisionBitmask(1);
@@ -29,8 +30,8 @@ qe::PhysicsBody* columnBody(const qe::Size& spriteSize) {
 }
 
 qe::PhysicsBody* portalBody() {
-  qe::PhysicsBody* body =
-      qe::PhysicsBody::createBox(qe::Size(SpecialPlatform::kPortalBodyWidth, SpecialPlatform::kPortalBodyHeight));
+  qe::PhysicsBody* body = qe::PhysicsBody::createBox(
+      qe::Size(SpecialPlatform::kPortalBodyWidth, SpecialPlatform::kPortalBodyHeight));
   body->setGravityEnable(false);
   body->setCollisionBitmask(0);
   body->setContactTestBitmask(16);
@@ -41,7 +42,8 @@ qe::PhysicsBody* portalBody() {
 float swingSeconds(int distance, int speed) { return static_cast<float>(distance / speed); }
 
 // Runs, for ever, moves by `a` and back, then by `b` and back.
-void runSwing(qe::Node* node, const qe::Vec2& a, float aSeconds, const qe::Vec2& b, float bSeconds, int tag) {
+void runSwing(qe::Node* node, const qe::Vec2& a, float aSeconds, const qe::Vec2& b, float bSeconds,
+              int tag) {
   qe::Action* action = qe::RepeatForever::create(
       qe::Sequence::create(qe::MoveBy::create(aSeconds, a), qe::MoveBy::create(aSeconds, -a),
                            qe::MoveBy::create(bSeconds, b), qe::MoveBy::create(bSeconds, -b)));
@@ -95,26 +97,26 @@ void SpecialPlatform::_buildPlatforms() {
   };
   static constexpr Row kRows[] = {
       // up     down   tilt               slide  elevate close  portal
-      {true, true, kNone, false, false, false, false},               // 0
-      {true, false, kNone, false, false, false, false},              // 1
-      {false, true, kNone, false, false, false, false},              // 2
-      {true, true, kNone, false, false, true, false},                // 3
-      {true, true, kNone, true, false, false, false},                // 4
-      {true, false, kNone, true, false, false, false},               // 5
-      {false, true, kNone, true, false, false, false},               // 6
-      {true, false, kNone, false, true, false, false},               // 7
-      {false, true, kNone, false, true, false, false},               // 8
-      {true, true, kNone, false, true, false, false},                // 9
-      {true, true, kNone, true, false, true, false},                 // 10
-      {true, true, kClockwise, false, false, false, false},          // 11
-      {true, true, kCounterClockwise, false, false, false, false},   // 12
-      {true, true, kCounterClockwise, false, false, true, false},    // 13
-      {true, true, kClockwise, false, false, true, false},           // 14
-      {true, false, kClockwise, false, false, true, false},          // 15
-      {true, false, kCounterClockwise, false, false, true, false},   // 16
-      {false, true, kClockwise, false, false, true, false},          // 17
-      {false, true, kCounterClockwise, false, false, true, false},   // 18
-      {true, true, kNone, false, false, false, true},                // 19
+      {true, true, kNone, false, false, false, false},              // 0
+      {true, false, kNone, false, false, false, false},             // 1
+      {false, true, kNone, false, false, false, false},             // 2
+      {true, true, kNone, false, false, true, false},               // 3
+      {true, true, kNone, true, false, false, false},               // 4
+      {true, false, kNone, true, false, false, false},              // 5
+      {false, true, kNone, true, false, false, false},              // 6
+      {true, false, kNone, false, true, false, false},              // 7
+      {false, true, kNone, false, true, false, false},              // 8
+      {true, true, kNone, false, true, false, false},               // 9
+      {true, true, kNone, true, false, true, false},                // 10
+      {true, true, kClockwise, false, false, false, false},         // 11
+      {true, true, kCounterClockwise, false, false, false, false},  // 12
+      {true, true, kCounterClockwise, false, false, true, false},   // 13
+      {true, true, kClockwise, false, false, true, false},          // 14
+      {true, false, kClockwise, false, false, true, false},         // 15
+      {true, false, kCounterClockwise, false, false, true, false},  // 16
+      {false, true, kClockwise, false, false, true, false},         // 17
+      {false, true, kCounterClockwise, false, false, true, false},  // 18
+      {true, true, kNone, false, false, false, true},               // 19
   };
   _platformTypes.clear();
   for (const Row& row : kRows) {
@@ -215,7 +217,8 @@ void SpecialPlatform::_generateSequenceFromHash(int count) {
   _sequence.clear();
   _random->setSeed(getDayValue(_gameLayer->_remoteTimestamp));
   const unsigned choices = static_cast<unsigned>(kClosingSequence);
-  for (int i = 0; i < count; ++i) _sequence.push_back(static_cast<int>(_random->getRandom() % choices));
+  for (int i = 0; i < count; ++i)
+    _sequence.push_back(static_cast<int>(_random->getRandom() % choices));
   _sequence.push_back(kClosingSequence);
 }
 
@@ -234,8 +237,9 @@ int SpecialPlatform::_sequencer(int /*unused*/) {
     _levelNode->addChild(node);
     _sequenceNodes.pushBack(node);
     const columnSequence& sequence = _columnSequences[static_cast<std::size_t>(index)];
-    const int extent =
-        sequence.width >= 0 ? sequence.width : sequence.spacing * static_cast<int>(sequence.platforms.size());
+    const int extent = sequence.width >= 0
+                           ? sequence.width
+                           : sequence.spacing * static_cast<int>(sequence.platforms.size());
     node->setPosition(static_cast<float>(x + kSequenceLead), 0.0f);
     _spaceFinder space;
     space.start = x;
@@ -253,7 +257,8 @@ int SpecialPlatform::_sequencer(int /*unused*/) {
 
 std::string SpecialPlatform::_randomElement(int page) {
   const ShopData* shop = ShopData::getInstance();
-  if (page < 0 || static_cast<std::size_t>(page) >= shop->_pages.size() || _sequence.size() < 2) return "";
+  if (page < 0 || static_cast<std::size_t>(page) >= shop->_pages.size() || _sequence.size() < 2)
+    return "";
   const qe::Vector<ShopItem*>& items = shop->_pages[static_cast<std::size_t>(page)];
   if (items.empty()) return "";
   const unsigned v = static_cast<unsigned>(_sequence[1]);
@@ -268,13 +273,15 @@ void SpecialPlatform::_drawSequenceColumn(int index) {
   if (space.drawn) return;
   space.drawn = true;
 
-  const columnSequence& sequence = _columnSequences[static_cast<std::size_t>(_sequence[static_cast<std::size_t>(index)])];
+  const columnSequence& sequence =
+      _columnSequences[static_cast<std::size_t>(_sequence[static_cast<std::size_t>(index)])];
   qe::Node* sequenceNode = _sequenceNodes[static_cast<std::size_t>(index)];
   for (std::size_t j = 0; j < sequence.platforms.size(); ++j) {
     qe::Node* holder = _draw(sequence.platforms[j], _columnImage, sequence.extraGap);
     sequenceNode->addChild(holder);
     const float y = sequence.offsets.empty() ? 0.0f : sequence.offsets[j].y;
-    holder->setPosition(static_cast<float>(sequence.startX + sequence.spacing * static_cast<int>(j)), y);
+    holder->setPosition(
+        static_cast<float>(sequence.startX + sequence.spacing * static_cast<int>(j)), y);
   }
 }
 
@@ -325,19 +332,21 @@ qe::Node* SpecialPlatform::_draw(int type, const std::string& frameName, int ext
 
 void SpecialPlatform::_slide(qe::Node* node, int first, int second, int speed, float /*delay*/) {
   runSwing(node, qe::Vec2(static_cast<float>(first), 0.0f), swingSeconds(first, speed),
-           qe::Vec2(static_cast<float>(second), 0.0f), swingSeconds(second, speed), kSlideActionTag);
+           qe::Vec2(static_cast<float>(second), 0.0f), swingSeconds(second, speed),
+           kSlideActionTag);
 }
 
 void SpecialPlatform::_elevate(qe::Node* node, int first, int second, int speed, float /*delay*/) {
   runSwing(node, qe::Vec2(0.0f, static_cast<float>(first)), swingSeconds(first, speed),
-           qe::Vec2(0.0f, static_cast<float>(second)), swingSeconds(second, speed), kElevateActionTag);
+           qe::Vec2(0.0f, static_cast<float>(second)), swingSeconds(second, speed),
+           kElevateActionTag);
 }
 
 void SpecialPlatform::_close(qe::Node* node, int up, int down, int speed, float /*delay*/) {
   // Each existing column moves away from the gap and back, for ever.
   auto openAndClose = [](qe::Node* column, const qe::Vec2& by, float seconds) {
-    qe::Action* action =
-        qe::RepeatForever::create(qe::Sequence::create(qe::MoveBy::create(seconds, by), qe::MoveBy::create(seconds, -by)));
+    qe::Action* action = qe::RepeatForever::create(
+        qe::Sequence::create(qe::MoveBy::create(seconds, by), qe::MoveBy::create(seconds, -by)));
     action->setTag(kCloseActionTag);
     column->runAction(action);
   };
@@ -360,7 +369,8 @@ void SpecialPlatform::_sequenceCulling() {
   const int visibleWidth = static_cast<int>(_visibleSize.width);
   const int halfWidth = static_cast<int>(visibleWidth * 0.5);
   qe::Action* culling = qe::RepeatForever::create(
-      qe::Sequence::create(qe::DelayTime::create(kCullingInterval), qe::CallFunc::create([this, visibleWidth, halfWidth] {
+      qe::Sequence::create(qe::DelayTime::create(kCullingInterval),
+                           qe::CallFunc::create([this, visibleWidth, halfWidth] {
                              _cullingStep(visibleWidth, halfWidth, kCullingMargin);
                            })));
   culling->setTag(kCullingActionTag);

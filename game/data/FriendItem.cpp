@@ -1,6 +1,7 @@
 #include "game/data/FriendItem.h"
 
-FriendItem* FriendItem::friendItem(const std::string& name, int score, const std::vector<int>& props) {
+FriendItem* FriendItem::friendItem(const std::string& name, int score,
+                                   const std::vector<int>& props) {
   auto* item = new FriendItem();
   item->init(name, score, props);
   item->autorelease();

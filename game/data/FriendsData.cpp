@@ -42,6 +42,7 @@ void FriendsData::createFriendsArray(const qe::ValueVector& entries) {
   for (const qe::Value& entry : entries) {
     if (entry.getType() != qe::Value::Type::MAP) continue;
     const std::vector<int> props = Utils::getActiveMasksFromInt64(readMask(entry["skinId"]));
-    friends.pushBack(FriendItem::friendItem(entry["name"].asString(), readScore(entry["score"]), props));
+    friends.pushBack(
+        FriendItem::friendItem(entry["name"].asString(), readScore(entry["score"]), props));
   }
 }

@@ -101,13 +101,18 @@ void SHA1::ProcessMessageBlock() {
   }
   for (int t = 16; t < 80; ++t) W[t] = rotl(W[t - 3] ^ W[t - 8] ^ W[t - 14] ^ W[t - 16], 1);
 
-  std::uint32_t A = digestWords[0], B = digestWords[1], C = digestWords[2], D = digestWords[3], E = digestWords[4];
+  std::uint32_t A = digestWords[0], B = digestWords[1], C = digestWords[2], D = digestWords[3],
+                E = digestWords[4];
   for (int t = 0; t < 80; ++t) {
     std::uint32_t f;
-    if (t < 20) f = (B & C) | (~B & D);
-    else if (t < 40) f = B ^ C ^ D;
-    else if (t < 60) f = (B & C) | (B & D) | (C & D);
-    else f = B ^ C ^ D;
+    if (t < 20)
+      f = (B & C) | (~B & D);
+    else if (t < 40)
+      f = B ^ C ^ D;
+    else if (t < 60)
+      f = (B & C) | (B & D) | (C & D);
+    else
+      f = B ^ C ^ D;
     std::uint32_t temp = rotl(A, 5) + f + E + W[t] + K[t / 20];
     E = D;
     D = C;

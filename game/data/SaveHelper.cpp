@@ -1,6 +1,6 @@
 #include "game/data/SaveHelper.h"
 
-#include <cmath>    // Required for: std::isfinite, std::trunc, std::fabs
+#include <cmath>  // Required for: std::isfinite, std::trunc, std::fabs
 #include <cstdint>
 
 #include "engine/store/Store.h"
@@ -13,9 +13,9 @@ namespace {
 qe::Store& store() { return qe::Store::getInstance(); }
 
 // Items the earlier layout's fish level grants, by level from 1.
-const char* const kLevelItems[] = {"goldfin",        "rubycrown", "redskin",       "blackskin",
-                                   "yellowglasses",  "blackgreenskin", "whiteglasses", "greenskin",
-                                   "greentripskin",  "goldskin",  "longglasses",   "topazcrown"};
+const char* const kLevelItems[] = {"goldfin",       "rubycrown",      "redskin",      "blackskin",
+                                   "yellowglasses", "blackgreenskin", "whiteglasses", "greenskin",
+                                   "greentripskin", "goldskin",       "longglasses",  "topazcrown"};
 
 // Truncates a stored double towards zero; false when it has no integer value
 // in range (NaN, infinity, beyond 2^62), which fails the legacy test.
@@ -32,7 +32,8 @@ bool legacyNormalScoreHolds(int score) {
   if (!truncated(store().getDoubleForKey(kLegacyScoreKeyB, 0.0), b)) return false;
   double first = static_cast<double>(a - kLegacyScoreOffset) / score;
   std::int64_t second = b / score;
-  return std::fabs(first - kLegacyScoreRatioA) < 1.0 && std::fabs(static_cast<double>(second - kLegacyScoreRatioB)) < 1.0;
+  return std::fabs(first - kLegacyScoreRatioA) < 1.0 &&
+         std::fabs(static_cast<double>(second - kLegacyScoreRatioB)) < 1.0;
 }
 
 bool legacyExtremeScoreHolds(int score) {
@@ -42,7 +43,8 @@ bool legacyExtremeScoreHolds(int score) {
   double first = (a - kLegacyExtremeOffset) / score;
   double second = b / score;
   // NaN fails both comparisons, so non-finite values never pass.
-  return std::fabs(first - kLegacyExtremeRatioA) < 1.0 && std::fabs(second - kLegacyExtremeRatioB) < 1.0;
+  return std::fabs(first - kLegacyExtremeRatioA) < 1.0 &&
+         std::fabs(second - kLegacyExtremeRatioB) < 1.0;
 }
 
 void appendHexWord(std::string& out, std::uint32_t word) {
@@ -81,7 +83,8 @@ std::string SaveHelper::getHashForIntWithKey(int value, std::string salt) {
   return getSHA1(std::to_string(value) + salt);
 }
 
-int SaveHelper::_verifiedRead(const std::string& key, const std::string& digestKey, const std::string& salt) {
+int SaveHelper::_verifiedRead(const std::string& key, const std::string& digestKey,
+                              const std::string& salt) {
   int value = store().getIntegerForKey(key, 0);
   std::string stored = store().getStringForKey(digestKey, "");
   return stored == getHashForIntWithKey(value, salt) ? value : 0;
@@ -97,14 +100,16 @@ void SaveHelper::_hashedWrite(int value, const std::string& key, const std::stri
 
 // --- coins and best scores --------------------------------------------------------
 
-int SaveHelper::getNumberOfCoins() { return _verifiedRead("coins", "hashedCoins", quillo::settings::kCoinsSalt); }
+int SaveHelper::getNumberOfCoins() {
+  return _verifiedRead("coins", "hashedCoins", quillo::settings::kCoinsSalt);
+}
 
 void SaveHelper::setNumberOfCoins(int coins) {
   _hashedWrite(coins, "coins", "hashedCoins", quillo::settings::kCoinsSalt);
 }
 
-int SaveHelper::_bestScoreRead(const std::string& key, const std::string& digestKey, const std::string& salt,
-                               bool extreme) {
+int SaveHelper::_bestScoreRead(const std::string& key, const std::string& digestKey,
+                               const std::string& salt, bool extreme) {
   int score = store().getIntegerForKey(key, 0);
   std::string stored = store().getStringForKey(digestKey, "");
   std::string computed = getHashForIntWithKey(score, salt);
@@ -123,11 +128,13 @@ void SaveHelper::setBestScore(int score) {
 }
 
 int SaveHelper::getBestExtremeScore() {
-  return _bestScoreRead("extremeBestScore", "hashedExtremeScore", quillo::settings::kExtremeScoreSalt, true);
+  return _bestScoreRead("extremeBestScore", "hashedExtremeScore",
+                        quillo::settings::kExtremeScoreSalt, true);
 }
 
 void SaveHelper::setBestExtremeScore(int score) {
-  _hashedWrite(score, "extremeBestScore", "hashedExtremeScore", quillo::settings::kExtremeScoreSalt);
+  _hashedWrite(score, "extremeBestScore", "hashedExtremeScore",
+               quillo::settings::kExtremeScoreSalt);
 }
 
 // --- item states --------------------------------------------------------------------
@@ -160,7 +167,9 @@ std::string SaveHelper::getStringForBg() { return _propString("fishbg", "base");
 std::string SaveHelper::getStringForFg() { return _propString("fishfg", "base"); }
 
 void SaveHelper::setStringForHat(std::string hat) { _setPropString("fishhat", hat); }
-void SaveHelper::setStringForGlasses(std::string glasses) { _setPropString("fishglasses", glasses); }
+void SaveHelper::setStringForGlasses(std::string glasses) {
+  _setPropString("fishglasses", glasses);
+}
 void SaveHelper::setStringForFin(std::string fin) { _setPropString("fishfin", fin); }
 void SaveHelper::setStringForSkin(std::string skin) { _setPropString("fishskin", skin); }
 void SaveHelper::setStringForBg(std::string bg) { _setPropString("fishbg", bg); }

@@ -54,7 +54,8 @@ class SaveHelper : public qe::Ref {
 
   // Writes the whole mission record (year since 1900, month 0-11 and day of
   // month of date; the other fields of date are ignored), then flushes once.
-  void setLastMissionPlayed(const std::tm& date, int consecutive, int simplifierCounter, int hasCompleted);
+  void setLastMissionPlayed(const std::tm& date, int consecutive, int simplifierCounter,
+                            int hasCompleted);
   // Every field zero except tm_year, tm_mon and tm_mday, each verified on its own.
   std::tm getLastMissionDate();
   int getLastMissionYear();
@@ -76,8 +77,10 @@ class SaveHelper : public qe::Ref {
 
  private:
   int _verifiedRead(const std::string& key, const std::string& digestKey, const std::string& salt);
-  void _hashedWrite(int value, const std::string& key, const std::string& digestKey, const std::string& salt);
-  int _bestScoreRead(const std::string& key, const std::string& digestKey, const std::string& salt, bool extreme);
+  void _hashedWrite(int value, const std::string& key, const std::string& digestKey,
+                    const std::string& salt);
+  int _bestScoreRead(const std::string& key, const std::string& digestKey, const std::string& salt,
+                     bool extreme);
   int _missionRead(const std::string& key, const std::string& digestKey);
   std::string _propString(const std::string& key, const char* defaultName);
   void _setPropString(const std::string& key, const std::string& value);

@@ -108,8 +108,8 @@ const ThemeRow kThemes[] = {
 };
 
 ShopItem* makeItem(const ItemRow& row) {
-  return ShopItem::shopItem(ShopItem::identifierForShortName(row.shortName), row.shortName, row.displayName,
-                            row.kind, row.price, row.propId);
+  return ShopItem::shopItem(ShopItem::identifierForShortName(row.shortName), row.shortName,
+                            row.displayName, row.kind, row.price, row.propId);
 }
 
 // Between two applications of the Christmas preset: 310 days and 1 second.
@@ -143,8 +143,10 @@ bool ShopData::init() {
   for (const ItemRow& row : kGiftSkins) gifts.pushBack(makeItem(row));
   for (const ThemeRow& row : kThemes) {
     std::string id = ShopItem::identifierForShortName(row.shortName);
-    themes.pushBack(ShopItem::shopItem(id + "bg", row.shortName, row.bgName, ShopItem::kBg, row.price, row.propId));
-    themes.pushBack(ShopItem::shopItem(id + "fg", row.shortName, row.fgName, ShopItem::kFg, row.price, row.propId));
+    themes.pushBack(ShopItem::shopItem(id + "bg", row.shortName, row.bgName, ShopItem::kBg,
+                                       row.price, row.propId));
+    themes.pushBack(ShopItem::shopItem(id + "fg", row.shortName, row.fgName, ShopItem::kFg,
+                                       row.price, row.propId));
   }
 
   for (ShopItem* item : gifts) _giftSkins.pushBack(item);
@@ -174,7 +176,8 @@ void ShopData::_organizeFishArray() {
 
 // --- lookups ---------------------------------------------------------------------
 
-std::string ShopData::_nameFromId(const qe::Vector<ShopItem*>& list, int kind, int propId, const char* defaultName) {
+std::string ShopData::_nameFromId(const qe::Vector<ShopItem*>& list, int kind, int propId,
+                                  const char* defaultName) {
   if (propId != 0) {
     for (ShopItem* item : list)
       if (item->kind == kind && item->propId == propId) return item->shortName;
@@ -201,9 +204,15 @@ std::string ShopData::getStringForGlassesFromId(int propId) {
   return _nameFromId(_accessories, ShopItem::kGlasses, propId, "baseglasses");
 }
 
-int ShopData::getIdForSkinFromString(std::string name) { return _idFromName(_skins, ShopItem::kSkin, name); }
-int ShopData::getIdForFinFromString(std::string name) { return _idFromName(_accessories, ShopItem::kFin, name); }
-int ShopData::getIdForHatFromString(std::string name) { return _idFromName(_accessories, ShopItem::kHat, name); }
+int ShopData::getIdForSkinFromString(std::string name) {
+  return _idFromName(_skins, ShopItem::kSkin, name);
+}
+int ShopData::getIdForFinFromString(std::string name) {
+  return _idFromName(_accessories, ShopItem::kFin, name);
+}
+int ShopData::getIdForHatFromString(std::string name) {
+  return _idFromName(_accessories, ShopItem::kHat, name);
+}
 int ShopData::getIdForGlassesFromString(std::string name) {
   return _idFromName(_accessories, ShopItem::kGlasses, name);
 }

@@ -58,7 +58,8 @@ class ShopData : public qe::Ref {
 
  private:
   void _organizeFishArray();
-  std::string _nameFromId(const qe::Vector<ShopItem*>& list, int kind, int propId, const char* defaultName);
+  std::string _nameFromId(const qe::Vector<ShopItem*>& list, int kind, int propId,
+                          const char* defaultName);
   int _idFromName(const qe::Vector<ShopItem*>& list, int kind, const std::string& name);
   void _applyPreset(const std::string& hat, const std::string& theme);
 };

@@ -5,10 +5,11 @@
 #include "game/data/SaveHelper.h"
 #include "quillo/BuildSettings.h"
 
-ShopItem* ShopItem::shopItem(std::string identifier, std::string shortName, std::string displayName, int kind,
-                             int price, int propId) {
+ShopItem* ShopItem::shopItem(std::string identifier, std::string shortName, std::string displayName,
+                             int kind, int price, int propId) {
   auto* item = new ShopItem();
-  item->init(std::move(identifier), std::move(shortName), std::move(displayName), kind, price, propId);
+  item->init(std::move(identifier), std::move(shortName), std::move(displayName), kind, price,
+             propId);
   item->autorelease();
   return item;
 }
@@ -19,8 +20,8 @@ std::string ShopItem::identifierForShortName(const std::string& shortName) {
 
 ShopItem::~ShopItem() = default;
 
-bool ShopItem::init(std::string identifier_, std::string shortName_, std::string displayName_, int kind_, int price_,
-                    int propId_) {
+bool ShopItem::init(std::string identifier_, std::string shortName_, std::string displayName_,
+                    int kind_, int price_, int propId_) {
   identifier = std::move(identifier_);
   shortName = std::move(shortName_);
   displayName = std::move(displayName_);

@@ -16,8 +16,8 @@ class ShopItem : public qe::Ref {
   enum Kind { kSkin = 0, kHat = 1, kFin = 2, kGlasses = 3, kBg = 4, kFg = 5 };
 
   // A new item, initialised and autoreleased.
-  static ShopItem* shopItem(std::string identifier, std::string shortName, std::string displayName, int kind,
-                            int price, int propId);
+  static ShopItem* shopItem(std::string identifier, std::string shortName, std::string displayName,
+                            int kind, int price, int propId);
   // The item identifier of a short name: the item prefix, a dot and the name
   // (theme items append "bg" or "fg" to it). Also the key of the item's state.
   static std::string identifierForShortName(const std::string& shortName);
@@ -25,7 +25,8 @@ class ShopItem : public qe::Ref {
   ShopItem() = default;
   ~ShopItem() override;
   // Copies the arguments and reads state from the saved state; true.
-  bool init(std::string identifier, std::string shortName, std::string displayName, int kind, int price, int propId);
+  bool init(std::string identifier, std::string shortName, std::string displayName, int kind,
+            int price, int propId);
 
   int propId = 0;
   std::string identifier;

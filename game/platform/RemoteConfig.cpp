@@ -46,7 +46,8 @@ void RemoteConfig::loadRemoteConfig(bool force) {
   request->setRequestType(qe::HttpRequest::Type::GET);
   request->setUrl(getServerBaseUrl() + "/product/QL/config.php?os=and");
   request->setTag(kConfigTag);
-  request->setResponseCallback(this, [this](qe::HttpClient* c, qe::HttpResponse* r) { onHttpRequestCompleted(c, r); });
+  request->setResponseCallback(
+      this, [this](qe::HttpClient* c, qe::HttpResponse* r) { onHttpRequestCompleted(c, r); });
   state = kStateLoading;
   qe::HttpClient::getInstance()->send(request);
 }
@@ -92,14 +93,17 @@ void RemoteConfig::onHttpRequestCompleted(qe::HttpClient*, qe::HttpResponse* res
     return;
   }
   qe::Store& store = qe::Store::getInstance();
-  store.setFloatForKey("pre_loading_delay", static_cast<float>(readNumber(doc, "pre_loading_delay")));
-  store.setFloatForKey("post_loading_delay", static_cast<float>(readNumber(doc, "post_loading_delay")));
+  store.setFloatForKey("pre_loading_delay",
+                       static_cast<float>(readNumber(doc, "pre_loading_delay")));
+  store.setFloatForKey("post_loading_delay",
+                       static_cast<float>(readNumber(doc, "post_loading_delay")));
   store.flush();
   qe::NotificationCenter::getInstance()->postNotification(kLoadedNotification);
   state = kStateLoaded;
 }
 
-void RemoteConfig::sendTimestampRequest(qe::Ref* target, qe::HttpRequest::ResponseCallback callback) {
+void RemoteConfig::sendTimestampRequest(qe::Ref* target,
+                                        qe::HttpRequest::ResponseCallback callback) {
   qe::HttpRequest* request = qe::HttpRequest::create();
   request->setRequestType(qe::HttpRequest::Type::GET);
   request->setUrl(getServerBaseUrl() + "/product/generic/timestamp.php");

@@ -11,8 +11,8 @@
 
 #include <string>
 
-#include "engine/base/Ref.h"          // Required for: qe::Ref (base class)
-#include "engine/net/HttpRequest.h"   // Required for: HttpRequest::ResponseCallback
+#include "engine/base/Ref.h"         // Required for: qe::Ref (base class)
+#include "engine/net/HttpRequest.h"  // Required for: HttpRequest::ResponseCallback
 
 namespace qe {
 class HttpClient;

@@ -49,8 +49,9 @@ void VelmoFWHelper::initCallbacks() {
   // removes them so none can outlive it.
   for (const Entry& e : kEntries) {
     Handler h = e.handler;
-    bridge()->addCallback(kStandingGroup, e.name, [this, h](qe::Ref* o, const Value& v) { (this->*h)(o, v); },
-                          nullptr, qe::MessageBridge::Lifetime::Standing, this);
+    bridge()->addCallback(
+        kStandingGroup, e.name, [this, h](qe::Ref* o, const Value& v) { (this->*h)(o, v); },
+        nullptr, qe::MessageBridge::Lifetime::Standing, this);
   }
 }
 
@@ -90,14 +91,22 @@ void VelmoFWHelper::orientationChanged(qe::Ref*, const Value& value) {
 void VelmoFWHelper::didHideBannerCallback(qe::Ref*, const Value&) { post("didHideBanner"); }
 void VelmoFWHelper::didShowBannerCallback(qe::Ref*, const Value&) { post("didShowBanner"); }
 void VelmoFWHelper::interstitialLoadCallback(qe::Ref*, const Value&) { post("interstitialLoad"); }
-void VelmoFWHelper::didHideInterstitialCallback(qe::Ref*, const Value&) { post("didHideInterstitial"); }
-void VelmoFWHelper::unityAdsFetchCompletedCallback(qe::Ref*, const Value&) { post("unityAdsFetchCompleted"); }
-void VelmoFWHelper::unityAdsFetchFailedCallback(qe::Ref*, const Value&) { post("unityAdsFetchFailed"); }
+void VelmoFWHelper::didHideInterstitialCallback(qe::Ref*, const Value&) {
+  post("didHideInterstitial");
+}
+void VelmoFWHelper::unityAdsFetchCompletedCallback(qe::Ref*, const Value&) {
+  post("unityAdsFetchCompleted");
+}
+void VelmoFWHelper::unityAdsFetchFailedCallback(qe::Ref*, const Value&) {
+  post("unityAdsFetchFailed");
+}
 void VelmoFWHelper::unityAdsDidHideCallback(qe::Ref*, const Value&) { post("unityAdsDidHide"); }
 
 // ----- messages --------------------------------------------------------------------
 
-void VelmoFWHelper::_send(const char* name, const Value& params) { bridge()->sendMessage(name, params); }
+void VelmoFWHelper::_send(const char* name, const Value& params) {
+  bridge()->sendMessage(name, params);
+}
 
 void VelmoFWHelper::_sendWithCallback(const char* name, const char* callbackName, ValueMap params,
                                       Callback callback, qe::Ref* target) {
@@ -110,12 +119,16 @@ void VelmoFWHelper::_sendWithCallback(const char* name, const char* callbackName
 void VelmoFWHelper::didInit() { _send("didInitReceiver"); }
 
 void VelmoFWHelper::displayAlert(const std::string& title, const std::string& message) {
-  _send("displayAlertReceiver", Value(ValueMap{{"title", Value(title)}, {"message", Value(message)}}));
+  _send("displayAlertReceiver",
+        Value(ValueMap{{"title", Value(title)}, {"message", Value(message)}}));
 }
 
-void VelmoFWHelper::openUrl(const std::string& url) { _send("openUrlReceiver", Value(ValueMap{{"url", Value(url)}})); }
+void VelmoFWHelper::openUrl(const std::string& url) {
+  _send("openUrlReceiver", Value(ValueMap{{"url", Value(url)}}));
+}
 
-void VelmoFWHelper::openAppUrl(const std::string& category, const std::string& url, const std::string& id) {
+void VelmoFWHelper::openAppUrl(const std::string& category, const std::string& url,
+                               const std::string& id) {
   _send("openAppUrlReceiver",
         Value(ValueMap{{"category", Value(category)}, {"url", Value(url)}, {"id", Value(id)}}));
 }
@@ -155,14 +168,16 @@ void VelmoFWHelper::displayBanner(bool bottom, bool animated) {
   _send("displayBanner", Value(ValueMap{{"bottom", Value(bottom)}, {"animated", Value(animated)}}));
 }
 
-void VelmoFWHelper::hideBanner(bool animated) { _send("hideBanner", Value(ValueMap{{"animated", Value(animated)}})); }
+void VelmoFWHelper::hideBanner(bool animated) {
+  _send("hideBanner", Value(ValueMap{{"animated", Value(animated)}}));
+}
 
 void VelmoFWHelper::getBannerH(Callback callback, qe::Ref* target) {
   _sendWithCallback("getBannerH", "getBannerHCallback", ValueMap{}, std::move(callback), target);
 }
 
-void VelmoFWHelper::trackEvent(const std::string& category, const std::string& action, const std::string& label,
-                               int value) {
+void VelmoFWHelper::trackEvent(const std::string& category, const std::string& action,
+                               const std::string& label, int value) {
   ValueMap params{{"category", Value(category)}, {"action", Value(action)}};
   if (!label.empty()) params["label"] = Value(label);
   if (value != kNoValue) params["value"] = Value(std::to_string(value));
@@ -188,7 +203,8 @@ void VelmoFWHelper::increaseReviewCounterAndShow(bool canShow) {
 void VelmoFWHelper::showAppButtons() { _send("showAppButtons"); }
 void VelmoFWHelper::hideAppButtons() { _send("hideAppButtons"); }
 
-void VelmoFWHelper::setAppButtonsPosition(const qe::Vec2& position, float visibleWidth, float visibleHeight) {
+void VelmoFWHelper::setAppButtonsPosition(const qe::Vec2& position, float visibleWidth,
+                                          float visibleHeight) {
   qe::Store& store = qe::Store::getInstance();
   store.setFloatForKey("vm_appButtonsPositionX", position.x);
   store.setFloatForKey("vm_appButtonsPositionY", position.y);
@@ -199,7 +215,8 @@ void VelmoFWHelper::setAppButtonsPosition(const qe::Vec2& position, float visibl
 
 // ----- direct calls ----------------------------------------------------------------
 
-bool VelmoFWHelper::_callDirect(const char* method, const char* signature, const ValueVector& args, Value* result) {
+bool VelmoFWHelper::_callDirect(const char* method, const char* signature, const ValueVector& args,
+                                Value* result) {
   std::shared_ptr<qe::SdkObject> instance = qe::SdkProxy::getInstance()->callStaticObjectMethod(
       quillo::settings::kSdkProxyClass, "getJniInstance", "()Ljava/lang/Object;");
   if (!instance) {
@@ -215,16 +232,22 @@ bool VelmoFWHelper::_callDirect(const char* method, const char* signature, const
 
 bool VelmoFWHelper::checkAppInstallation(const std::string& appId) {
   Value result;
-  if (!_callDirect("checkInstalledApp", "(Ljava/lang/String;)Z", {Value(appId)}, &result)) return false;
+  if (!_callDirect("checkInstalledApp", "(Ljava/lang/String;)Z", {Value(appId)}, &result))
+    return false;
   return result.asBool();
 }
 
-void VelmoFWHelper::registerForPushNotifications() { _callDirect("registerForPushNotifications", "()V", {}); }
-void VelmoFWHelper::deregisterForPushNotifications() { _callDirect("deregisterForPushNotifications", "()V", {}); }
+void VelmoFWHelper::registerForPushNotifications() {
+  _callDirect("registerForPushNotifications", "()V", {});
+}
+void VelmoFWHelper::deregisterForPushNotifications() {
+  _callDirect("deregisterForPushNotifications", "()V", {});
+}
 
-void VelmoFWHelper::scheduleLocalNotification(const std::string& text, int fireTime, const std::string& tag,
-                                              const std::string& extra) {
-  _callDirect("scheduleLocalNotification", "(Ljava/lang/String;ILjava/lang/String;Ljava/lang/String;)V",
+void VelmoFWHelper::scheduleLocalNotification(const std::string& text, int fireTime,
+                                              const std::string& tag, const std::string& extra) {
+  _callDirect("scheduleLocalNotification",
+              "(Ljava/lang/String;ILjava/lang/String;Ljava/lang/String;)V",
               {Value(text), Value(fireTime), Value(tag), Value(extra)});
 }
 

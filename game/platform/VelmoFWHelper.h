@@ -15,10 +15,10 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/base/Ref.h"                // Required for: qe::Ref (base class)
-#include "engine/base/Types.h"              // Required for: qe::Vec2
-#include "engine/base/Value.h"              // Required for: qe::Value (callback values)
-#include "engine/bridge/MessageBridge.h"    // Required for: MessageBridge::Callable
+#include "engine/base/Ref.h"              // Required for: qe::Ref (base class)
+#include "engine/base/Types.h"            // Required for: qe::Vec2
+#include "engine/base/Value.h"            // Required for: qe::Value (callback values)
+#include "engine/bridge/MessageBridge.h"  // Required for: MessageBridge::Callable
 
 class VelmoFWHelper : public qe::Ref {
  public:
@@ -56,8 +56,8 @@ class VelmoFWHelper : public qe::Ref {
   void hideBanner(bool animated);
   void getBannerH(Callback callback, qe::Ref* target);
   // An empty label and the kNoValue value are left out of the message.
-  void trackEvent(const std::string& category, const std::string& action, const std::string& label = "",
-                  int value = kNoValue);
+  void trackEvent(const std::string& category, const std::string& action,
+                  const std::string& label = "", int value = kNoValue);
   void canShowAds(Callback callback, qe::Ref* target);
   void showIncentVideo();
   void shareScreen(const std::string& message, const std::string& title);
@@ -94,8 +94,8 @@ class VelmoFWHelper : public qe::Ref {
 
  private:
   void _send(const char* name, const qe::Value& params = qe::Value());
-  void _sendWithCallback(const char* name, const char* callbackName, qe::ValueMap params, Callback callback,
-                         qe::Ref* target);
+  void _sendWithCallback(const char* name, const char* callbackName, qe::ValueMap params,
+                         Callback callback, qe::Ref* target);
   bool _callDirect(const char* method, const char* signature, const qe::ValueVector& args,
                    qe::Value* result = nullptr);
 };

@@ -20,15 +20,15 @@
 #include "engine/scene/SpriteBatchNode.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/store/Store.h"
+#include "engine/ui/Layout.h"
 #include "game/app/QuilloApp.h"
+#include "game/daily/RandomNumbers.h"
+#include "game/daily/SpecialPlatform.h"
+#include "game/data/FriendsData.h"
 #include "game/data/SaveHelper.h"
 #include "game/data/ShopData.h"
 #include "game/platform/RemoteConfig.h"
 #include "game/platform/VelmoFWHelper.h"
-#include "engine/ui/Layout.h"
-#include "game/daily/RandomNumbers.h"
-#include "game/daily/SpecialPlatform.h"
-#include "game/data/FriendsData.h"
 #include "game/ui/BankNode.h"
 #include "game/ui/GameOverNode.h"
 #include "game/ui/HUDNode.h"
@@ -46,7 +46,8 @@ qe::Scene* GameLayer::createScene() {
     layer->setTag(kLayerTag);
     scene->addChild(layer);
   }
-  if (qe::PhysicsWorld* world = scene->getPhysicsWorld()) world->setGravity(qe::Vec2(0.0f, -1150.0f));
+  if (qe::PhysicsWorld* world = scene->getPhysicsWorld())
+    world->setGravity(qe::Vec2(0.0f, -1150.0f));
   return scene;
 }
 
@@ -74,7 +75,9 @@ bool GameLayer::init() {
   if (!qe::LayerColor::init()) return false;
 
   qe::EventListenerKeyboard* keys = qe::EventListenerKeyboard::create();
-  keys->onKeyReleased = [this](qe::EventKeyboard::KeyCode key, qe::Event* event) { onKeyReleased(key, event); };
+  keys->onKeyReleased = [this](qe::EventKeyboard::KeyCode key, qe::Event* event) {
+    onKeyReleased(key, event);
+  };
   qe::EventDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(keys, this);
 
   RemoteConfig::getInstance()->loadRemoteConfig(false);
@@ -129,7 +132,8 @@ bool GameLayer::init() {
   if (_logo && _logo->getTitle()) logoY = _logo->getTitle()->getPositionY();
   _fishStartPosition = qe::Vec2(76.0f, logoY - 120.0f);
 
-  qe::PhysicsBody* groundBody = qe::PhysicsBody::createBox(qe::Size(1.2f * _visibleSize.width, 45.0f));
+  qe::PhysicsBody* groundBody =
+      qe::PhysicsBody::createBox(qe::Size(1.2f * _visibleSize.width, 45.0f));
   _groundNode = qe::Node::create();
   _groundNode->setVisible(false);
   _groundNode->setPosition(_visibleSize.width / 2.0f, 45.0f);
@@ -182,7 +186,9 @@ bool GameLayer::init() {
   if (VelmoFWHelper* helper = QuilloApp::getVelmoFWHelper()) helper->didInit();
 
   qe::EventListenerPhysicsContact* contacts = qe::EventListenerPhysicsContact::create();
-  contacts->onContactBegin = [this](qe::PhysicsContact& contact) { return onContactBegin(contact); };
+  contacts->onContactBegin = [this](qe::PhysicsContact& contact) {
+    return onContactBegin(contact);
+  };
   qe::EventDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(contacts, this);
   return true;
 }
@@ -239,13 +245,17 @@ void GameLayer::_initVars() {
 void GameLayer::_initNotifications() {
   qe::NotificationCenter* center = qe::NotificationCenter::getInstance();
   center->addObserver(this, "bannerLoad", [this](qe::Ref* object) { bannerLoadCallback(object); });
-  center->addObserver(this, "interstitialLoad", [this](qe::Ref* object) { interstitialLoadCallback(object); });
+  center->addObserver(this, "interstitialLoad",
+                      [this](qe::Ref* object) { interstitialLoadCallback(object); });
   center->addObserver(this, RemoteConfig::kLoadedNotification,
                       [this](qe::Ref* object) { remoteConfigCallback(object); });
-  center->addObserver(this, "unityAdsRewardCallback", [this](qe::Ref* object) { rewarder(object); });
-  center->addObserver(this, "unityAdsDidHide", [this](qe::Ref* object) { unityAdsDidHideCallback(object); });
-  center->addObserver(this, "applicationWillEnterForegroundNotification",
-                      [this](qe::Ref* object) { applicationWillEnterForegroundNotificationHandler(object); });
+  center->addObserver(this, "unityAdsRewardCallback",
+                      [this](qe::Ref* object) { rewarder(object); });
+  center->addObserver(this, "unityAdsDidHide",
+                      [this](qe::Ref* object) { unityAdsDidHideCallback(object); });
+  center->addObserver(this, "applicationWillEnterForegroundNotification", [this](qe::Ref* object) {
+    applicationWillEnterForegroundNotificationHandler(object);
+  });
 }
 
 void GameLayer::adjustSafeArea(float height) {
@@ -264,7 +274,9 @@ void GameLayer::adjustSafeArea(float height) {
 void GameLayer::initTouchListener() {
   qe::EventListenerTouchOneByOne* listener = qe::EventListenerTouchOneByOne::create();
   listener->setSwallowTouches(true);
-  listener->onTouchBegan = [this](qe::Touch* touch, qe::Event* event) { return touchBegan(touch, event); };
+  listener->onTouchBegan = [this](qe::Touch* touch, qe::Event* event) {
+    return touchBegan(touch, event);
+  };
   qe::EventDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(listener, this);
 }
 
@@ -272,27 +284,34 @@ void GameLayer::bannerLoadCallback(qe::Ref* object) {
   if (auto* boxed = dynamic_cast<qe::Float*>(object)) adjustSafeArea(boxed->getValue());
 }
 
-void GameLayer::applicationWillEnterForegroundNotificationHandler(qe::Ref* /*object*/) { getRemoteTimestamp(); }
-
-void GameLayer::getRemoteTimestamp() {
-  RemoteConfig::sendTimestampRequest(this, [this](qe::HttpClient* client, qe::HttpResponse* response) {
-    remoteTimestampCallbackListener(client, response);
-  });
+void GameLayer::applicationWillEnterForegroundNotificationHandler(qe::Ref* /*object*/) {
+  getRemoteTimestamp();
 }
 
-void GameLayer::remoteTimestampCallbackListener(qe::HttpClient* /*client*/, qe::HttpResponse* response) {
+void GameLayer::getRemoteTimestamp() {
+  RemoteConfig::sendTimestampRequest(this,
+                                     [this](qe::HttpClient* client, qe::HttpResponse* response) {
+                                       remoteTimestampCallbackListener(client, response);
+                                     });
+}
+
+void GameLayer::remoteTimestampCallbackListener(qe::HttpClient* /*client*/,
+                                                qe::HttpResponse* response) {
   if (!RemoteConfig::readTimestampResponse(response, _remoteTimestamp)) return;
   if (_logo) _logo->showDailyHud();
 }
 
-void GameLayer::remoteConfigCallback(qe::Ref* /*object*/) { RemoteConfig::readDelays(_preLoadingDelay, _interstitialDelay); }
+void GameLayer::remoteConfigCallback(qe::Ref* /*object*/) {
+  RemoteConfig::readDelays(_preLoadingDelay, _interstitialDelay);
+}
 
 void GameLayer::updateBestScoreLabel() {
   if (_hud) _hud->updateBestScoreLabel(std::max(_saveHelper->getBestScore(), getScore()));
 }
 
 void GameLayer::updateExtremeBestScoreLabel() {
-  if (_hud) _hud->updateExtremeBestScoreLabel(std::max(_saveHelper->getBestExtremeScore(), getScore()));
+  if (_hud)
+    _hud->updateExtremeBestScoreLabel(std::max(_saveHelper->getBestExtremeScore(), getScore()));
 }
 
 void GameLayer::updateCoinsLabels() {

@@ -21,12 +21,12 @@
 
 #include <string>
 
-#include "engine/base/Ref.h"      // Required for: qe::Vector (retaining lists)
-#include "engine/base/Types.h"    // Required for: qe::Vec2, qe::Size
-#include "engine/base/Value.h"    // Required for: qe::Value (bridge answers)
-#include "engine/input/Event.h"   // Required for: EventKeyboard::KeyCode
-#include "engine/scene/Layer.h"   // Required for: qe::LayerColor (base class)
-#include "engine/ui/Widget.h"     // Required for: Widget::TouchEventType (the prize button's handler)
+#include "engine/base/Ref.h"     // Required for: qe::Vector (retaining lists)
+#include "engine/base/Types.h"   // Required for: qe::Vec2, qe::Size
+#include "engine/base/Value.h"   // Required for: qe::Value (bridge answers)
+#include "engine/input/Event.h"  // Required for: EventKeyboard::KeyCode
+#include "engine/scene/Layer.h"  // Required for: qe::LayerColor (base class)
+#include "engine/ui/Widget.h"  // Required for: Widget::TouchEventType (the prize button's handler)
 
 namespace qe {
 class Scene;

@@ -52,7 +52,9 @@ void GameLayer::startUpdatingCanShowAds() {
 void GameLayer::canShowAdsUpdate(float /*dt*/) {
   _canShowAds = false;
   if (VelmoFWHelper* h = helper()) {
-    h->canShowAds([this](qe::Ref* object, const qe::Value& value) { canShowAdsCallback(object, value); }, this);
+    h->canShowAds(
+        [this](qe::Ref* object, const qe::Value& value) { canShowAdsCallback(object, value); },
+        this);
   }
 }
 
@@ -89,8 +91,9 @@ void GameLayer::showInterstitialIfDue(qe::Node* runner) {
   if (frequency < 1 || plays % frequency != 0 || !_interstitialLoaded) return;
   _interstitialLoaded = false;
   if (_preLoadingDelay > 0.0f) {
-    runner->runAction(qe::Sequence::create(qe::DelayTime::create(_preLoadingDelay),
-                                           qe::CallFunc::create([this] { showInterstitialLoading(nullptr); })));
+    runner->runAction(
+        qe::Sequence::create(qe::DelayTime::create(_preLoadingDelay),
+                             qe::CallFunc::create([this] { showInterstitialLoading(nullptr); })));
   } else {
     showInterstitialLoading(nullptr);
   }
@@ -127,8 +130,9 @@ void GameLayer::showInterstitialLoading(qe::Node* /*node*/) {
 
   if (VelmoFWHelper* hp = helper()) hp->hideAppButtons();
   QE_LOGI("post_loading_delay %f", static_cast<double>(_interstitialDelay));
-  overlay->runAction(qe::Sequence::create(qe::CallFuncN::create([this](qe::Node* n) { showInterstitial(n); }),
-                                          qe::DelayTime::create(_interstitialDelay + 0.1f), qe::RemoveSelf::create()));
+  overlay->runAction(qe::Sequence::create(
+      qe::CallFuncN::create([this](qe::Node* n) { showInterstitial(n); }),
+      qe::DelayTime::create(_interstitialDelay + 0.1f), qe::RemoveSelf::create()));
 }
 
 void GameLayer::showInterstitial(qe::Node* /*node*/) {

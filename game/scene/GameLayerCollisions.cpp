@@ -17,18 +17,18 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteBatchNode.h"
 #include "game/app/QuilloApp.h"
+#include "game/daily/SpecialPlatform.h"
 #include "game/data/SaveHelper.h"
 #include "game/platform/VelmoFWHelper.h"
 #include "game/scene/GameLayer.h"
-#include "game/world/Friend.h"
+#include "game/ui/GameOverNode.h"
+#include "game/ui/HUDNode.h"
+#include "game/ui/LogoNode.h"
 #include "game/world/BackgroundNode.h"
 #include "game/world/Column.h"
 #include "game/world/Fish.h"
+#include "game/world/Friend.h"
 #include "game/world/Utils.h"
-#include "game/ui/HUDNode.h"
-#include "game/ui/LogoNode.h"
-#include "game/ui/GameOverNode.h"
-#include "game/daily/SpecialPlatform.h"
 
 namespace {
 
@@ -50,7 +50,9 @@ bool GameLayer::onContactBegin(qe::PhysicsContact& contact) {
   if (a && b) {
     const int tagA = a->getTag();
     const int tagB = b->getTag();
-    auto pair = [&](int one, int other) { return (tagA == one && tagB == other) || (tagA == other && tagB == one); };
+    auto pair = [&](int one, int other) {
+      return (tagA == one && tagB == other) || (tagA == other && tagB == one);
+    };
 
     if (pair(kFishTag, kDailyPortalTag)) {
       // The daily finish portal (the daily flow completes the mission).
@@ -99,7 +101,8 @@ void GameLayer::collisionDetectedWithCenterNode() {
     if (column->_centreNode->getPhysicsBody()->isEnabled() || !column->_coin) continue;
     column->removeCoin();
     _lastPassedColumn = column;
-    if (getScore() == 20 && _saveHelper->getBestScore() <= 19) _playEffect("F_new_item.wav", "F_new_item8.wav");
+    if (getScore() == 20 && _saveHelper->getBestScore() <= 19)
+      _playEffect("F_new_item.wav", "F_new_item8.wav");
   }
 }
 
@@ -166,15 +169,17 @@ void GameLayer::saveAndSubmitBestScore() {
 
 void GameLayer::blinkWhiteView() {
   if (!_whiteFlash) {
-    _whiteFlash = qe::Sprite::create("whiteDot.png", qe::Rect(0.0f, 0.0f, _visibleSize.width, _visibleSize.height));
+    _whiteFlash = qe::Sprite::create("whiteDot.png",
+                                     qe::Rect(0.0f, 0.0f, _visibleSize.width, _visibleSize.height));
     _whiteFlash->setPosition(160.0f, _visibleSize.height / 2.0f);
     _whiteFlash->setLocalZOrder(14);
     addChild(_whiteFlash, 14);
   }
   _whiteFlash->setOpacity(0);
   _whiteFlash->setVisible(true);
-  _whiteFlash->runAction(qe::Sequence::create(qe::FadeIn::create(0.08f), qe::FadeOut::create(0.08f),
-                                              qe::CallFunc::create([this] { blinkWhiteViewCallback(); })));
+  _whiteFlash->runAction(
+      qe::Sequence::create(qe::FadeIn::create(0.08f), qe::FadeOut::create(0.08f),
+                           qe::CallFunc::create([this] { blinkWhiteViewCallback(); })));
 }
 
 void GameLayer::blinkWhiteViewCallback() { _whiteFlash->setVisible(false); }
@@ -195,7 +200,8 @@ void GameLayer::showGameOver() {
   } else if (helper) {
     char label[32];
     std::snprintf(label, sizeof label, "Coins %03d", getScore());
-    helper->trackEvent(_extremeMode ? "Game Extreme" : "Game", "Ended", label, VelmoFWHelper::kNoValue);
+    helper->trackEvent(_extremeMode ? "Game Extreme" : "Game", "Ended", label,
+                       VelmoFWHelper::kNoValue);
   }
   if (_gameOver && _gameOver->getMessageLabel()) _gameOver->getMessageLabel()->setString(message);
   _saveHelper->setNumberOfCoins(getCoins());
@@ -238,7 +244,8 @@ void GameLayer::checkIfShouldContinue() {
   const int notPassed = static_cast<int>(_columns.size()) - static_cast<int>(passed + 1);
   _columnsGenerated -= notPassed;
   if (_extremeSign && getScore() <= 19)
-    _extremeSign->setPositionX(_extremeSign->getPositionX() + 150.0f * static_cast<float>(notPassed));
+    _extremeSign->setPositionX(_extremeSign->getPositionX() +
+                               150.0f * static_cast<float>(notPassed));
 
   if (_gameOver) {
     if (_gameOver->getDimmer()) _gameOver->getDimmer()->setOpacity(0);

@@ -5,14 +5,15 @@
 #include "engine/physics/PhysicsBody.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteBatchNode.h"
+#include "game/data/FriendsData.h"
 #include "game/data/SaveHelper.h"
 #include "game/scene/GameLayer.h"
-#include "game/data/FriendsData.h"
-#include "game/world/Friend.h"
 #include "game/world/Column.h"
+#include "game/world/Friend.h"
 
 void GameLayer::startGeneratingColumns() {
-  runAction(qe::Sequence::create(qe::DelayTime::create(0.7f), qe::CallFunc::create([this] { generateNewColumn(); })));
+  runAction(qe::Sequence::create(qe::DelayTime::create(0.7f),
+                                 qe::CallFunc::create([this] { generateNewColumn(); })));
 }
 
 void GameLayer::generateNewColumn() {
@@ -32,7 +33,8 @@ void GameLayer::generateNewColumn() {
 
   for (FriendItem* entry : FriendsData::getInstance()->friends) {
     if (entry->score == _columnsGenerated)
-      Friend::friendWithNodeXFriendItem(this, static_cast<float>(qe::Random::next() % 150 + 350), entry);
+      Friend::friendWithNodeXFriendItem(this, static_cast<float>(qe::Random::next() % 150 + 350),
+                                        entry);
   }
 }
 
@@ -56,12 +58,13 @@ void GameLayer::updateColumns(float /*dt*/) {
 
   bool columnLeft = false;
   for (Column* column : _columns) {
-    for (qe::Node* moving : {static_cast<qe::Node*>(column->_upperPiece), static_cast<qe::Node*>(column->_lowerPiece),
-                             column->_centreNode}) {
+    for (qe::Node* moving : {static_cast<qe::Node*>(column->_upperPiece),
+                             static_cast<qe::Node*>(column->_lowerPiece), column->_centreNode}) {
       moving->setPositionX(moving->getPositionX() - _scrollStep);
     }
     if (column->_coin) column->_coin->setPosition(column->getCentreNodeScenePosition());
-    if (column->_upperPiece->getPositionX() + column->getPositionX() < -column->getContentSize().width / 2.0f) {
+    if (column->_upperPiece->getPositionX() + column->getPositionX() <
+        -column->getContentSize().width / 2.0f) {
       // An uncollected coin goes with its column (it would otherwise stay in the batch for good).
       column->removeFromWorld();
       columnLeft = true;

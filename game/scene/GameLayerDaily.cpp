@@ -62,7 +62,9 @@ bool GameLayer::showPlayButton() {
                         _saveHelper->getLastMissionDate());
 }
 
-bool GameLayer::canShowPlayDaily() { return showPlayButton() || _saveHelper->getLastMissionHasCompleted() != 1; }
+bool GameLayer::canShowPlayDaily() {
+  return showPlayButton() || _saveHelper->getLastMissionHasCompleted() != 1;
+}
 
 void GameLayer::startDailyMission() {
   getRemoteTimestamp();
@@ -76,7 +78,9 @@ void GameLayer::startDailyMission() {
   _showDailyIntro();
   // Best labels and crowns, score, coin icon and coin label.
   if (_hud) _hud->setScoreElementsOpacity(0);
-  if (helper) helper->trackEvent("Missions", "Daily Started", counterLabel(_simplifierCounter), VelmoFWHelper::kNoValue);
+  if (helper)
+    helper->trackEvent("Missions", "Daily Started", counterLabel(_simplifierCounter),
+                       VelmoFWHelper::kNoValue);
 }
 
 void GameLayer::_dailyRandomizer() {
@@ -119,7 +123,8 @@ void GameLayer::_showDailyIntro() {
   _fish->setLocalZOrder(kIntroZOrder);
   _fish->setPosition(middle);
   // The halo stays a child of the layer until the end step removes it.
-  _fish->runAction(qe::Sequence::create(qe::ScaleTo::create(0.5f, 3.0f), qe::ScaleTo::create(0.5f, 0.0f),
+  _fish->runAction(qe::Sequence::create(qe::ScaleTo::create(0.5f, 3.0f),
+                                        qe::ScaleTo::create(0.5f, 0.0f),
                                         qe::CallFunc::create([this, halo] {
                                           _touchLocked = false;
                                           halo->removeFromParent();
@@ -143,10 +148,12 @@ void GameLayer::setDailyCompleted() {
     _hud->getCoinsLabel()->setOpacity(255);
     _hud->hideMissionProgressBar();
   }
-  const int consecutive = _logo ? _logo->_getLastMissionConsecutive() : _saveHelper->getLastMissionConsecutive();
+  const int consecutive =
+      _logo ? _logo->_getLastMissionConsecutive() : _saveHelper->getLastMissionConsecutive();
   updateCoinsLabels();
-  _saveHelper->setLastMissionPlayed(qe::Clock::localTime(static_cast<std::time_t>(_remoteTimestamp)), consecutive,
-                                    _simplifierCounter, 1);
+  _saveHelper->setLastMissionPlayed(
+      qe::Clock::localTime(static_cast<std::time_t>(_remoteTimestamp)), consecutive,
+      _simplifierCounter, 1);
   if (consecutive == 5) {
     _drawDailyPrize5();
   } else {
@@ -154,6 +161,7 @@ void GameLayer::setDailyCompleted() {
   }
   if (_hud) _hud->hideMissionProgressBar();
   if (VelmoFWHelper* helper = QuilloApp::getVelmoFWHelper()) {
-    helper->trackEvent("Missions", "Daily Completed", counterLabel(_simplifierCounter), VelmoFWHelper::kNoValue);
+    helper->trackEvent("Missions", "Daily Completed", counterLabel(_simplifierCounter),
+                       VelmoFWHelper::kNoValue);
   }
 }

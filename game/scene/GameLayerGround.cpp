@@ -21,7 +21,8 @@ void GameLayer::updateGroundAndItems(float /*dt*/) {
   qe::Sprite* other = left == _groundA ? _groundB : _groundA;
   const float leftWidth = left->getContentSize().width;
   if (left->getPositionX() + leftWidth / 2.0f <= 0.0f)
-    left->setPositionX(other->getPositionX() + other->getContentSize().width / 2.0f + leftWidth / 2.0f);
+    left->setPositionX(other->getPositionX() + other->getContentSize().width / 2.0f +
+                       leftWidth / 2.0f);
 
   const float step = _extremeMode ? kGroundStep * _speedFactor : kGroundStep;
   _groundA->setPositionX(_groundA->getPositionX() - step);
@@ -55,7 +56,8 @@ void GameLayer::generateNewGroundItem() {
   qe::Sprite* item = qe::Sprite::createWithSpriteFrameName(frame);
   item->setAnchorPoint(qe::Vec2(0.5f, 0.0f));
   const int r = qe::Random::next();
-  item->setPosition(_visibleSize.width + item->getContentSize().width / 2.0f, static_cast<float>(r % 50 - 10));
+  item->setPosition(_visibleSize.width + item->getContentSize().width / 2.0f,
+                    static_cast<float>(r % 50 - 10));
   _foregroundsBatch->addChild(item, 9);
   _groundItems.pushBack(item);
 }

@@ -50,16 +50,18 @@ qe::Action* frameAnimation(const char* format, int count) {
   for (int i = 1; i <= count; ++i) {
     char name[64];
     std::snprintf(name, sizeof name, format, i);
-    if (qe::SpriteFrame* frame = qe::SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) frames.pushBack(frame);
+    if (qe::SpriteFrame* frame = qe::SpriteFrameCache::getInstance()->getSpriteFrameByName(name))
+      frames.pushBack(frame);
   }
   return qe::Animate::create(qe::Animation::createWithSpriteFrames(frames, kFrameDelay, kLoops));
 }
 
 // The gift panel's back item: covers the presents, invisible but tappable.
 qe::MenuItemSprite* backItem(GameLayer* layer) {
-  qe::MenuItemSprite* item = qe::MenuItemSprite::create(qe::Sprite::createWithSpriteFrameName("hero_bg.png"),
-                                                        qe::Sprite::createWithSpriteFrameName("hero_bg.png"),
-                                                        [layer](qe::Ref* sender) { layer->goBackToGame(sender); });
+  qe::MenuItemSprite* item =
+      qe::MenuItemSprite::create(qe::Sprite::createWithSpriteFrameName("hero_bg.png"),
+                                 qe::Sprite::createWithSpriteFrameName("hero_bg.png"),
+                                 [layer](qe::Ref* sender) { layer->goBackToGame(sender); });
   item->setPositionY(25.0f);
   item->setScale(2.0f);
   item->setOpacity(0);
@@ -73,7 +75,8 @@ bool isOwned(const ShopItem* item) { return item->state == 1 || item->state == 2
 float openPopup(GameLayer* layer, qe::Node* panel) {
   const qe::Size visible = layer->_visibleSize;
   panel->setPositionY(layer->_safeAreaBottom);
-  qe::Sprite* dimmer = qe::Sprite::create("blackDot.png", qe::Rect(0.0f, 0.0f, visible.width, visible.height));
+  qe::Sprite* dimmer =
+      qe::Sprite::create("blackDot.png", qe::Rect(0.0f, 0.0f, visible.width, visible.height));
   dimmer->setOpacity(192);
   dimmer->setPosition(visible.width * 0.5f, visible.height * 0.5f);
   dimmer->setVisible(false);
@@ -94,12 +97,13 @@ float openPopup(GameLayer* layer, qe::Node* panel) {
 void GameLayer::_fadeElement(qe::Node* node, float duration, float delay) {
   if (!node) return;
   if (node->isVisible()) {
-    node->runAction(qe::Sequence::create(qe::DelayTime::create(delay), qe::FadeTo::create(duration, 0),
-                                         qe::Hide::create()));
+    node->runAction(qe::Sequence::create(qe::DelayTime::create(delay),
+                                         qe::FadeTo::create(duration, 0), qe::Hide::create()));
   } else {
     node->setOpacity(0);
     node->setVisible(true);
-    node->runAction(qe::Sequence::create(qe::DelayTime::create(delay), qe::FadeTo::create(duration, 180)));
+    node->runAction(
+        qe::Sequence::create(qe::DelayTime::create(delay), qe::FadeTo::create(duration, 180)));
   }
 }
 
@@ -124,15 +128,17 @@ void GameLayer::_drawDailyPrize(int amount) {
 
   qe::ui::Button* button =
       qe::ui::Button::create("reward_coins.png", "", "", qe::ui::Widget::TextureResType::PLIST);
-  button->addTouchEventListener([this, amount](qe::Ref* sender, qe::ui::Widget::TouchEventType type) {
-    _hideRewardPopup(sender, type, amount);
-  });
+  button->addTouchEventListener(
+      [this, amount](qe::Ref* sender, qe::ui::Widget::TouchEventType type) {
+        _hideRewardPopup(sender, type, amount);
+      });
   const qe::Vec2 buttonPlace(w * 0.5f, h * 0.5f - c * 0.5f);
   button->setPosition(buttonPlace);
   _rewardPanel->addChild(button);
   _rewardButton = button;
 
-  qe::Label* label = qe::Label::createWithBMFont("quillo_minercraftory_numbers.fnt", std::to_string(amount));
+  qe::Label* label =
+      qe::Label::createWithBMFont("quillo_minercraftory_numbers.fnt", std::to_string(amount));
   label->setAnchorPoint(qe::Vec2::ANCHOR_MIDDLE);
   label->setPosition(0.0f, 0.0f);
   _rewardPanel->addChild(label);
@@ -146,23 +152,27 @@ void GameLayer::_drawDailyPrize(int amount) {
 
   _slideDownElement(label, qe::Vec2(w * 0.5f - 10.0f, h * 0.5f - c * 0.5f - 28.0f));
   _slideDownElement(congratulations,
-                    qe::Vec2(w * 0.5f, buttonPlace.y + button->getContentSize().height * 0.5f + c * 0.5f + 10.0f));
+                    qe::Vec2(w * 0.5f, buttonPlace.y + button->getContentSize().height * 0.5f +
+                                           c * 0.5f + 10.0f));
   _slideDownElement(button, buttonPlace);
-  _slideDownElement(coin,
-                    qe::Vec2(w * 0.5f + label->getContentSize().width * 0.5f + 12.0f, h * 0.5f - c * 0.5f - 23.0f));
+  _slideDownElement(coin, qe::Vec2(w * 0.5f + label->getContentSize().width * 0.5f + 12.0f,
+                                   h * 0.5f - c * 0.5f - 23.0f));
 }
 
-void GameLayer::_hideRewardPopup(qe::Ref* /*sender*/, qe::ui::Widget::TouchEventType type, int amount) {
+void GameLayer::_hideRewardPopup(qe::Ref* /*sender*/, qe::ui::Widget::TouchEventType type,
+                                 int amount) {
   if (type != qe::ui::Widget::TouchEventType::BEGAN) return;
   const int before = getCoins() - amount;
   const int step = amount / 5;
   if (_hud) {
     HUDNode* hud = _hud;
-    auto show = [hud](int coins) { return qe::CallFunc::create([hud, coins] { hud->updateCoinsLabel(coins); }); };
-    _hud->runAction(qe::Sequence::create(show(before + step), qe::DelayTime::create(0.2f), show(before + 2 * step),
-                                         qe::DelayTime::create(0.2f), show(before + 3 * step),
-                                         qe::DelayTime::create(0.2f), show(before + 4 * step),
-                                         qe::DelayTime::create(0.2f), show(before + 5 * step)));
+    auto show = [hud](int coins) {
+      return qe::CallFunc::create([hud, coins] { hud->updateCoinsLabel(coins); });
+    };
+    _hud->runAction(qe::Sequence::create(
+        show(before + step), qe::DelayTime::create(0.2f), show(before + 2 * step),
+        qe::DelayTime::create(0.2f), show(before + 3 * step), qe::DelayTime::create(0.2f),
+        show(before + 4 * step), qe::DelayTime::create(0.2f), show(before + 5 * step)));
   }
   _audio->playEffect("coin.wav", false, 1.0f, 0.0f, 1.0f);
   if (auto* button = dynamic_cast<qe::ui::Button*>(_rewardButton)) button->setEnabled(false);
@@ -172,12 +182,14 @@ void GameLayer::_hideRewardPopup(qe::Ref* /*sender*/, qe::ui::Widget::TouchEvent
   _fadeElement(_rewardCoinIcon, 0.5f, 0.0f);
   _fadeElement(_rewardAmountLabel, 0.5f, 0.0f);
   if (!_congratulationsSprite) return;
-  _congratulationsSprite->runAction(qe::Sequence::create(qe::DelayTime::create(1.1f), qe::CallFunc::create([this] {
-    restartGame();
-    updateCoinsLabels();
-    _rewardPanel->removeAllChildrenWithCleanup(true);
-    _rewardDimmer = _rewardButton = _congratulationsSprite = _rewardCoinIcon = _rewardAmountLabel = nullptr;
-  })));
+  _congratulationsSprite->runAction(
+      qe::Sequence::create(qe::DelayTime::create(1.1f), qe::CallFunc::create([this] {
+                             restartGame();
+                             updateCoinsLabels();
+                             _rewardPanel->removeAllChildrenWithCleanup(true);
+                             _rewardDimmer = _rewardButton = _congratulationsSprite =
+                                 _rewardCoinIcon = _rewardAmountLabel = nullptr;
+                           })));
 }
 
 void GameLayer::_drawDailyPrize5() {
@@ -212,7 +224,8 @@ void GameLayer::_drawDailyPrize5() {
                                          _rewardLayer->setOpacity(255);
                                          _rewardLayer->setVisible(true);
                                        }),
-                                       qe::ScaleTo::create(0.5f, 1.0f), qe::ScaleTo::create(0.5f, 0.0f),
+                                       qe::ScaleTo::create(0.5f, 1.0f),
+                                       qe::ScaleTo::create(0.5f, 0.0f),
                                        qe::CallFunc::create([this, halo, hero] {
                                          halo->removeFromParent();
                                          hero->removeFromParent();
@@ -224,7 +237,8 @@ void GameLayer::_drawDailyPrize5() {
   _superRewardPanel->addChild(panel);
   _rewardPanelSprite = panel;
 
-  congratulations->setPositionY(panel->getPositionY() + panel->getContentSize().height * 0.5f + c * 0.5f + 2.0f);
+  congratulations->setPositionY(panel->getPositionY() + panel->getContentSize().height * 0.5f +
+                                c * 0.5f + 2.0f);
   _drawPrizeGiftPanel();
 }
 
@@ -242,9 +256,10 @@ void GameLayer::_drawPrizeGiftPanel() {
 
   const int gifts = std::min(kGiftCount, static_cast<int>(shop->_giftSkins.size()));
   for (int i = 0; i < gifts; ++i) {
-    qe::MenuItemSprite* present = qe::MenuItemSprite::create(
-        qe::Sprite::createWithSpriteFrameName("present.png"), qe::Sprite::createWithSpriteFrameName("present.png"),
-        [this](qe::Ref* sender) { _giftSelected(sender); });
+    qe::MenuItemSprite* present =
+        qe::MenuItemSprite::create(qe::Sprite::createWithSpriteFrameName("present.png"),
+                                   qe::Sprite::createWithSpriteFrameName("present.png"),
+                                   [this](qe::Ref* sender) { _giftSelected(sender); });
     present->setPosition(presentPosition(i));
     present->setTag(i);
     const bool owned = isOwned(shop->_giftSkins.at(static_cast<std::size_t>(i)));
@@ -266,7 +281,8 @@ void GameLayer::_drawPrizeGiftPanel() {
     qe::Node* preview = qe::Node::create();
     _superRewardPanel->addChild(preview);
     const qe::Vec2 place = presentPosition(j);
-    qe::Sprite* skin = qe::Sprite::createWithSpriteFrameName("prop_shop_" + gift->shortName + ".png");
+    qe::Sprite* skin =
+        qe::Sprite::createWithSpriteFrameName("prop_shop_" + gift->shortName + ".png");
     skin->setPosition(place.x + w * 0.5f, place.y + h * 0.5f - 130.0f);
     preview->addChild(skin);
     qe::Sprite* fin = qe::Sprite::createWithSpriteFrameName("prop_basefin_1.png");
@@ -287,7 +303,9 @@ void GameLayer::_giftSelected(qe::Ref* sender) {
   ShopData* shop = ShopData::getInstance();
   if (!present) return;
   const int i = present->getTag();
-  if (i < 0 || i >= static_cast<int>(_giftButtons.size()) || i >= static_cast<int>(shop->_giftSkins.size())) return;
+  if (i < 0 || i >= static_cast<int>(_giftButtons.size()) ||
+      i >= static_cast<int>(shop->_giftSkins.size()))
+    return;
 
   _giftChosen = true;
   _audio->playEffect("harp_1.wav", false, 1.0f, 0.0f, 1.0f);

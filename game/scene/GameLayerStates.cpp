@@ -13,18 +13,18 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteBatchNode.h"
 #include "game/app/QuilloApp.h"
+#include "game/daily/SpecialPlatform.h"
 #include "game/data/SaveHelper.h"
 #include "game/platform/VelmoFWHelper.h"
 #include "game/scene/GameLayer.h"
-#include "game/world/Friend.h"
+#include "game/ui/GameOverNode.h"
+#include "game/ui/HUDNode.h"
+#include "game/ui/LogoNode.h"
+#include "game/ui/ShopNode.h"
 #include "game/world/BackgroundNode.h"
 #include "game/world/Column.h"
 #include "game/world/Fish.h"
-#include "game/ui/HUDNode.h"
-#include "game/ui/LogoNode.h"
-#include "game/ui/GameOverNode.h"
-#include "game/ui/ShopNode.h"
-#include "game/daily/SpecialPlatform.h"
+#include "game/world/Friend.h"
 
 namespace {
 
@@ -63,10 +63,12 @@ void GameLayer::startGame() {
   _columnHitSoundArmed = true;
   addMatch();
   VelmoFWHelper* h = helper();
-  if (h) h->trackEvent(_extremeMode ? "Game Extreme" : "Game", "Started", "", VelmoFWHelper::kNoValue);
+  if (h)
+    h->trackEvent(_extremeMode ? "Game Extreme" : "Game", "Started", "", VelmoFWHelper::kNoValue);
   if (h) {
     h->getFriendsScoreAndNames(
-        _extremeMode ? 1 : 0, [this](qe::Ref* target, const qe::Value& value) { getFriendsScoreCallback(target, value); },
+        _extremeMode ? 1 : 0,
+        [this](qe::Ref* target, const qe::Value& value) { getFriendsScoreCallback(target, value); },
         this);
   }
   if (h) h->hideAppButtons();
@@ -162,7 +164,8 @@ void GameLayer::restartGame() {
   _playEffect("F_fade.wav", "F_fade8.wav");
 
   if (!_blackCurtain) {
-    _blackCurtain = qe::Sprite::create("blackDot.png", qe::Rect(0.0f, 0.0f, _visibleSize.width, _visibleSize.height));
+    _blackCurtain = qe::Sprite::create(
+        "blackDot.png", qe::Rect(0.0f, 0.0f, _visibleSize.width, _visibleSize.height));
     _blackCurtain->setPosition(160.0f, _visibleSize.height / 2.0f);
   }
   // Keeps the curtain alive while it is detached; a running restart's actions stop with the detach.
@@ -172,16 +175,18 @@ void GameLayer::restartGame() {
   _blackCurtain->setVisible(true);
   _blackCurtain->setLocalZOrder(14);
   addChild(_blackCurtain, 14);
-  _blackCurtain->runAction(qe::Sequence::create(qe::EaseSineInOut::create(qe::FadeIn::create(0.4f)),
-                                                qe::CallFunc::create([this] { blackViewForRestartDidFinish(); })));
+  _blackCurtain->runAction(
+      qe::Sequence::create(qe::EaseSineInOut::create(qe::FadeIn::create(0.4f)),
+                           qe::CallFunc::create([this] { blackViewForRestartDidFinish(); })));
 }
 
 void GameLayer::blackViewForRestartDidFinish() {
   if (_gameOver) _gameOver->setPosition(0.0f, _visibleSize.height);
   resetParametersAndPositions();
-  _blackCurtain->runAction(qe::Sequence::create(qe::CallFunc::create([this] { changeStateToPreCallback(); }),
-                                                qe::EaseSineInOut::create(qe::FadeOut::create(0.4f)),
-                                                qe::CallFunc::create([this] { hideBlackCallback(); })));
+  _blackCurtain->runAction(
+      qe::Sequence::create(qe::CallFunc::create([this] { changeStateToPreCallback(); }),
+                           qe::EaseSineInOut::create(qe::FadeOut::create(0.4f)),
+                           qe::CallFunc::create([this] { hideBlackCallback(); })));
   if (_hud) _hud->setScoreElementsOpacity(255);
   if (_dailyMode) {
     _specialPlatform->clear();
@@ -245,10 +250,10 @@ void GameLayer::rotateFishIfNeeded() {
   static constexpr struct {
     double factor;
     float angle;
-  } kTilt[] = {{-0.98, -5},  {-0.95, -10}, {1.00, -20}, {1.05, -15}, {1.10, -10}, {1.15, -5}, {1.20, 0},
-               {1.25, 5},    {1.30, 10},   {1.35, 15},  {1.40, 20},  {1.45, 25},  {1.50, 30}, {1.55, 35},
-               {1.60, 40},   {1.65, 45},   {1.70, 50},  {1.75, 55},  {1.80, 60},  {1.85, 65}, {1.90, 70},
-               {1.95, 75},   {2.00, 80},   {2.05, 85}};
+  } kTilt[] = {{-0.98, -5}, {-0.95, -10}, {1.00, -20}, {1.05, -15}, {1.10, -10}, {1.15, -5},
+               {1.20, 0},   {1.25, 5},    {1.30, 10},  {1.35, 15},  {1.40, 20},  {1.45, 25},
+               {1.50, 30},  {1.55, 35},   {1.60, 40},  {1.65, 45},  {1.70, 50},  {1.75, 55},
+               {1.80, 60},  {1.85, 65},   {1.90, 70},  {1.95, 75},  {2.00, 80},  {2.05, 85}};
   const double u = -static_cast<double>(body->getVelocity().y);
   const double j = Fish::kJumpSpeedUnit;
   float angle = 90.0f;

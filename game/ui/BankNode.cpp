@@ -47,7 +47,8 @@ bool BankNode::initWithNode(GameLayer* scene) {
 
   createBorder();
 
-  base = qe::Sprite::create("shop_base.png", qe::Rect(0, 0, borderTop->getContentSize().width, kPanelHeight));
+  base = qe::Sprite::create("shop_base.png",
+                            qe::Rect(0, 0, borderTop->getContentSize().width, kPanelHeight));
   base->setAnchorPoint(qe::Vec2::ANCHOR_MIDDLE_BOTTOM);
   base->setPosition(visibleSize.width / 2, visibleSize.height / 2);
   addChild(base, 0);
@@ -90,8 +91,9 @@ void BankNode::createBorder() {
   closeButton = frameButton("bank_button_exit.png", "bank_button_exit.png", "bank_button_exit.png");
   closeButton->setAnchorPoint(qe::Vec2::ANCHOR_MIDDLE);
   closeButton->setPosition(vw - x - 5, vh - 5);
-  closeButton->addTouchEventListener(
-      [this](qe::Ref* sender, qe::ui::Widget::TouchEventType type) { didTapBackButton(sender, type); });
+  closeButton->addTouchEventListener([this](qe::Ref* sender, qe::ui::Widget::TouchEventType type) {
+    didTapBackButton(sender, type);
+  });
   addChild(closeButton, 101);
 }
 
@@ -148,12 +150,13 @@ void BankNode::createBankItems() {
   coin->setPosition(180, row.height / 2);
   rowImage->addChild(coin, 0);
 
-  videoButton =
-      frameButton("bank_item_button_video.png", "bank_item_button_video_h.png", "bank_item_button_video.png");
+  videoButton = frameButton("bank_item_button_video.png", "bank_item_button_video_h.png",
+                            "bank_item_button_video.png");
   videoButton->setAnchorPoint(qe::Vec2(1.0f, 0.5f));
   videoButton->setPosition(265, row.height / 2);
-  videoButton->addTouchEventListener(
-      [this](qe::Ref* sender, qe::ui::Widget::TouchEventType type) { didTapVideoButton(sender, type); });
+  videoButton->addTouchEventListener([this](qe::Ref* sender, qe::ui::Widget::TouchEventType type) {
+    didTapVideoButton(sender, type);
+  });
   rowImage->addChild(videoButton, 0);
 }
 
@@ -177,8 +180,9 @@ void BankNode::dismiss() {
   if (gameLayer->_fish) gameLayer->_fish->updateFishImage();
   gameLayer->updateEnvironment("");
   stopAllActions();
-  runAction(qe::Sequence::create(qe::EaseSineOut::create(qe::MoveTo::create(kSlideSeconds, parkedPosition())),
-                                 qe::CallFuncN::create([this](qe::Node* node) { dismissed(node); })));
+  runAction(qe::Sequence::create(
+      qe::EaseSineOut::create(qe::MoveTo::create(kSlideSeconds, parkedPosition())),
+      qe::CallFuncN::create([this](qe::Node* node) { dismissed(node); })));
   if (qe::ui::Layout* backdrop = gameLayer->_dimmingBackdrop) {
     backdrop->stopAllActions();
     backdrop->runAction(qe::FadeOut::create(kSlideSeconds));

@@ -64,7 +64,9 @@ class BankNode : public qe::Node {
   // The parked position: far above the screen.
   qe::Vec2 parkedPosition() const { return qe::Vec2(0, 5 * winSizeInPixels.height); }
   // Where the panel rests while open.
-  qe::Vec2 openPosition() const { return qe::Vec2(0, -(visibleSize.height - 47.5f - kPanelHeight) / 2); }
+  qe::Vec2 openPosition() const {
+    return qe::Vec2(0, -(visibleSize.height - 47.5f - kPanelHeight) / 2);
+  }
 
   // ----- fields ---------------------------------------------------------------------
   bool isPresented = false;

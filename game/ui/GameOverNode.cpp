@@ -22,7 +22,8 @@ constexpr std::uint8_t kDimmerSetUpOpacity = 128;
 constexpr std::uint8_t kDimmerShownOpacity = 200;
 
 qe::ui::Button* videoButton(const char* frameName) {
-  return qe::ui::Button::create(frameName, frameName, frameName, qe::ui::Widget::TextureResType::PLIST);
+  return qe::ui::Button::create(frameName, frameName, frameName,
+                                qe::ui::Widget::TextureResType::PLIST);
 }
 
 }  // namespace
@@ -65,7 +66,8 @@ bool GameOverNode::initWithNode(GameLayer* scene) {
   _restartArea->setAnchorPoint(qe::Vec2::ANCHOR_MIDDLE);
   _restartArea->setPosition(qe::Vec2(w / 2, h / 2));
   _restartArea->setTouchEnabled(true);
-  _restartArea->addTouchEventListener([this](qe::Ref*, qe::ui::Widget::TouchEventType) { didTapRestart(); });
+  _restartArea->addTouchEventListener(
+      [this](qe::Ref*, qe::ui::Widget::TouchEventType) { didTapRestart(); });
   _content->addChild(_restartArea);
 
   _messageLabel = qe::Label::createWithBMFont("RidozIdavirad18.ivu", "TAP TO RESTART");
@@ -74,9 +76,10 @@ bool GameOverNode::initWithNode(GameLayer* scene) {
   _messageLabel->setScale(0.5f);
   _content->addChild(_messageLabel);
 
-  _leaderboardItem = qe::MenuItemSprite::create(qe::Sprite::createWithSpriteFrameName("playgames.png"),
-                                                qe::Sprite::createWithSpriteFrameName("playgames.png"),
-                                                [this](qe::Ref*) { gameCenterButtonPressed(); });
+  _leaderboardItem =
+      qe::MenuItemSprite::create(qe::Sprite::createWithSpriteFrameName("playgames.png"),
+                                 qe::Sprite::createWithSpriteFrameName("playgames.png"),
+                                 [this](qe::Ref*) { gameCenterButtonPressed(); });
   _leaderboardMenu = qe::Menu::createWithItem(_leaderboardItem);
   _leaderboardMenu->setPosition(_leaderboardItem->getContentSize().width / 2 + 10, h - 25);
   _content->addChild(_leaderboardMenu);
@@ -85,14 +88,18 @@ bool GameOverNode::initWithNode(GameLayer* scene) {
   _continueButton->setAnchorPoint(qe::Vec2(1, 1));
   _continueButton->setPosition(qe::Vec2(w / 2 - 10, h / 2 + 5));
   _continueButton->addTouchEventListener(
-      [this](qe::Ref* sender, qe::ui::Widget::TouchEventType type) { didTapContinueVideoButton(sender, type); });
+      [this](qe::Ref* sender, qe::ui::Widget::TouchEventType type) {
+        didTapContinueVideoButton(sender, type);
+      });
   _content->addChild(_continueButton);
 
   _doubleButton = videoButton("button_game_over_double.png");
   _doubleButton->setAnchorPoint(qe::Vec2(0, 1));
   _doubleButton->setPosition(qe::Vec2(w / 2 + 10, h / 2 + 5));
   _doubleButton->addTouchEventListener(
-      [this](qe::Ref* sender, qe::ui::Widget::TouchEventType type) { didTapDoubleVideoButton(sender, type); });
+      [this](qe::Ref* sender, qe::ui::Widget::TouchEventType type) {
+        didTapDoubleVideoButton(sender, type);
+      });
   _content->addChild(_doubleButton);
 
   setPosition(0, _winSize.height);
@@ -144,7 +151,9 @@ void GameOverNode::didTapRestart() {
   _continueButton->setOpacity(DIMMED_OPACITY);
 }
 
-bool GameOverNode::_isDimmed(const qe::Node* button) { return button->getOpacity() == DIMMED_OPACITY; }
+bool GameOverNode::_isDimmed(const qe::Node* button) {
+  return button->getOpacity() == DIMMED_OPACITY;
+}
 
 void GameOverNode::didTapContinueVideoButton(qe::Ref*, qe::ui::Widget::TouchEventType type) {
   if (type != qe::ui::Widget::TouchEventType::ENDED || _isDimmed(_continueButton)) return;

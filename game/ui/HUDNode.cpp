@@ -1,7 +1,7 @@
 // HUDNode: layout and the three display sets of the in-play display.
 #include "game/ui/HUDNode.h"
 
-#include <cmath>    // Required for: std::floor
+#include <cmath>  // Required for: std::floor
 #include <string>
 
 #include "engine/app/Director.h"
@@ -86,17 +86,19 @@ bool HUDNode::initWithNode(GameLayer* scene) {
   _progressFrame->setAnchorPoint(qe::Vec2::ANCHOR_MIDDLE_LEFT);
   _progressFrame->setPosition((w - frameSize.width) / 2, h - frameSize.height / 2 - 3);
 
-  _progressTrack = qe::Sprite::create("whiteDot.png", qe::Rect(0, 0, frameSize.width - 2, frameSize.height - 2));
+  _progressTrack =
+      qe::Sprite::create("whiteDot.png", qe::Rect(0, 0, frameSize.width - 2, frameSize.height - 2));
   _progressTrack->setAnchorPoint(qe::Vec2::ANCHOR_MIDDLE_LEFT);
-  _progressTrack->setPosition(
-      _progressFrame->getPositionX() + (frameSize.width - _progressTrack->getContentSize().width) / 2,
-      _progressFrame->getPositionY());
+  _progressTrack->setPosition(_progressFrame->getPositionX() +
+                                  (frameSize.width - _progressTrack->getContentSize().width) / 2,
+                              _progressFrame->getPositionY());
   _progressTrack->setColor(qe::Color3B(255, 204, 0));
   _progressTrack->setOpacity(127);
 
   _progressFill = qe::Sprite::create("whiteDot.png", qe::Rect(0, 0, 99 / c, frameSize.height - 2));
   _progressFill->setAnchorPoint(qe::Vec2::ANCHOR_MIDDLE_LEFT);
-  _progressFill->setPosition(_progressFrame->getPositionX() + 30 / c, _progressTrack->getPositionY());
+  _progressFill->setPosition(_progressFrame->getPositionX() + 30 / c,
+                             _progressTrack->getPositionY());
   _progressFill->setColor(qe::Color3B(25, 150, 0));
 
   addChild(_progressTrack);

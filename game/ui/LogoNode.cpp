@@ -15,8 +15,8 @@
 #include "engine/scene/Sprite.h"
 #include "engine/store/Store.h"
 #include "engine/ui/Button.h"
-#include "game/data/SaveHelper.h"
 #include "game/app/QuilloApp.h"
+#include "game/data/SaveHelper.h"
 #include "game/data/ShopData.h"
 #include "game/platform/VelmoFWHelper.h"
 #include "game/scene/GameLayer.h"
@@ -35,7 +35,8 @@ const qe::Vec2 kOffScreen(-10000, -10000);
 constexpr int kRetryPrice = 5;
 constexpr int kLongestStreak = 5;
 constexpr const char* kMissionsTag = "missions";
-constexpr const char* kReminderText = "Every day is a good day for splashing.\nA new mission is available!";
+constexpr const char* kReminderText =
+    "Every day is a good day for splashing.\nA new mission is available!";
 constexpr int kReminderDelay = 86400;  // seconds: a day after the mission was started
 
 // " %d": a space, then the number.
@@ -53,9 +54,13 @@ qe::ui::Button* panelButton(const char* normal, const char* pressed, const char*
   return qe::ui::Button::create(normal, pressed, disabled, qe::ui::Widget::TextureResType::PLIST);
 }
 
-void playEffect(const char* file) { qe::AudioEngine::getInstance()->playEffect(file, false, 1.0f, 0.0f, 1.0f); }
+void playEffect(const char* file) {
+  qe::AudioEngine::getInstance()->playEffect(file, false, 1.0f, 0.0f, 1.0f);
+}
 
-std::tm serverDate(int remoteTimestamp) { return qe::Clock::localTime(static_cast<std::time_t>(remoteTimestamp)); }
+std::tm serverDate(int remoteTimestamp) {
+  return qe::Clock::localTime(static_cast<std::time_t>(remoteTimestamp));
+}
 
 }  // namespace
 
@@ -80,7 +85,8 @@ void LogoNode::_setItemImages(qe::MenuItemSprite* item, const char* frameName) {
   item->setSelectedImage(qe::Sprite::createWithSpriteFrameName(frameName));
 }
 
-void LogoNode::_placeCrownAndLabel(qe::Sprite* crown, qe::Label* label, const qe::Vec2& crownPosition) {
+void LogoNode::_placeCrownAndLabel(qe::Sprite* crown, qe::Label* label,
+                                   const qe::Vec2& crownPosition) {
   crown->setPosition(crownPosition);
   label->setPosition(crownPosition.x + 20, crownPosition.y - 2);
 }
@@ -101,12 +107,14 @@ bool LogoNode::initWithNode(GameLayer* layer) {
 
   _drawDaily();
 
-  _normalButton = _menuItem("hud_btn_normal_off.png", "hud_btn_normal_off.png", &LogoNode::didTapStart);
+  _normalButton =
+      _menuItem("hud_btn_normal_off.png", "hud_btn_normal_off.png", &LogoNode::didTapStart);
   _normalButton->setPosition(w * 0.5f - 70, 140);
-  _extremeButton = _menuItem("hud_btn_extreme_off.png", "hud_btn_extreme_off.png", &LogoNode::didTapExtreme);
+  _extremeButton =
+      _menuItem("hud_btn_extreme_off.png", "hud_btn_extreme_off.png", &LogoNode::didTapExtreme);
   _extremeButton->setPosition(w * 0.5f + 70, 140);
-  _freeCoinsButton =
-      _menuItem("hud_button_more_coins.png", "hud_button_more_coins_h.png", &LogoNode::didTapFreeCoins);
+  _freeCoinsButton = _menuItem("hud_button_more_coins.png", "hud_button_more_coins_h.png",
+                               &LogoNode::didTapFreeCoins);
   _freeCoinsButton->setPosition(kOffScreen);
   _shopButton = _menuItem("hud_btn_shop.png", "hud_btn_shop_h.png", &LogoNode::didTapShop);
   _shopButton->setPosition(_shopButton->getContentSize().width * 0.5f + 2, h - 30);
@@ -123,15 +131,17 @@ bool LogoNode::initWithNode(GameLayer* layer) {
   SaveHelper* save = SaveHelper::getInstance();
   _normalCrown = qe::Sprite::createWithSpriteFrameName("hud_crown_normal.png");
   _normalBestLabel = bestLabel(save->getBestScore());
-  _placeCrownAndLabel(_normalCrown, _normalBestLabel,
-                      qe::Vec2(_normalButton->getPositionX() - 20, _normalButton->getPositionY() - 40));
+  _placeCrownAndLabel(
+      _normalCrown, _normalBestLabel,
+      qe::Vec2(_normalButton->getPositionX() - 20, _normalButton->getPositionY() - 40));
   addChild(_normalCrown);
   addChild(_normalBestLabel);
 
   _extremeCrown = qe::Sprite::createWithSpriteFrameName("hud_crown_extreme.png");
   _extremeBestLabel = bestLabel(save->getBestExtremeScore());
-  _placeCrownAndLabel(_extremeCrown, _extremeBestLabel,
-                      qe::Vec2(_extremeButton->getPositionX() - 20, _extremeButton->getPositionY() - 40));
+  _placeCrownAndLabel(
+      _extremeCrown, _extremeBestLabel,
+      qe::Vec2(_extremeButton->getPositionX() - 20, _extremeButton->getPositionY() - 40));
   addChild(_extremeCrown);
   addChild(_extremeBestLabel);
 
@@ -139,7 +149,8 @@ bool LogoNode::initWithNode(GameLayer* layer) {
   updateDiffButton();
   present();
 
-  const float appButtonsX = _freeCoinsButton->getContentSize().width + _shopButton->getContentSize().width + 26;
+  const float appButtonsX =
+      _freeCoinsButton->getContentSize().width + _shopButton->getContentSize().width + 26;
   if (VelmoFWHelper* helper = QuilloApp::getVelmoFWHelper()) {
     helper->setAppButtonsPosition(qe::Vec2(appButtonsX, h - 30), w, h);
   }
@@ -157,17 +168,20 @@ void LogoNode::present() {
   _tapToStart->setPosition(_winSize.width, _title->getPositionY() - 120);
 
   if (best < DIFFICULTY_CHOICE_BEST) {
-    for (qe::Node* node : std::initializer_list<qe::Node*>{_normalButton, _normalCrown, _normalBestLabel,
-                                                           _extremeButton, _extremeCrown, _extremeBestLabel}) {
+    for (qe::Node* node :
+         std::initializer_list<qe::Node*>{_normalButton, _normalCrown, _normalBestLabel,
+                                          _extremeButton, _extremeCrown, _extremeBestLabel}) {
       node->setPosition(kOffScreen);
     }
   } else {
     _normalButton->setPosition(w * 0.5f - 70, 90);
-    _placeCrownAndLabel(_normalCrown, _normalBestLabel,
-                        qe::Vec2(_normalButton->getPositionX() - 20, _normalButton->getPositionY() + 40));
+    _placeCrownAndLabel(
+        _normalCrown, _normalBestLabel,
+        qe::Vec2(_normalButton->getPositionX() - 20, _normalButton->getPositionY() + 40));
     _extremeButton->setPosition(w * 0.5f + 70, 90);
-    _placeCrownAndLabel(_extremeCrown, _extremeBestLabel,
-                        qe::Vec2(_extremeButton->getPositionX() - 20, _extremeButton->getPositionY() + 40));
+    _placeCrownAndLabel(
+        _extremeCrown, _extremeBestLabel,
+        qe::Vec2(_extremeButton->getPositionX() - 20, _extremeButton->getPositionY() + 40));
   }
   updateDiffButton();
   showDailyHud();
@@ -265,12 +279,13 @@ void LogoNode::_drawDaily() {
   _missionCanvas->setPosition(qe::Vec2(w * 0.5f, 0));
   _missionBar->addChild(_missionCanvas);
 
-  _playButton =
-      panelButton("button_play_mission_up.png", "button_play_mission_down.png", "button_play_mission_up.png");
+  _playButton = panelButton("button_play_mission_up.png", "button_play_mission_down.png",
+                            "button_play_mission_up.png");
   const float playWidth = _playButton->getContentSize().width;
   _playButton->setPosition(qe::Vec2(playWidth * 0.5f + 2, 0));
-  _playButton->addTouchEventListener(
-      [this](qe::Ref* sender, qe::ui::Widget::TouchEventType type) { _startDailyCallback(sender, type); });
+  _playButton->addTouchEventListener([this](qe::Ref* sender, qe::ui::Widget::TouchEventType type) {
+    _startDailyCallback(sender, type);
+  });
   _missionBar->addChild(_playButton);
 
   _retryButton = panelButton("button_retry_mission_up.png", "button_retry_mission_down.png",
@@ -372,16 +387,17 @@ void LogoNode::_animateLatestCheckBox() {
     _nextMissionBar->runAction(qe::Sequence::create(qe::DelayTime::create(2.0f), slideAway));
     return;
   }
-  _ticks.back()->runAction(qe::Sequence::create(qe::DelayTime::create(0.5f),
-                                                qe::CallFunc::create([] { playEffect("F_medal.wav"); }),
-                                                qe::FadeIn::create(1.0f), qe::DelayTime::create(0.5f), slideAway));
+  _ticks.back()->runAction(qe::Sequence::create(
+      qe::DelayTime::create(0.5f), qe::CallFunc::create([] { playEffect("F_medal.wav"); }),
+      qe::FadeIn::create(1.0f), qe::DelayTime::create(0.5f), slideAway));
 }
 
 void LogoNode::_startNextTimer() {
   _timerLabel->stopAllActions();
   _timerLabel->setString(_timeLeft());
-  _timerLabel->runAction(qe::RepeatForever::create(qe::Sequence::create(
-      qe::DelayTime::create(1.0f), qe::CallFunc::create([this] { _timerLabel->setString(_timeLeft()); }))));
+  _timerLabel->runAction(qe::RepeatForever::create(
+      qe::Sequence::create(qe::DelayTime::create(1.0f),
+                           qe::CallFunc::create([this] { _timerLabel->setString(_timeLeft()); }))));
 }
 
 std::string LogoNode::_timeLeft() {
@@ -390,15 +406,16 @@ std::string LogoNode::_timeLeft() {
   end.tm_min = 0;
   end.tm_sec = 0;
   end.tm_isdst = -1;
-  const long long seconds =
-      static_cast<long long>(qe::Clock::makeLocalTime(end)) - static_cast<long long>(qe::Clock::now());
+  const long long seconds = static_cast<long long>(qe::Clock::makeLocalTime(end)) -
+                            static_cast<long long>(qe::Clock::now());
   if (seconds <= -1) {
     _timerLabel->stopAllActions();
     _gameLayer->getRemoteTimestamp();
     return "0H 0M 0S";
   }
   char text[64];
-  std::snprintf(text, sizeof text, "%lldH %lldM %lldS", seconds / 3600, seconds % 3600 / 60, seconds % 60);
+  std::snprintf(text, sizeof text, "%lldH %lldM %lldS", seconds / 3600, seconds % 3600 / 60,
+                seconds % 60);
   return text;
 }
 
@@ -428,8 +445,9 @@ void LogoNode::_startDailyCallback(qe::Ref* /*sender*/, qe::ui::Widget::TouchEve
   _scheduleMissionNotifications();
   const int consecutive = _getLastMissionConsecutive();
   _gameLayer->_simplifierCounter = 0;
-  SaveHelper::getInstance()->setLastMissionPlayed(serverDate(_gameLayer->_remoteTimestamp),
-                                                  consecutive < kLongestStreak ? consecutive + 1 : consecutive, 0, 0);
+  SaveHelper::getInstance()->setLastMissionPlayed(
+      serverDate(_gameLayer->_remoteTimestamp),
+      consecutive < kLongestStreak ? consecutive + 1 : consecutive, 0, 0);
   _gameLayer->startDailyMission();
 }
 
@@ -452,8 +470,8 @@ void LogoNode::_scheduleMissionNotifications() {
   VelmoFWHelper* helper = QuilloApp::getVelmoFWHelper();
   if (!helper) return;
   helper->unscheduleLocalNotifications(kMissionsTag);
-  helper->scheduleLocalNotification(kReminderText, static_cast<int>(qe::Clock::now()) + kReminderDelay, kMissionsTag,
-                                    "");
+  helper->scheduleLocalNotification(
+      kReminderText, static_cast<int>(qe::Clock::now()) + kReminderDelay, kMissionsTag, "");
 }
 
 bool LogoNode::_isRemoteTimestampAvailable() {

@@ -144,7 +144,8 @@ class LogoNode : public qe::Node {
   // Gives item new sprites of frameName for both images.
   static void _setItemImages(qe::MenuItemSprite* item, const char* frameName);
   // Puts a crown below or above its button and the best label beside the crown.
-  static void _placeCrownAndLabel(qe::Sprite* crown, qe::Label* label, const qe::Vec2& crownPosition);
+  static void _placeCrownAndLabel(qe::Sprite* crown, qe::Label* label,
+                                  const qe::Vec2& crownPosition);
 
   qe::Node* _parentNode = nullptr;  // the scene's layer; not retained
   qe::Sprite* _title = nullptr;

@@ -46,9 +46,10 @@ bool NotificationNode::initWithNode(qe::Node* node) {
   panelImage = qe::Sprite::createWithSpriteFrameName("shop_notification_panel.png");
   panelImage->setPosition(0, 0);
   panel->addChild(panelImage);
-  okButton = qe::MenuItemSprite::create(qe::Sprite::createWithSpriteFrameName("shop_notification_ok.png"),
-                                        qe::Sprite::createWithSpriteFrameName("shop_notification_ok_h.png"),
-                                        [this](qe::Ref*) { didTapBackButton(); });
+  okButton = qe::MenuItemSprite::create(
+      qe::Sprite::createWithSpriteFrameName("shop_notification_ok.png"),
+      qe::Sprite::createWithSpriteFrameName("shop_notification_ok_h.png"),
+      [this](qe::Ref*) { didTapBackButton(); });
   okButton->setPosition(0, -40);
   qe::Menu* okMenu = qe::Menu::createWithItem(okButton);
   okMenu->setPosition(0, 0);
@@ -65,15 +66,16 @@ void NotificationNode::present() {
   panel->setPosition(winSize.width * 0.5f, winSize.height * 1.5f);
   dim->setOpacity(0);
   dim->runAction(qe::FadeTo::create(kSlideSeconds, kDimOpacity));
-  panel->runAction(
-      qe::EaseSineOut::create(qe::MoveTo::create(kSlideSeconds, qe::Vec2(winSize.width * 0.5f, winSize.height * 0.5f))));
+  panel->runAction(qe::EaseSineOut::create(
+      qe::MoveTo::create(kSlideSeconds, qe::Vec2(winSize.width * 0.5f, winSize.height * 0.5f))));
 }
 
 void NotificationNode::dismiss() {
   dim->setOpacity(kDimOpacity);
   dim->runAction(qe::FadeTo::create(kSlideSeconds, 0));
   panel->runAction(qe::Sequence::create(
-      qe::EaseSineOut::create(qe::MoveTo::create(kSlideSeconds, qe::Vec2(winSize.width * 0.5f, winSize.height * 1.5f))),
+      qe::EaseSineOut::create(
+          qe::MoveTo::create(kSlideSeconds, qe::Vec2(winSize.width * 0.5f, winSize.height * 1.5f))),
       qe::CallFuncN::create([this](qe::Node* node) { dismissed(node); })));
 }
 

@@ -26,7 +26,9 @@ qe::ui::Button* cardButton(const char* normal, const char* pressed) {
   return qe::ui::Button::create(normal, pressed, pressed, qe::ui::Widget::TextureResType::PLIST);
 }
 
-void playEffect(const char* file) { qe::AudioEngine::getInstance()->playEffect(file, false, 1.0f, 0.0f, 1.0f); }
+void playEffect(const char* file) {
+  qe::AudioEngine::getInstance()->playEffect(file, false, 1.0f, 0.0f, 1.0f);
+}
 
 }  // namespace
 
@@ -62,17 +64,20 @@ bool ShopItemView::initWithShopItem(ShopItem* shopItem) {
   addChild(nameLabel);
 
   buyButton = cardButton("shop_item_button_buy.png", "shop_item_button_buy_h.png");
-  buyButton->addTouchEventListener([this](qe::Ref* sender, TouchEventType type) { didTapBuy(sender, type); });
+  buyButton->addTouchEventListener(
+      [this](qe::Ref* sender, TouchEventType type) { didTapBuy(sender, type); });
   buyButton->setPosition(kButtonPosition);
   addChild(buyButton);
 
   equipButton = cardButton("shop_item_button_equip.png", "shop_item_button_equip_h.png");
-  equipButton->addTouchEventListener([this](qe::Ref* sender, TouchEventType type) { didTapEquip(sender, type); });
+  equipButton->addTouchEventListener(
+      [this](qe::Ref* sender, TouchEventType type) { didTapEquip(sender, type); });
   equipButton->setPosition(buyButton->getPosition());
   addChild(equipButton);
 
   unequipButton = cardButton("shop_item_button_unequip.png", "shop_item_button_unequip_h.png");
-  unequipButton->addTouchEventListener([this](qe::Ref* sender, TouchEventType type) { didTapUnequip(sender, type); });
+  unequipButton->addTouchEventListener(
+      [this](qe::Ref* sender, TouchEventType type) { didTapUnequip(sender, type); });
   unequipButton->setPosition(buyButton->getPosition());
   addChild(unequipButton);
 

@@ -14,8 +14,8 @@
 // made and is not retained. Engine thread only.
 #pragma once
 
-#include "engine/base/Ref.h"    // Required for: qe::RefPtr (the item)
-#include "engine/ui/Widget.h"   // Required for: qe::ui::Widget (base class)
+#include "engine/base/Ref.h"     // Required for: qe::RefPtr (the item)
+#include "engine/ui/Widget.h"    // Required for: qe::ui::Widget (base class)
 #include "game/data/ShopItem.h"  // Required for: ShopItem (held)
 
 namespace qe {

@@ -40,10 +40,13 @@ constexpr float kPageClickGain = 0.15f;
 qe::MenuItemSprite* frameItem(const std::string& normal, const std::string& selected,
                               qe::MenuItem::Callback callback) {
   return qe::MenuItemSprite::create(qe::Sprite::createWithSpriteFrameName(normal),
-                                    qe::Sprite::createWithSpriteFrameName(selected), std::move(callback));
+                                    qe::Sprite::createWithSpriteFrameName(selected),
+                                    std::move(callback));
 }
 
-qe::Sprite* frameSprite(const std::string& name) { return qe::Sprite::createWithSpriteFrameName(name); }
+qe::Sprite* frameSprite(const std::string& name) {
+  return qe::Sprite::createWithSpriteFrameName(name);
+}
 
 std::string themeFrame(const std::string& theme, const char* suffix) { return theme + suffix; }
 std::string animatedProp(const std::string& name) { return "prop_" + name + "_1.png"; }
@@ -71,8 +74,8 @@ bool ShopNode::initWithNode(GameLayer* scene) {
   isPresented = false;
   currentPage = kPageAccessories;
 
-  qe::NotificationCenter::getInstance()->addObserver(this, kBannerLoad,
-                                                     [this](qe::Ref* object) { bannerLoadCallback(object); });
+  qe::NotificationCenter::getInstance()->addObserver(
+      this, kBannerLoad, [this](qe::Ref* object) { bannerLoadCallback(object); });
   gameLayer = scene;
 
   base = qe::Sprite::create("shop_base.png", qe::Rect(0, 0, visibleSize.width, visibleSize.height));
@@ -84,7 +87,8 @@ bool ShopNode::initWithNode(GameLayer* scene) {
 
   previewBase = frameSprite("shop_preview_base.png");
   previewBase->setAnchorPoint(qe::Vec2::ANCHOR_TOP_LEFT);
-  previewBase->setPosition(topBar->getPositionX(), topBar->getPositionY() - titleBar->getContentSize().height);
+  previewBase->setPosition(topBar->getPositionX(),
+                           topBar->getPositionY() - titleBar->getContentSize().height);
   addChild(previewBase);
 
   createShopsBar();
@@ -108,7 +112,8 @@ void ShopNode::createTopBar() {
   titleBar->setPosition(0, 0);
   topBar->addChild(titleBar);
 
-  backButton = frameItem("shop_button_back.png", "shop_button_back_h.png", [this](qe::Ref*) { didTapBackButton(); });
+  backButton = frameItem("shop_button_back.png", "shop_button_back_h.png",
+                         [this](qe::Ref*) { didTapBackButton(); });
   backButton->setPosition(24.8f, -24.8f);
   qe::Menu* menu = qe::Menu::createWithItem(backButton);
   menu->setPosition(0, 0);
@@ -128,7 +133,8 @@ void ShopNode::createShopsBar() {
   shopsBar->setPosition(8, previewBase->getPositionY() - previewBase->getContentSize().height);
 
   auto tapped = [this](qe::Ref* sender) { didTapShopsButton(sender); };
-  accessoriesButton = frameItem("shop_button_accessories.png", "shop_button_accessories.png", tapped);
+  accessoriesButton =
+      frameItem("shop_button_accessories.png", "shop_button_accessories.png", tapped);
   skinsButton = frameItem("shop_button_skins.png", "shop_button_skins.png", tapped);
   bgsButton = frameItem("shop_button_bgs.png", "shop_button_bgs.png", tapped);
   accessoriesButton->setAnchorPoint(qe::Vec2(0.5f, 1.0f));
@@ -157,7 +163,8 @@ void ShopNode::createShopsBar() {
 }
 
 void ShopNode::createCurrentShop() {
-  const qe::Vector<ShopItem*>& items = ShopData::getInstance()->_pages[static_cast<std::size_t>(currentPage)];
+  const qe::Vector<ShopItem*>& items =
+      ShopData::getInstance()->_pages[static_cast<std::size_t>(currentPage)];
 
   if (shopList) {
     shopList->removeAllItems();
@@ -234,7 +241,8 @@ void ShopNode::createPreview() {
   previewSand->setPosition(c + qe::Vec2(0, -85));
   previewFgBatch->addChild(previewSand);
 
-  previewClip = qe::ClippingRectangleNode::create(qe::Rect(8, p.y - hp, visibleSize.width - 16, hp));
+  previewClip =
+      qe::ClippingRectangleNode::create(qe::Rect(8, p.y - hp, visibleSize.width - 16, hp));
   previewClip->addChild(previewBgBatch);
   previewClip->addChild(previewFgBatch);
   addChild(previewClip);
@@ -300,9 +308,10 @@ void ShopNode::dismiss() {
   if (gameLayer->_fish) gameLayer->_fish->updateFishImage();
   gameLayer->updateEnvironment("");
   stopAllActions();
-  runAction(qe::Sequence::create(
-      qe::EaseSineOut::create(qe::MoveTo::create(kSlideSeconds, qe::Vec2(0, 5 * winSizeInPixels.height))),
-      qe::CallFuncN::create([this](qe::Node* node) { dismissed(node); })));
+  runAction(
+      qe::Sequence::create(qe::EaseSineOut::create(qe::MoveTo::create(
+                               kSlideSeconds, qe::Vec2(0, 5 * winSizeInPixels.height))),
+                           qe::CallFuncN::create([this](qe::Node* node) { dismissed(node); })));
 }
 
 void ShopNode::dismissed(qe::Node* /*node*/) {
@@ -368,7 +377,8 @@ void ShopNode::updatePreviewFish() {
 void ShopNode::updateCoinsLabel(int coins) {
   const std::string text = std::to_string(coins);
   coinsLabel->setString(text);
-  if (gameLayer->_hud && gameLayer->_hud->getCoinsLabel()) gameLayer->_hud->getCoinsLabel()->setString(text);
+  if (gameLayer->_hud && gameLayer->_hud->getCoinsLabel())
+    gameLayer->_hud->getCoinsLabel()->setString(text);
 }
 
 void ShopNode::updateCoins() { updateCoinsLabel(SaveHelper::getInstance()->getNumberOfCoins()); }
@@ -385,9 +395,11 @@ void ShopNode::adjustSafeArea(float height) {
   if (height != 0.0f) {
     const float bottom = height / frameScale + 10;
     borderBottom->setPosition(0, bottom);
-    if (leftHeight > 0) borderLeft->setScaleY((visibleSize.height - bottom - 2 * topHeight) / leftHeight);
+    if (leftHeight > 0)
+      borderLeft->setScaleY((visibleSize.height - bottom - 2 * topHeight) / leftHeight);
     borderRight->setScaleY(borderLeft->getScaleY());
-    const float listHeight = shopsBar->getPositionY() - accessoriesButton->getContentSize().height - 8 - bottom;
+    const float listHeight =
+        shopsBar->getPositionY() - accessoriesButton->getContentSize().height - 8 - bottom;
     shopList->setContentSize(qe::Size(winSize.width, listHeight));
     shopList->setPosition(8, bottom + 8);
     shopList->scrollToTop(kScrollSeconds, true);
@@ -397,7 +409,8 @@ void ShopNode::adjustSafeArea(float height) {
     // Without a banner the sides stretch between the top and bottom borders, as built.
     if (leftHeight > 0) borderLeft->setScaleY((visibleSize.height - 2 * topHeight) / leftHeight);
     borderRight->setScaleY(borderLeft->getScaleY());
-    const float listHeight = shopsBar->getPositionY() - accessoriesButton->getContentSize().height - 8;
+    const float listHeight =
+        shopsBar->getPositionY() - accessoriesButton->getContentSize().height - 8;
     shopList->setContentSize(qe::Size(winSize.width, listHeight));
     shopList->scrollToTop(kScrollSeconds, true);
   }

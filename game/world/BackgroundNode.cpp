@@ -56,7 +56,8 @@ bool BackgroundNode::initWithNode(GameLayer* scene) {
   }
 
   _citySprite = qe::Sprite::createWithSpriteFrameName(bg + "city.png");
-  _citySprite->setPosition(scene->_visibleSize.width / 2.0f, _citySprite->getContentSize().height / 2.0f - 40.0f);
+  _citySprite->setPosition(scene->_visibleSize.width / 2.0f,
+                           _citySprite->getContentSize().height / 2.0f - 40.0f);
   _batchNode->addChild(_citySprite);
 
   scene->addChild(this, 0);
@@ -72,7 +73,8 @@ void BackgroundNode::updateManyFishes(float /*dt*/) {
     fish->setPositionX(fish->getPositionX() - fish->getScale());
     if (fish->getPositionX() < -halfWidth) {
       const double r = qe::Random::next();
-      fish->setPosition(_winSize.width + halfWidth, static_cast<float>(r / (kTwoPow31 / _winSize.height)));
+      fish->setPosition(_winSize.width + halfWidth,
+                        static_cast<float>(r / (kTwoPow31 / _winSize.height)));
     }
   }
 }

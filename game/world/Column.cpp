@@ -51,8 +51,9 @@ Column* Column::columnWithNodePositionY(GameLayer* scene, float y) {
 namespace {
 
 qe::PhysicsBody* pieceBody(const qe::Size& size) {
-  qe::PhysicsBody* body = qe::PhysicsBody::createBox(qe::Size(0.75f * size.width, size.height),
-                                                     qe::PHYSICSBODY_MATERIAL_DEFAULT, qe::Vec2(1.0f, 0.0f));
+  qe::PhysicsBody* body =
+      qe::PhysicsBody::createBox(qe::Size(0.75f * size.width, size.height),
+                                 qe::PHYSICSBODY_MATERIAL_DEFAULT, qe::Vec2(1.0f, 0.0f));
   body->setGravityEnable(false);
   body->setRotationEnable(false);
   body->setCollisionBitmask(1);
@@ -87,7 +88,8 @@ bool Column::initWithNodePositionY(GameLayer* scene, float y) {
   }
 
   _centreNode->setContentSize(qe::Size(kSensorWidth, kSensorHeight));
-  const double sensorX = static_cast<double>(getPositionX()) - static_cast<double>(scene->_visibleSize.width) +
+  const double sensorX = static_cast<double>(getPositionX()) -
+                         static_cast<double>(scene->_visibleSize.width) +
                          static_cast<double>(w) / 2.0 - 1.5 * static_cast<double>(kSensorWidth);
   _centreNode->setPosition(static_cast<float>(sensorX), box.height / 2.0f);
   _centreNode->setTag(GameLayer::kCenterNodeTag);
@@ -117,10 +119,12 @@ bool Column::initWithNodePositionY(GameLayer* scene, float y) {
   for (int i = 1; i <= 6; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "gamecoin_%d.png", i);
-    if (qe::SpriteFrame* coinFrame = qe::SpriteFrameCache::getInstance()->getSpriteFrameByName(name))
+    if (qe::SpriteFrame* coinFrame =
+            qe::SpriteFrameCache::getInstance()->getSpriteFrameByName(name))
       frames.pushBack(coinFrame);
   }
-  qe::Action* spin = qe::Animate::create(qe::Animation::createWithSpriteFrames(frames, 0.1125f, 9999999));
+  qe::Action* spin =
+      qe::Animate::create(qe::Animation::createWithSpriteFrames(frames, 0.1125f, 9999999));
   spin->setTag(kCoinAnimationTag);
   _coin->stopActionByTag(kCoinAnimationTag);
   _coin->runAction(spin);

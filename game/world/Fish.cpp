@@ -28,9 +28,11 @@ bool isAnimatedSkin(int skinId) { return skinId == 6 || skinId == 7 || skinId ==
 qe::Action* frameAnimation(const std::vector<std::string>& names, int tag) {
   qe::Vector<qe::SpriteFrame*> frames;
   for (const std::string& name : names) {
-    if (qe::SpriteFrame* frame = qe::SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) frames.pushBack(frame);
+    if (qe::SpriteFrame* frame = qe::SpriteFrameCache::getInstance()->getSpriteFrameByName(name))
+      frames.pushBack(frame);
   }
-  qe::Animation* animation = qe::Animation::createWithSpriteFrames(frames, Fish::kFrameDelay, Fish::kAnimationLoops);
+  qe::Animation* animation =
+      qe::Animation::createWithSpriteFrames(frames, Fish::kFrameDelay, Fish::kAnimationLoops);
   qe::Action* action = qe::Animate::create(animation);
   action->setTag(tag);
   return action;
@@ -72,8 +74,9 @@ qe::Vec2 Fish::_imageOffset() const {
 
 void Fish::createFishImage() {
   SaveHelper* save = SaveHelper::getInstance();
-  const std::string names[4] = {framedName(save->getStringForSkin(), 1), framedName(save->getStringForFin(), 1),
-                                plainName(save->getStringForHat()), plainName(save->getStringForGlasses())};
+  const std::string names[4] = {
+      framedName(save->getStringForSkin(), 1), framedName(save->getStringForFin(), 1),
+      plainName(save->getStringForHat()), plainName(save->getStringForGlasses())};
   qe::Sprite** sprites[4] = {&_skin, &_fin, &_hat, &_glasses};
   for (int i = 0; i < 4; ++i) {
     qe::Sprite* sprite = qe::Sprite::createWithSpriteFrameName(names[i]);
@@ -98,7 +101,8 @@ void Fish::startAnimatingFish(const std::string& skinName, const std::string& fi
   const bool animated = isAnimatedSkin(ShopData::getInstance()->getIdForSkinFromString(skin));
   const std::string fin = finName.empty() ? save->getStringForFin() : finName;
 
-  const std::vector<std::string> finFrames = {framedName(fin, 1), framedName(fin, 2), framedName(fin, 3)};
+  const std::vector<std::string> finFrames = {framedName(fin, 1), framedName(fin, 2),
+                                              framedName(fin, 3)};
   std::vector<std::string> skinFrames;
   for (int i = 1; i <= 3; ++i) skinFrames.push_back(framedName(skin, animated ? i : 1));
   skinFrames.push_back(framedName(skin, animated ? 2 : 1));
@@ -115,7 +119,8 @@ void Fish::jump() {
   qe::PhysicsBody* body = getPhysicsBody();
   if (!body) return;
   const qe::Vec2 velocity = body->getVelocity();
-  body->setVelocity(qe::Vec2(velocity.x, _gameLayer->_speedFactor * static_cast<float>(kJumpSpeedUnit)));
+  body->setVelocity(
+      qe::Vec2(velocity.x, _gameLayer->_speedFactor * static_cast<float>(kJumpSpeedUnit)));
 }
 
 int Fish::getFishLevelForScore(int score) {
@@ -143,7 +148,8 @@ void Fish::setFishLevel(int level) {
 std::vector<int> Fish::getPropsVector() {
   SaveHelper* save = SaveHelper::getInstance();
   ShopData* shop = ShopData::getInstance();
-  return {shop->getIdForSkinFromString(save->getStringForSkin()), shop->getIdForHatFromString(save->getStringForHat()),
+  return {shop->getIdForSkinFromString(save->getStringForSkin()),
+          shop->getIdForHatFromString(save->getStringForHat()),
           shop->getIdForFinFromString(save->getStringForFin()),
           shop->getIdForGlassesFromString(save->getStringForGlasses())};
 }

@@ -59,7 +59,7 @@ class Fish : public qe::Node {
   qe::Sprite* _fin = nullptr;
   qe::Sprite* _hat = nullptr;
   qe::Sprite* _glasses = nullptr;
-  double _blinkTime = 0.0;  // seconds of blinking left after a continue
+  double _blinkTime = 0.0;          // seconds of blinking left after a continue
   GameLayer* _gameLayer = nullptr;  // owner; not retained
 
  protected:

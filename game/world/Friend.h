@@ -37,8 +37,8 @@ class Friend : public qe::Node {
   // destroyed on return: callers walk a copy of the list.
   void remove();
 
-  GameLayer* gameLayer = nullptr;      // not retained: the scene outlives its markers
-  qe::RefPtr<FriendItem> friendItem;   // the entry shown
+  GameLayer* gameLayer = nullptr;     // not retained: the scene outlives its markers
+  qe::RefPtr<FriendItem> friendItem;  // the entry shown
   qe::Label* nameLabel = nullptr;
   qe::SpriteBatchNode* batchNode = nullptr;  // on "fish.png"
   // Children of batchNode in this order.

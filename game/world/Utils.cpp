@@ -13,6 +13,7 @@ std::uint64_t Utils::getInt64ForActiveMasks(const std::vector<int>& ids) {
 
 std::vector<int> Utils::getActiveMasksFromInt64(std::uint64_t mask) {
   std::vector<int> ids(4);
-  for (int k = 0; k < 4; ++k) ids[static_cast<std::size_t>(k)] = static_cast<int>((mask >> (5 * k)) & 31u);
+  for (int k = 0; k < 4; ++k)
+    ids[static_cast<std::size_t>(k)] = static_cast<int>((mask >> (5 * k)) & 31u);
   return ids;
 }

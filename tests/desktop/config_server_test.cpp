@@ -37,7 +37,7 @@ TEST(ServerTime, ParsesEveryForm) {
       {"+2d", ServerTime::Mode::Offset, 172800},
       {"-1h", ServerTime::Mode::Offset, -3600},
       {"+5m", ServerTime::Mode::Offset, 300},
-      {"2027-01-05", ServerTime::Mode::Fixed, 1799150400},           // local noon
+      {"2027-01-05", ServerTime::Mode::Fixed, 1799150400},  // local noon
       {"2027-01-05T08:30:00", ServerTime::Mode::Fixed, 1799137800},
   };
   for (const Case& c : cases) {
@@ -46,8 +46,8 @@ TEST(ServerTime, ParsesEveryForm) {
     EXPECT_EQ(t.mode(), c.mode) << c.text;
     EXPECT_EQ(t.value(), c.value) << c.text;
   }
-  for (const char* bad : {"", "+", "+d", "tomorrow", "12x", "2027-13-01", "2027-01-05T25:00:00", "2027-1-5",
-                          "99999999999999999999", "+1y"}) {
+  for (const char* bad : {"", "+", "+d", "tomorrow", "12x", "2027-13-01", "2027-01-05T25:00:00",
+                          "2027-1-5", "99999999999999999999", "+1y"}) {
     ServerTime t;
     std::string error;
     EXPECT_FALSE(ServerTime::parse(bad, t, &error)) << bad;
@@ -63,7 +63,8 @@ namespace {
 class ConfigServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    file = std::filesystem::temp_directory_path() / ("quillo-config-" + std::to_string(::getpid()) + ".json");
+    file = std::filesystem::temp_directory_path() /
+           ("quillo-config-" + std::to_string(::getpid()) + ".json");
     std::filesystem::remove(file);
   }
   void TearDown() override { std::filesystem::remove(file); }
@@ -93,7 +94,8 @@ TEST_F(ConfigServerTest, AnswersBothPaths) {
   EXPECT_EQ(time->status, 200);
   EXPECT_EQ(time->body, "1767225600");
 
-  for (const char* other : {"/product/QL/config.php", "/product/QL/config.php?os=ios", "/", "/product/generic/x.php"}) {
+  for (const char* other :
+       {"/product/QL/config.php", "/product/QL/config.php?os=ios", "/", "/product/generic/x.php"}) {
     auto r = get(port, other);
     ASSERT_TRUE(r) << other;
     EXPECT_EQ(r->status, 404) << other;
@@ -106,11 +108,13 @@ TEST_F(ConfigServerTest, ServesTheFileAsItIsNow) {
   ConfigServer server({file.string(), ServerTime::system()});
   int port = server.start();
   ASSERT_GT(port, 0);
-  EXPECT_EQ(get(port, "/product/QL/config.php?os=and")->body, ConfigServer::kDefaultConfig) << "missing file: default";
+  EXPECT_EQ(get(port, "/product/QL/config.php?os=and")->body, ConfigServer::kDefaultConfig)
+      << "missing file: default";
   std::ofstream(file) << R"({"status":"KO"})";
   EXPECT_EQ(get(port, "/product/QL/config.php?os=and")->body, R"({"status":"KO"})");
   std::ofstream(file) << "not even json";
-  EXPECT_EQ(get(port, "/product/QL/config.php?os=and")->body, "not even json") << "served as is, for testing the game";
+  EXPECT_EQ(get(port, "/product/QL/config.php?os=and")->body, "not even json")
+      << "served as is, for testing the game";
   long long now = std::stoll(get(port, "/product/generic/timestamp.php")->body);
   EXPECT_NEAR(static_cast<double>(now), static_cast<double>(std::time(nullptr)), 5.0);
 }
@@ -138,7 +142,8 @@ TEST_F(ConfigServerTest, RemoteConfigLoadsFromIt) {
     RemoteConfig::readTimestampResponse(r, timestamp);
   });
   auto end = std::chrono::steady_clock::now() + 3s;
-  while (qe::HttpClient::getInstance()->pendingCount() > 0 && std::chrono::steady_clock::now() < end) {
+  while (qe::HttpClient::getInstance()->pendingCount() > 0 &&
+         std::chrono::steady_clock::now() < end) {
     qe::Director::getInstance()->tick();
     std::this_thread::sleep_for(1ms);
   }

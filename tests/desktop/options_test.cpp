@@ -16,7 +16,9 @@ bool parse(std::vector<const char*> args, desktop::Options& options, std::string
 TEST(Options, AcceptedForms) {
   desktop::Options o;
   std::string error;
-  ASSERT_TRUE(parse({"--headless", "--frames", "600", "--seed=42", "--data-dir", "/tmp/x"}, o, error)) << error;
+  ASSERT_TRUE(
+      parse({"--headless", "--frames", "600", "--seed=42", "--data-dir", "/tmp/x"}, o, error))
+      << error;
   EXPECT_TRUE(o.has("--headless"));
   EXPECT_EQ(o.getInt("--frames"), 600);
   EXPECT_EQ(o.getInt("--seed"), 42);

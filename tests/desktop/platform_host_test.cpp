@@ -35,21 +35,30 @@ TEST(PlatformHost, DefaultsStartTheLocalServerAndTheStandIn) {
   EXPECT_FALSE(host.standIn()->settings().adsAllowed);
   ASSERT_EQ(host.standIn()->database().friends(0).size(), 1u);
   EXPECT_EQ(host.standIn()->database().friends(0)[0].name, "Zed");
-  EXPECT_NE(dynamic_cast<qe::InProcessBridgeTransport*>(qe::MessageBridge::getInstance()->getTransport()), nullptr);
+  EXPECT_NE(
+      dynamic_cast<qe::InProcessBridgeTransport*>(qe::MessageBridge::getInstance()->getTransport()),
+      nullptr);
   VelmoFWHelper helper;
-  EXPECT_FALSE(helper.checkAppInstallation("org.example.none"));  // the proxy answers (false: not installed)
+  EXPECT_FALSE(
+      helper.checkAppInstallation("org.example.none"));  // the proxy answers (false: not installed)
   host.stop();
-  EXPECT_NE(dynamic_cast<qe::NullBridgeTransport*>(qe::MessageBridge::getInstance()->getTransport()), nullptr);
+  EXPECT_NE(
+      dynamic_cast<qe::NullBridgeTransport*>(qe::MessageBridge::getInstance()->getTransport()),
+      nullptr);
 }
 
 TEST(PlatformHost, OtherServerAndSocketReplaceTheBuiltInOnes) {
   PlatformHost host;
   std::string error;
-  ASSERT_TRUE(host.start(parse({"--config-server", "http://example.test:81/", "--sdk-socket", "/tmp/quillo-none.sock"}), "", error));
+  ASSERT_TRUE(host.start(parse({"--config-server", "http://example.test:81/", "--sdk-socket",
+                                "/tmp/quillo-none.sock"}),
+                         "", error));
   EXPECT_EQ(host.configServerUrl(), "http://example.test:81");
   EXPECT_EQ(RemoteConfig::getServerBaseUrl(), "http://example.test:81");
   EXPECT_EQ(host.standIn(), nullptr);
-  EXPECT_NE(dynamic_cast<qe::SocketBridgeTransport*>(qe::MessageBridge::getInstance()->getTransport()), nullptr);
+  EXPECT_NE(
+      dynamic_cast<qe::SocketBridgeTransport*>(qe::MessageBridge::getInstance()->getTransport()),
+      nullptr);
 }
 
 TEST(PlatformHost, RefusesUnusableOptions) {

@@ -33,7 +33,8 @@ class OverlayTest : public ::testing::Test {
     SdkSettings s;
     s.banner = true;
     s.bannerHeight = 100.0f;
-    sdk = std::make_unique<SdkStandIn>(s, "", [this](const std::string& t) { replies.push_back(t); });
+    sdk =
+        std::make_unique<SdkStandIn>(s, "", [this](const std::string& t) { replies.push_back(t); });
     overlay = SdkOverlay::create(sdk.get());
     ASSERT_TRUE(overlay);
     overlay->attach();
@@ -52,7 +53,9 @@ class OverlayTest : public ::testing::Test {
     sdk.reset();
     harness.reset();
   }
-  void send(const std::string& name, const Value& p = Value()) { sdk->onEnvelope(qe::encodeEnvelope(name, p)); }
+  void send(const std::string& name, const Value& p = Value()) {
+    sdk->onEnvelope(qe::encodeEnvelope(name, p));
+  }
   void frames(int n) {
     for (int i = 0; i < n; ++i) {
       sdk->update(1.0f / 60.0f);
@@ -101,7 +104,8 @@ TEST_F(OverlayTest, AlertBoxTakesTouchesUntilTapped) {
   EXPECT_EQ(touchesBelow, 1) << "nothing modal: touches reach the game";
   EXPECT_FALSE(overlay->isModal());
 
-  send("displayAlertReceiver", Value(ValueMap{{"title", Value("WELL DONE!!!")}, {"message", Value("You just received 10 coins!")}}));
+  send("displayAlertReceiver", Value(ValueMap{{"title", Value("WELL DONE!!!")},
+                                              {"message", Value("You just received 10 coins!")}}));
   frames(1);
   EXPECT_TRUE(overlay->isModal());
   SDL_Color inside = pixelAt(0.15f, 0.5f);  // in the box, left of its text
@@ -142,5 +146,6 @@ TEST_F(OverlayTest, BannerStripIsItsHeightInDesignUnits) {
   EXPECT_TRUE(banner->isVisible());
   const float scale = qe::Director::getInstance()->getScaleY();
   EXPECT_FLOAT_EQ(banner->getContentSize().height, 100.0f / scale);
-  EXPECT_FLOAT_EQ(banner->getContentSize().width, qe::Director::getInstance()->getVisibleSize().width);
+  EXPECT_FLOAT_EQ(banner->getContentSize().width,
+                  qe::Director::getInstance()->getVisibleSize().width);
 }

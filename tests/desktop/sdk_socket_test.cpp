@@ -35,13 +35,20 @@ TEST(SdkSocket, StandInAnswersOverTheSocket) {
   VelmoFWHelper helper;
   helper.initCallbacks();
   std::vector<std::string> events;
-  qe::NotificationCenter::getInstance()->addObserver(&events, "unityAdsRewardCallback", [&](qe::Ref*) { events.push_back("reward"); });
-  qe::NotificationCenter::getInstance()->addObserver(&events, "unityAdsDidHide", [&](qe::Ref*) { events.push_back("hide"); });
+  qe::NotificationCenter::getInstance()->addObserver(&events, "unityAdsRewardCallback",
+                                                     [&](qe::Ref*) { events.push_back("reward"); });
+  qe::NotificationCenter::getInstance()->addObserver(&events, "unityAdsDidHide",
+                                                     [&](qe::Ref*) { events.push_back("hide"); });
 
   auto end = std::chrono::steady_clock::now() + 3s;
-  while (!t->isConnected() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
+  while (!t->isConnected() && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(1ms);
   ASSERT_TRUE(t->isConnected());
-  helper.canShowAds([&](qe::Ref*, const Value& v) { events.push_back("canShowAds " + v["canShowAds"].asString()); }, nullptr);
+  helper.canShowAds(
+      [&](qe::Ref*, const Value& v) {
+        events.push_back("canShowAds " + v["canShowAds"].asString());
+      },
+      nullptr);
   helper.showIncentVideo();
   while (events.size() < 3 && std::chrono::steady_clock::now() < end) {
     qe::Director::getInstance()->tick();

@@ -30,7 +30,8 @@ class StandInTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = std::filesystem::temp_directory_path() /
-          ("quillo-sdk-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+          ("quillo-sdk-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     qe::Store::openMemory();
@@ -48,7 +49,9 @@ class StandInTest : public ::testing::Test {
       replies.push_back(text);
     });
   }
-  void send(const std::string& name, const Value& params = Value()) { sdk->onEnvelope(qe::encodeEnvelope(name, params)); }
+  void send(const std::string& name, const Value& params = Value()) {
+    sdk->onEnvelope(qe::encodeEnvelope(name, params));
+  }
   // Replies that came out during the next `seconds` (in 1/60 s steps).
   std::vector<std::string> run(float seconds) {
     replies.clear();
@@ -74,8 +77,9 @@ using Texts = std::vector<std::string>;
 TEST(SdkSettings, LinesAndFriends) {
   SdkSettings s;
   std::string error;
-  for (const char* ok : {"ads = off", "  video_pays=no", "banner = on", "banner_height = 64", "# comment", "",
-                         "friends = Dee:7:33, Eve:9:0:1", "installed_app = org.example.a", "can_show_ads_delay = 0"}) {
+  for (const char* ok : {"ads = off", "  video_pays=no", "banner = on", "banner_height = 64",
+                         "# comment", "", "friends = Dee:7:33, Eve:9:0:1",
+                         "installed_app = org.example.a", "can_show_ads_delay = 0"}) {
     EXPECT_TRUE(s.applyLine(ok, error)) << ok << ": " << error;
   }
   EXPECT_FALSE(s.adsAllowed);
@@ -86,8 +90,9 @@ TEST(SdkSettings, LinesAndFriends) {
   EXPECT_EQ(s.friends[1].name, "Eve");
   EXPECT_EQ(s.friends[1].leaderboard, 1);
   EXPECT_EQ(s.installedApps, (std::vector<std::string>{"org.example.a"}));
-  for (const char* bad : {"nonsense", "ads = maybe", "video_duration = -1", "video_duration = 1e9", "colour = red",
-                          "friends = Ann", "friends = Ann:x", "friends = Ann:1:-3", "friends = Ann:1:0:7"}) {
+  for (const char* bad :
+       {"nonsense", "ads = maybe", "video_duration = -1", "video_duration = 1e9", "colour = red",
+        "friends = Ann", "friends = Ann:x", "friends = Ann:1:-3", "friends = Ann:1:0:7"}) {
     EXPECT_FALSE(s.applyLine(bad, error)) << bad;
   }
   EXPECT_TRUE(s.applyLine("friends =", error));
@@ -100,11 +105,16 @@ TEST_F(StandInTest, CanShowAdsAnswersUnderTheCallbackItCarried) {
   make(s);
   send("canShowAds", Value(ValueMap{{"callback", Value("canShowAdsCallback")}}));
   EXPECT_TRUE(run(0.4f).empty());
-  EXPECT_EQ(run(0.2f), Texts{R"({"calling_method_name":"canShowAdsCallback","calling_method_params":{"canShowAds":true}})"});
+  EXPECT_EQ(
+      run(0.2f),
+      Texts{
+          R"({"calling_method_name":"canShowAdsCallback","calling_method_params":{"canShowAds":true}})"});
   s.adsAllowed = false;
   make(s);
   send("canShowAds", Value(ValueMap{{"callback", Value("mine")}}));
-  EXPECT_EQ(run(1), Texts{R"({"calling_method_name":"mine","calling_method_params":{"canShowAds":false}})"});
+  EXPECT_EQ(
+      run(1),
+      Texts{R"({"calling_method_name":"mine","calling_method_params":{"canShowAds":false}})"});
 }
 
 TEST_F(StandInTest, InterstitialLoadsThenShowsThenHides) {
@@ -130,8 +140,11 @@ TEST_F(StandInTest, RewardedVideoFlows) {
     Texts during, after;
   };
   const Case cases[] = {
-      {true, true, {}, {R"({"calling_method_name":"unityAdsRewardCallback","calling_method_params":{"reward":10.0}})",
-                        R"({"calling_method_name":"unityAdsDidHideCallback"})"}},
+      {true,
+       true,
+       {},
+       {R"({"calling_method_name":"unityAdsRewardCallback","calling_method_params":{"reward":10.0}})",
+        R"({"calling_method_name":"unityAdsDidHideCallback"})"}},
       {true, false, {}, {R"({"calling_method_name":"unityAdsDidHideCallback"})"}},
       {false, true, {R"({"calling_method_name":"unityAdsFetchFailedCallback"})"}, {}},
   };
@@ -154,10 +167,15 @@ TEST_F(StandInTest, LeaderboardsKeepTheBestAndFriendsComeSorted) {
   SdkSettings s;
   s.friends = {{"Ann", 5, 0, 0}, {"Bob", 12, 33, 0}, {"Cleo", 4, 9223372036854775809ull, 1}};
   make(s);
-  send("submitScoreReceiver", Value(ValueMap{{"leaderboard", Value(0)}, {"score", Value("12")}, {"context", Value("18446744073709551615")}}));
-  send("submitScoreReceiver", Value(ValueMap{{"leaderboard", Value(0)}, {"score", Value("7")}, {"context", Value("1")}}));
-  send("submitScoreReceiver", Value(ValueMap{{"leaderboard", Value(0)}, {"score", Value("x")}, {"context", Value("1")}}));
-  send("submitScoreReceiver", Value(ValueMap{{"leaderboard", Value(5)}, {"score", Value("99")}, {"context", Value("1")}}));
+  send("submitScoreReceiver", Value(ValueMap{{"leaderboard", Value(0)},
+                                             {"score", Value("12")},
+                                             {"context", Value("18446744073709551615")}}));
+  send("submitScoreReceiver",
+       Value(ValueMap{{"leaderboard", Value(0)}, {"score", Value("7")}, {"context", Value("1")}}));
+  send("submitScoreReceiver",
+       Value(ValueMap{{"leaderboard", Value(0)}, {"score", Value("x")}, {"context", Value("1")}}));
+  send("submitScoreReceiver",
+       Value(ValueMap{{"leaderboard", Value(5)}, {"score", Value("99")}, {"context", Value("1")}}));
   auto best = sdk->database().bestScore(0);
   ASSERT_TRUE(best.has_value());
   EXPECT_EQ(best->score, 12);
@@ -166,15 +184,21 @@ TEST_F(StandInTest, LeaderboardsKeepTheBestAndFriendsComeSorted) {
   replies.clear();
   send("getMyScoreForLeaderboardReceiver", Value(ValueMap{{"leaderboard", Value(0)}}));
   send("getMyScoreForLeaderboardReceiver", Value(ValueMap{{"leaderboard", Value(1)}}));
-  EXPECT_EQ(replies, (Texts{
-      R"({"calling_method_name":"didGetMyScore","calling_method_params":{"leaderboard":0,"score":12,"status":true}})",
-      R"({"calling_method_name":"didGetMyScore","calling_method_params":{"leaderboard":1,"score":0,"status":false}})"}));
+  EXPECT_EQ(
+      replies,
+      (Texts{
+          R"({"calling_method_name":"didGetMyScore","calling_method_params":{"leaderboard":0,"score":12,"status":true}})",
+          R"({"calling_method_name":"didGetMyScore","calling_method_params":{"leaderboard":1,"score":0,"status":false}})"}));
 
-  send("getFriendsScoreAndNamesReceiver", Value(ValueMap{{"leaderboard", Value(0)}, {"callback", Value("getFriendsScoreCallback")}}));
-  send("getFriendsScoreAndNamesReceiver", Value(ValueMap{{"leaderboard", Value(1)}, {"callback", Value("getFriendsScoreCallback")}}));
-  EXPECT_EQ(run(0.5f), (Texts{
-      R"({"calling_method_name":"getFriendsScoreCallback","calling_method_params":{"scores":[{"name":"Bob","score":"12","skinId":"33"},{"name":"Ann","score":"5","skinId":"0"}],"status":true}})",
-      R"({"calling_method_name":"getFriendsScoreCallback","calling_method_params":{"scores":[{"name":"Cleo","score":"4","skinId":"9223372036854775809"}],"status":true}})"}));
+  send("getFriendsScoreAndNamesReceiver",
+       Value(ValueMap{{"leaderboard", Value(0)}, {"callback", Value("getFriendsScoreCallback")}}));
+  send("getFriendsScoreAndNamesReceiver",
+       Value(ValueMap{{"leaderboard", Value(1)}, {"callback", Value("getFriendsScoreCallback")}}));
+  EXPECT_EQ(
+      run(0.5f),
+      (Texts{
+          R"({"calling_method_name":"getFriendsScoreCallback","calling_method_params":{"scores":[{"name":"Bob","score":"12","skinId":"33"},{"name":"Ann","score":"5","skinId":"0"}],"status":true}})",
+          R"({"calling_method_name":"getFriendsScoreCallback","calling_method_params":{"scores":[{"name":"Cleo","score":"4","skinId":"9223372036854775809"}],"status":true}})"}));
 
   // The best score outlives the stand-in (SQLite in the data directory).
   make(s);
@@ -185,10 +209,13 @@ TEST_F(StandInTest, LeaderboardsKeepTheBestAndFriendsComeSorted) {
 TEST_F(StandInTest, AnalyticsEventsBecomeJsonLines) {
   make();
   send("trackEvent", Value(ValueMap{{"category", Value("Game")}, {"action", Value("Started")}}));
-  send("trackEvent", Value(ValueMap{{"category", Value("Game")}, {"action", Value("Ended")}, {"label", Value("Coins 003")}}));
-  EXPECT_EQ(lines("analytics.log"), (Texts{
-      R"({"action":"Started","category":"Game","time":1767225600.0})",
-      R"({"action":"Ended","category":"Game","label":"Coins 003","time":1767225600.0})"}));
+  send("trackEvent", Value(ValueMap{{"category", Value("Game")},
+                                    {"action", Value("Ended")},
+                                    {"label", Value("Coins 003")}}));
+  EXPECT_EQ(
+      lines("analytics.log"),
+      (Texts{R"({"action":"Started","category":"Game","time":1767225600.0})",
+             R"({"action":"Ended","category":"Game","label":"Coins 003","time":1767225600.0})"}));
 }
 
 TEST_F(StandInTest, BannerAlertsAppButtonsAndTheBackButton) {
@@ -198,14 +225,19 @@ TEST_F(StandInTest, BannerAlertsAppButtonsAndTheBackButton) {
   s.alertDuration = 1.0f;
   make(s);
   send("didInitReceiver");
-  EXPECT_EQ(run(0.6f), (Texts{R"({"calling_method_name":"bannerLoadCallback","calling_method_params":{"h":64.0}})",
-                              R"({"calling_method_name":"didShowBannerCallback"})"}));
+  EXPECT_EQ(
+      run(0.6f),
+      (Texts{R"({"calling_method_name":"bannerLoadCallback","calling_method_params":{"h":64.0}})",
+             R"({"calling_method_name":"didShowBannerCallback"})"}));
   EXPECT_TRUE(sdk->view().bannerShown);
   replies.clear();
   send("getBannerH", Value(ValueMap{{"callback", Value("getBannerHCallback")}}));
-  EXPECT_EQ(replies, Texts{R"({"calling_method_name":"getBannerHCallback","calling_method_params":{"h":64.0}})"});
+  EXPECT_EQ(
+      replies,
+      Texts{R"({"calling_method_name":"getBannerHCallback","calling_method_params":{"h":64.0}})"});
 
-  send("displayAlertReceiver", Value(ValueMap{{"title", Value("WELL DONE!!!")}, {"message", Value("You just received 10 coins!")}}));
+  send("displayAlertReceiver", Value(ValueMap{{"title", Value("WELL DONE!!!")},
+                                              {"message", Value("You just received 10 coins!")}}));
   send("displayAlertReceiver", Value(ValueMap{{"title", Value("Two")}}));
   ASSERT_EQ(sdk->view().alerts.size(), 2u);
   EXPECT_EQ(sdk->view().alerts[0].message, "You just received 10 coins!");
@@ -249,7 +281,8 @@ TEST_F(StandInTest, DirectCallsRecordNotificationsAndShowThemWhenDue) {
   EXPECT_FALSE(helper.checkAppInstallation("org.example.none"));
   helper.registerForPushNotifications();
   EXPECT_TRUE(sdk->pushRegistered());
-  helper.scheduleLocalNotification("A new daily mission is waiting!", 1767225600 + 60, "missions", "");
+  helper.scheduleLocalNotification("A new daily mission is waiting!", 1767225600 + 60, "missions",
+                                   "");
   helper.scheduleLocalNotification("Other", 1767225600 + 30, "other", "");
   helper.scheduleLocalNotification("Gone", 1767225600 + 10, "missions-old", "");
   helper.unscheduleLocalNotifications("missions-old");
@@ -267,35 +300,49 @@ TEST_F(StandInTest, DirectCallsRecordNotificationsAndShowThemWhenDue) {
   EXPECT_EQ(sdk->view().toasts, (Texts{"Other", "A new daily mission is waiting!"}));
   EXPECT_TRUE(sdk->database().scheduledNotifications().empty()) << "shown once";
   sdk.reset();
-  EXPECT_FALSE(helper.checkAppInstallation("org.example.other")) << "the proxy goes with the stand-in";
+  EXPECT_FALSE(helper.checkAppInstallation("org.example.other"))
+      << "the proxy goes with the stand-in";
 }
 
 TEST_F(StandInTest, MalformedAndUnknownEnvelopesAreIgnored) {
   make();
-  for (const char* t : {"not json", "[]", R"({"calling_method_name":"noSuchMessage"})",
-                        R"({"calling_method_name":"submitScoreReceiver","calling_method_params":[1]})",
-                        R"({"calling_method_name":"getFriendsScoreAndNamesReceiver","calling_method_params":"x"})"}) {
+  for (
+      const char* t :
+      {"not json", "[]", R"({"calling_method_name":"noSuchMessage"})",
+       R"({"calling_method_name":"submitScoreReceiver","calling_method_params":[1]})",
+       R"({"calling_method_name":"getFriendsScoreAndNamesReceiver","calling_method_params":"x"})"}) {
     sdk->onEnvelope(t);
   }
   // The friends request without a map still answers, with status false.
-  EXPECT_EQ(run(0.5f), Texts{R"({"calling_method_name":"getFriendsScoreCallback","calling_method_params":{"scores":[],"status":false}})"});
+  EXPECT_EQ(
+      run(0.5f),
+      Texts{
+          R"({"calling_method_name":"getFriendsScoreCallback","calling_method_params":{"scores":[],"status":false}})"});
 }
 
 TEST_F(StandInTest, RoundTripThroughTheBridgeWithTheGamesHelper) {
   qe::Director::getInstance()->purge();
   qe::MessageBridge::getInstance()->reset();
   qe::NotificationCenter::getInstance()->removeAll();
-  sdk = std::make_unique<SdkStandIn>(SdkSettings{}, dir.string(), &qe::MessageBridge::postFromPlatform);
-  qe::MessageBridge::getInstance()->setTransport(
-      std::make_unique<qe::InProcessBridgeTransport>([this](const std::string& t) { sdk->onEnvelope(t); }));
+  sdk = std::make_unique<SdkStandIn>(SdkSettings{}, dir.string(),
+                                     &qe::MessageBridge::postFromPlatform);
+  qe::MessageBridge::getInstance()->setTransport(std::make_unique<qe::InProcessBridgeTransport>(
+      [this](const std::string& t) { sdk->onEnvelope(t); }));
   VelmoFWHelper helper;
   helper.initCallbacks();
   std::vector<std::string> events;
-  qe::NotificationCenter::getInstance()->addObserver(this, "unityAdsRewardCallback", [&](qe::Ref* o) {
-    events.push_back("reward " + std::to_string(static_cast<int>(static_cast<qe::Float*>(o)->getValue())));
-  });
-  qe::NotificationCenter::getInstance()->addObserver(this, "unityAdsDidHide", [&](qe::Ref*) { events.push_back("hide"); });
-  helper.canShowAds([&](qe::Ref*, const Value& v) { events.push_back("canShowAds " + v["canShowAds"].asString()); }, nullptr);
+  qe::NotificationCenter::getInstance()->addObserver(
+      this, "unityAdsRewardCallback", [&](qe::Ref* o) {
+        events.push_back("reward " +
+                         std::to_string(static_cast<int>(static_cast<qe::Float*>(o)->getValue())));
+      });
+  qe::NotificationCenter::getInstance()->addObserver(this, "unityAdsDidHide",
+                                                     [&](qe::Ref*) { events.push_back("hide"); });
+  helper.canShowAds(
+      [&](qe::Ref*, const Value& v) {
+        events.push_back("canShowAds " + v["canShowAds"].asString());
+      },
+      nullptr);
   helper.showIncentVideo();
   for (int i = 0; i < 180; ++i) {
     sdk->update(1.0f / 60.0f);

@@ -62,31 +62,36 @@ TEST_F(ActionTest, ASequenceEndsOnTheFrameWhereItsDurationsSumEnds) {
 TEST_F(ActionTest, CallbacksInSequencesAndSpawnsRunInOrderOnTheirFrame) {
   std::vector<std::string> log;
   int frame = 0;
-  auto mark = [&](const char* what) { return CallFunc::create([&log, &frame, what] { log.push_back(std::to_string(frame) + what); }); };
+  auto mark = [&](const char* what) {
+    return CallFunc::create([&log, &frame, what] { log.push_back(std::to_string(frame) + what); });
+  };
   node->runAction(Sequence::create(
       mark(":start"),
       Spawn::create(Sequence::create(DelayTime::create(0.1f), mark(":spawnA")),
                     Sequence::create(DelayTime::create(0.05f), mark(":spawnB")), mark(":spawnC")),
       mark(":afterSpawn"), DelayTime::create(0.5f), mark(":one"), mark(":two"),
-      CallFuncN::create([&](Node* n) { log.push_back(std::to_string(frame) + (n == node ? ":self" : ":other")); })));
+      CallFuncN::create([&](Node* n) {
+        log.push_back(std::to_string(frame) + (n == node ? ":self" : ":other"));
+      })));
   for (frame = 1; frame <= 60; ++frame) h.step();
-  EXPECT_EQ(log, (std::vector<std::string>{"1:start", "1:spawnC", "3:spawnB", "6:spawnA", "6:afterSpawn", "36:one",
-                                           "36:two", "36:self"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"1:start", "1:spawnC", "3:spawnB", "6:spawnA",
+                                           "6:afterSpawn", "36:one", "36:two", "36:self"}));
 }
 
 TEST_F(ActionTest, RepeatedActionsDoNotDriftOverThousandsOfFrames) {
   // Every 0.1 s for 100 s: exactly every 6th frame, 1000 times.
   std::vector<int> frames;
   int frame = 0;
-  node->runAction(RepeatForever::create(
-      Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] { frames.push_back(frame); }))));
+  node->runAction(RepeatForever::create(Sequence::create(
+      DelayTime::create(0.1f), CallFunc::create([&] { frames.push_back(frame); }))));
   // A move of 7 units per second over 100 s, with sine easing, through Repeat.
   Node* mover = Node::create();
   h.scene()->addChild(mover);
   mover->runAction(Repeat::create(MoveBy::create(0.5f, Vec2(3.5f, 0)), 200));
   for (frame = 1; frame <= 6000; ++frame) h.step();
   ASSERT_EQ(frames.size(), 1000u);
-  for (std::size_t i = 0; i < frames.size(); ++i) ASSERT_EQ(frames[i], static_cast<int>(6 * (i + 1))) << i;
+  for (std::size_t i = 0; i < frames.size(); ++i)
+    ASSERT_EQ(frames[i], static_cast<int>(6 * (i + 1))) << i;
   EXPECT_NEAR(mover->getPositionX(), 700.0f, 1e-2f);
   EXPECT_EQ(mover->getNumberOfRunningActions(), 0u) << "the repeat ends on its last frame";
 }
@@ -141,8 +146,8 @@ TEST_F(ActionTest, BlinkTogglesAndRestoresVisibility) {
     h.step();
     seen.push_back(node->isVisible());
   }
-  EXPECT_FALSE(seen[5]);   // first half of the first blink
-  EXPECT_TRUE(seen[20]);   // second half
+  EXPECT_FALSE(seen[5]);  // first half of the first blink
+  EXPECT_TRUE(seen[20]);  // second half
   EXPECT_FALSE(seen[35]);
   EXPECT_TRUE(seen[59]) << "visibility is restored when the blink ends";
 }
@@ -219,7 +224,8 @@ TEST_F(ActionTest, TagsFindAndStopActions) {
 TEST_F(ActionTest, ActionsMayRemoveTheirNodeAndStopEachOther) {
   int after = 0;
   RefPtr<Node> keep(node);  // the scene's reference goes with the removal
-  node->runAction(Sequence::create(DelayTime::create(0.1f), RemoveSelf::create(), CallFunc::create([&] { ++after; })));
+  node->runAction(Sequence::create(DelayTime::create(0.1f), RemoveSelf::create(),
+                                   CallFunc::create([&] { ++after; })));
   h.step(5);
   EXPECT_EQ(node->getParent(), h.scene());
   h.step(1);

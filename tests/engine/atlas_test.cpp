@@ -18,9 +18,10 @@ const AtlasFrame* findFrame(const Atlas& atlas, const std::string& name) {
 }
 
 TEST(AtlasParse, Format2NormalRotatedAndTrimmedFrames) {
-  std::string text = atlasPlist("sheet.png", {{"plain.png", 1, 2, 10, 6},
-                                              {"turned.png", 20, 0, 8, 4, true},
-                                              {"trimmed.png", 0, 30, 6, 5, false, 1.5f, -2.0f, 10, 12}});
+  std::string text =
+      atlasPlist("sheet.png", {{"plain.png", 1, 2, 10, 6},
+                               {"turned.png", 20, 0, 8, 4, true},
+                               {"trimmed.png", 0, 30, 6, 5, false, 1.5f, -2.0f, 10, 12}});
   Atlas atlas;
   std::string error;
   ASSERT_TRUE(parseAtlas(text, atlas, error)) << error;
@@ -108,12 +109,16 @@ TEST(AtlasParse, MalformedFilesAreRejectedWithAReason) {
       {"no plist", "<dict><key>frames</key><dict/></dict>", "no <plist>"},
       {"array at top", "<plist><array/></plist>", "not a dict"},
       {"no frames", "<plist><dict><key>metadata</key><dict/></dict></plist>", "no \"frames\""},
-      {"frames not a dict", "<plist><dict><key>frames</key><string>x</string></dict></plist>", "no \"frames\""},
+      {"frames not a dict", "<plist><dict><key>frames</key><string>x</string></dict></plist>",
+       "no \"frames\""},
       {"key without value", "<plist><dict><key>frames</key></dict></plist>", "has no value"},
       {"value without key", "<plist><dict><string>x</string></dict></plist>", "without a key"},
-      {"unknown element", "<plist><dict><key>frames</key><blob/></dict></plist>", "unknown element"},
-      {"bad format", "<plist><dict><key>frames</key><dict/><key>metadata</key><dict><key>format</key>"
-                     "<integer>9</integer></dict></dict></plist>", "unsupported format"},
+      {"unknown element", "<plist><dict><key>frames</key><blob/></dict></plist>",
+       "unknown element"},
+      {"bad format",
+       "<plist><dict><key>frames</key><dict/><key>metadata</key><dict><key>format</key>"
+       "<integer>9</integer></dict></dict></plist>",
+       "unsupported format"},
   };
   for (const Case& c : cases) {
     Atlas atlas;
@@ -153,7 +158,8 @@ using AtlasCache = DrawingTest;
 
 TEST_F(AtlasCache, FramesLoadWithTheirTextureAndSizesInDesignUnits) {
   writeSolidPng("sheet.png", 64, 32, Color4B(10, 20, 30, 255));
-  writeText("sheet.plist", atlasPlist("sheet.png", {{"a.png", 0, 0, 10, 6}, {"b.png", 16, 0, 8, 4, true},
+  writeText("sheet.plist", atlasPlist("sheet.png", {{"a.png", 0, 0, 10, 6},
+                                                    {"b.png", 16, 0, 8, 4, true},
                                                     {"c.png", 0, 10, 6, 5, false, 1, 0, 10, 12}}));
   SpriteFrameCache* cache = SpriteFrameCache::getInstance();
   ASSERT_TRUE(cache->addSpriteFramesWithFile("sheet.plist"));
@@ -238,7 +244,8 @@ TEST_F(AtlasCache, LaterSheetReplacesAFrameOfTheSameName) {
   SpriteFrameCache* cache = SpriteFrameCache::getInstance();
   ASSERT_TRUE(cache->addSpriteFramesWithFile("one.plist"));
   ASSERT_TRUE(cache->addSpriteFramesWithFile("two.plist"));
-  EXPECT_EQ(cache->getSpriteFrameByName("same.png")->getTexture(), TextureCache::getInstance()->addImage("two.png"));
+  EXPECT_EQ(cache->getSpriteFrameByName("same.png")->getTexture(),
+            TextureCache::getInstance()->addImage("two.png"));
 }
 
 }  // namespace

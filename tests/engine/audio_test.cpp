@@ -18,7 +18,8 @@ namespace {
 // A mono 16-bit PCM WAV of `frames` samples of a ramp.
 void writeWav(const std::string& path, int frames, int rate = 22050) {
   std::vector<std::int16_t> samples(static_cast<std::size_t>(frames));
-  for (int i = 0; i < frames; ++i) samples[static_cast<std::size_t>(i)] = static_cast<std::int16_t>((i * 37) % 20000 - 10000);
+  for (int i = 0; i < frames; ++i)
+    samples[static_cast<std::size_t>(i)] = static_cast<std::int16_t>((i * 37) % 20000 - 10000);
   std::ofstream out(path, std::ios::binary);
   auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
   auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };

@@ -71,7 +71,9 @@ class FileUtilsTest : public ::testing::Test {
     files->reset();
     fs::remove_all(root);
   }
-  static void write(const fs::path& p, const std::string& data) { std::ofstream(p, std::ios::binary) << data; }
+  static void write(const fs::path& p, const std::string& data) {
+    std::ofstream(p, std::ios::binary) << data;
+  }
   fs::path root;
   FileUtils* files = FileUtils::getInstance();
 };

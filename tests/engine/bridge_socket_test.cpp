@@ -51,7 +51,9 @@ class RawPeer {
     ::unlink(_path.c_str());
   }
   void accept() { _client = ::accept(_listener, nullptr, nullptr); }
-  void write(const std::string& s) { ASSERT_EQ(::send(_client, s.data(), s.size(), MSG_NOSIGNAL), static_cast<ssize_t>(s.size())); }
+  void write(const std::string& s) {
+    ASSERT_EQ(::send(_client, s.data(), s.size(), MSG_NOSIGNAL), static_cast<ssize_t>(s.size()));
+  }
   // Reads until n newlines have arrived.
   std::string readLines(int n) {
     std::string got;
@@ -80,8 +82,9 @@ class SocketBridgeTest : public ::testing::Test {
     qe::Director::getInstance()->purge();
     qe::MessageBridge::getInstance()->reset();
     path = "/tmp/quillo-bridge-" + std::to_string(::getpid()) + ".sock";
-    qe::MessageBridge::getInstance()->addCallback("G", "cb", [this](qe::Ref*, const Value& v) { got.push_back(v); },
-                                                  nullptr, qe::MessageBridge::Lifetime::Standing);
+    qe::MessageBridge::getInstance()->addCallback(
+        "G", "cb", [this](qe::Ref*, const Value& v) { got.push_back(v); }, nullptr,
+        qe::MessageBridge::Lifetime::Standing);
   }
   void TearDown() override {
     qe::MessageBridge::getInstance()->reset();
@@ -110,11 +113,13 @@ TEST_F(SocketBridgeTest, EnvelopesTravelAsLinesBothWays) {
   peer.accept();
   ASSERT_TRUE(tickUntil([&] { return t->isConnected(); }));
 
-  qe::MessageBridge::getInstance()->sendMessage("a", Value(qe::ValueMap{{"text", Value("line\nbreak")}}));
+  qe::MessageBridge::getInstance()->sendMessage(
+      "a", Value(qe::ValueMap{{"text", Value("line\nbreak")}}));
   qe::MessageBridge::getInstance()->sendMessage("b");
-  EXPECT_EQ(peer.readLines(2),
-            "{\"calling_method_name\":\"a\",\"calling_method_params\":{\"text\":\"line\\nbreak\"}}\n"
-            "{\"calling_method_name\":\"b\"}\n");
+  EXPECT_EQ(
+      peer.readLines(2),
+      "{\"calling_method_name\":\"a\",\"calling_method_params\":{\"text\":\"line\\nbreak\"}}\n"
+      "{\"calling_method_name\":\"b\"}\n");
 
   peer.write("{\"calling_method_name\":\"cb\",\"calling_method_params\":1}\n{\"calling_method_na");
   peer.write("me\":\"cb\",\"calling_method_params\":2}\r\n");

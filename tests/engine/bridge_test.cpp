@@ -33,10 +33,13 @@ class BridgeTest : public ::testing::Test {
   static MessageBridge* bridge() { return MessageBridge::getInstance(); }
   // Adds an entry that records the value it receives under tag.
   void record(const std::string& name, const std::string& tag, MessageBridge::Lifetime lifetime) {
-    bridge()->addCallback("G", name, [this, tag](qe::Ref* o, const Value& v) {
-      EXPECT_EQ(o, nullptr);
-      calls.push_back({tag, v});
-    }, nullptr, lifetime);
+    bridge()->addCallback(
+        "G", name,
+        [this, tag](qe::Ref* o, const Value& v) {
+          EXPECT_EQ(o, nullptr);
+          calls.push_back({tag, v});
+        },
+        nullptr, lifetime);
   }
   std::vector<std::pair<std::string, Value>> calls;
 };
@@ -55,14 +58,18 @@ TEST(JsonValue, WritesCompactWithNonAsciiEscaped) {
   m["none"] = Value();
   m["list"] = Value(ValueVector{Value(1), Value(), Value("a")});
   m["map"] = Value(ValueMap{});
-  EXPECT_EQ(qe::jsonFromValue(Value(m)),
-            "{\"bool\":false,\"float\":0.25,\"int\":-7,\"list\":[1,null,\"a\"],\"map\":{},\"real\":1.5,"
-            "\"text\":\"caf\\u00E9 \\uD83D\\uDC1F \\\"q\\\"\\n\"}");
+  EXPECT_EQ(
+      qe::jsonFromValue(Value(m)),
+      "{\"bool\":false,\"float\":0.25,\"int\":-7,\"list\":[1,null,\"a\"],\"map\":{},\"real\":1.5,"
+      "\"text\":\"caf\\u00E9 \\uD83D\\uDC1F \\\"q\\\"\\n\"}");
 }
 
 TEST(JsonValue, WritesInvalidUtf8AndNonFiniteSafely) {
-  EXPECT_EQ(qe::jsonFromValue(Value(std::string("a\xFF" "b\xC3"))), "\"a\\uFFFDb\\uFFFD\"");
-  EXPECT_EQ(qe::jsonFromValue(Value(std::string("\xED\xA0\x80"))), "\"\\uFFFD\\uFFFD\\uFFFD\"");  // a surrogate
+  EXPECT_EQ(qe::jsonFromValue(Value(std::string("a\xFF"
+                                                "b\xC3"))),
+            "\"a\\uFFFDb\\uFFFD\"");
+  EXPECT_EQ(qe::jsonFromValue(Value(std::string("\xED\xA0\x80"))),
+            "\"\\uFFFD\\uFFFD\\uFFFD\"");  // a surrogate
   EXPECT_EQ(qe::jsonFromValue(Value(ValueVector{Value(1.0 / 0.0)})), "[null]");
 }
 
@@ -88,11 +95,17 @@ TEST(JsonValue, ReadsEveryKind) {
 
 TEST(JsonValue, RejectsMalformedText) {
   const std::string cases[] = {
-      "", "not json", "{", "{\"a\":1,}", "[1] [2]", "{\"a\":1}x", std::string("{\"a\":1}\0", 8),
-      "\"\xFF\"",                       // invalid UTF-8
-      "{\"a\":\"\xEB",                    // a truncated sequence at the very end
+      "",
+      "not json",
+      "{",
+      "{\"a\":1,}",
+      "[1] [2]",
+      "{\"a\":1}x",
+      std::string("{\"a\":1}\0", 8),
+      "\"\xFF\"",       // invalid UTF-8
+      "{\"a\":\"\xEB",  // a truncated sequence at the very end
       std::string("{\"a\":\"c\xEB\n-8\0\n\\\\", 16),
-      std::string(100000, '['),         // far deeper than the limit
+      std::string(100000, '['),  // far deeper than the limit
       std::string(qe::kMaxJsonDepth + 1, '[') + std::string(qe::kMaxJsonDepth + 1, ']'),
   };
   for (const std::string& text : cases) {
@@ -103,28 +116,35 @@ TEST(JsonValue, RejectsMalformedText) {
     EXPECT_EQ(v, Value(5)) << "out must stay untouched";
   }
   Value v;
-  EXPECT_TRUE(qe::valueFromJson(std::string(qe::kMaxJsonDepth, '[') + std::string(qe::kMaxJsonDepth, ']'), v));
+  EXPECT_TRUE(qe::valueFromJson(
+      std::string(qe::kMaxJsonDepth, '[') + std::string(qe::kMaxJsonDepth, ']'), v));
 }
 
 TEST(Envelope, EncodesAndDecodes) {
-  EXPECT_EQ(qe::encodeEnvelope("didInitReceiver", Value()), "{\"calling_method_name\":\"didInitReceiver\"}");
-  EXPECT_EQ(qe::encodeEnvelope("x", Value(ValueMap{})), "{\"calling_method_name\":\"x\",\"calling_method_params\":{}}");
+  EXPECT_EQ(qe::encodeEnvelope("didInitReceiver", Value()),
+            "{\"calling_method_name\":\"didInitReceiver\"}");
+  EXPECT_EQ(qe::encodeEnvelope("x", Value(ValueMap{})),
+            "{\"calling_method_name\":\"x\",\"calling_method_params\":{}}");
 
   Envelope e;
-  ASSERT_TRUE(qe::decodeEnvelope(R"({"calling_method_params":[1,"a"],"calling_method_name":"cb"})", e));
+  ASSERT_TRUE(
+      qe::decodeEnvelope(R"({"calling_method_params":[1,"a"],"calling_method_name":"cb"})", e));
   EXPECT_EQ(e.name, "cb");
   EXPECT_EQ(e.params, Value(ValueVector{Value(1), Value("a")}));
-  ASSERT_TRUE(qe::decodeEnvelope(R"({"calling_method_name":"cb","calling_method_params":null})", e));
+  ASSERT_TRUE(
+      qe::decodeEnvelope(R"({"calling_method_name":"cb","calling_method_params":null})", e));
   EXPECT_TRUE(e.params.isNull());
 
-  for (const char* bad : {"[]", "{}", R"({"calling_method_name":5})", R"({"calling_method_name":null})", "\"cb\""}) {
+  for (const char* bad :
+       {"[]", "{}", R"({"calling_method_name":5})", R"({"calling_method_name":null})", "\"cb\""}) {
     EXPECT_FALSE(qe::decodeEnvelope(bad, e)) << bad;
   }
 }
 
 TEST_F(BridgeTest, SendsEnvelopesThroughTheTransport) {
   std::vector<std::string> sent;
-  bridge()->setTransport(std::make_unique<qe::InProcessBridgeTransport>([&](const std::string& t) { sent.push_back(t); }));
+  bridge()->setTransport(std::make_unique<qe::InProcessBridgeTransport>(
+      [&](const std::string& t) { sent.push_back(t); }));
   bridge()->sendMessage("a");
   bridge()->sendMessage("b", Value(ValueMap{{"k", Value(1)}}));
   bridge()->sendMessage("", Value(ValueMap{{"k", Value(1)}}));  // not sent
@@ -143,7 +163,8 @@ TEST_F(BridgeTest, FirstMatchingEntryRunsAndOneShotsGoInOrder) {
   bridge()->receive(R"({"calling_method_name":"standing"})");
   bridge()->receive(R"({"calling_method_name":"once","calling_method_params":1})");
   bridge()->receive(R"({"calling_method_name":"once","calling_method_params":2})");
-  bridge()->receive(R"({"calling_method_name":"once","calling_method_params":3})");  // no entry left: dropped
+  bridge()->receive(
+      R"({"calling_method_name":"once","calling_method_params":3})");  // no entry left: dropped
   bridge()->receive(R"({"calling_method_name":"nobody"})");
 
   ASSERT_EQ(calls.size(), 4u);
@@ -159,11 +180,14 @@ TEST_F(BridgeTest, FirstMatchingEntryRunsAndOneShotsGoInOrder) {
 
 TEST_F(BridgeTest, CallableMayAddEntriesAndTheTargetLivesThroughTheCall) {
   auto* target = new Target();
-  bridge()->addCallback("G", "once", [&](qe::Ref*, const Value&) {
-    // Re-registering from inside the handler: the new entry survives the removal of the old one.
-    record("once", "again", MessageBridge::Lifetime::OneShot);
-    EXPECT_GE(target->getReferenceCount(), 2u);
-  }, target, MessageBridge::Lifetime::OneShot);
+  bridge()->addCallback(
+      "G", "once",
+      [&](qe::Ref*, const Value&) {
+        // Re-registering from inside the handler: the new entry survives the removal of the old one.
+        record("once", "again", MessageBridge::Lifetime::OneShot);
+        EXPECT_GE(target->getReferenceCount(), 2u);
+      },
+      target, MessageBridge::Lifetime::OneShot);
   EXPECT_EQ(target->getReferenceCount(), 2u);  // retained with the entry
   bridge()->receive(R"({"calling_method_name":"once"})");
   EXPECT_EQ(target->getReferenceCount(), 1u);  // released with the entry
@@ -182,7 +206,8 @@ TEST_F(BridgeTest, MalformedEnvelopesAreDroppedWithoutHarm) {
       R"({"calling_method_params":{}})",
       std::string(200000, '['),
       std::string(200000, '{'),
-      "{\"calling_method_name\":\"cb\",\"calling_method_params\":\"" + std::string(MessageBridge::kMaxEnvelopeBytes, 'a') + "\"}",
+      "{\"calling_method_name\":\"cb\",\"calling_method_params\":\"" +
+          std::string(MessageBridge::kMaxEnvelopeBytes, 'a') + "\"}",
       std::string(MessageBridge::kMaxEnvelopeBytes + 10, 'x'),
       std::string("{\"calling_method_name\":\"cb\"}\0garbage", 36),
   };
@@ -195,10 +220,13 @@ TEST_F(BridgeTest, MalformedEnvelopesAreDroppedWithoutHarm) {
 TEST_F(BridgeTest, PlatformEnvelopesArriveOnTheEngineThreadAtTheNextTick) {
   std::thread::id engineThread = std::this_thread::get_id();
   std::thread::id ranOn;
-  bridge()->addCallback("G", "cb", [&](qe::Ref*, const Value& v) {
-    ranOn = std::this_thread::get_id();
-    calls.push_back({"cb", v});
-  }, nullptr, MessageBridge::Lifetime::Standing);
+  bridge()->addCallback(
+      "G", "cb",
+      [&](qe::Ref*, const Value& v) {
+        ranOn = std::this_thread::get_id();
+        calls.push_back({"cb", v});
+      },
+      nullptr, MessageBridge::Lifetime::Standing);
   std::thread platform([] {
     for (int i = 0; i < 3; ++i) MessageBridge::postFromPlatform(qe::encodeEnvelope("cb", Value(i)));
   });

@@ -26,11 +26,15 @@ class ButtonTest : public ::testing::Test {
     auto* cache = SpriteFrameCache::getInstance();
     // Frames without a texture still have their sizes, which is all a button needs here
     // (pixels: at the content scale factor 0.5 each is 60 x 30 design units).
-    cache->addSpriteFrame(SpriteFrame::createWithTexture(nullptr, Rect(0, 0, 30, 15)), "test_btn.png");
-    cache->addSpriteFrame(SpriteFrame::createWithTexture(nullptr, Rect(0, 0, 30, 15)), "test_btn_h.png");
-    cache->addSpriteFrame(SpriteFrame::createWithTexture(nullptr, Rect(0, 0, 30, 15)), "test_btn_off.png");
+    cache->addSpriteFrame(SpriteFrame::createWithTexture(nullptr, Rect(0, 0, 30, 15)),
+                          "test_btn.png");
+    cache->addSpriteFrame(SpriteFrame::createWithTexture(nullptr, Rect(0, 0, 30, 15)),
+                          "test_btn_h.png");
+    cache->addSpriteFrame(SpriteFrame::createWithTexture(nullptr, Rect(0, 0, 30, 15)),
+                          "test_btn_off.png");
     button = Button::create();
-    button->loadTextures("test_btn.png", "test_btn_h.png", "test_btn_off.png", Widget::TextureResType::PLIST);
+    button->loadTextures("test_btn.png", "test_btn_h.png", "test_btn_off.png",
+                         Widget::TextureResType::PLIST);
     button->setPosition(Vec2(100, 100));  // middle anchor: covers (70..130, 85..115)
     button->addTouchEventListener([this](Ref* sender, Type type) {
       EXPECT_EQ(sender, button);
@@ -38,14 +42,13 @@ class ButtonTest : public ::testing::Test {
     });
     scene->addChild(button, 1);
   }
-  void TearDown() override {
-    SpriteFrameCache::getInstance()->removeSpriteFrames();
-  }
+  void TearDown() override { SpriteFrameCache::getInstance()->removeSpriteFrames(); }
   void frame() { harness.step(); }
   // Which image is on show: 0 normal, 1 pressed, 2 disabled.
   int shown() const {
     int visible = -1, count = 0;
-    Sprite* images[] = {button->getNormalImage(), button->getPressedImage(), button->getDisabledImage()};
+    Sprite* images[] = {button->getNormalImage(), button->getPressedImage(),
+                        button->getDisabledImage()};
     for (int i = 0; i < 3; ++i) {
       if (images[i]->isVisible()) {
         visible = i;
@@ -90,14 +93,24 @@ TEST_F(ButtonTest, EventSequenceForTouchesEndingInsideOutsideAndCancelled) {
   };
   const Case cases[] = {
       {"tap", {{Step::BEGIN, {100, 100}}, {Step::END, {101, 100}}}, {Type::BEGAN, Type::ENDED}},
-      {"drag inside", {{Step::BEGIN, {100, 100}}, {Step::MOVE, {120, 110}}, {Step::END, {120, 110}}},
+      {"drag inside",
+       {{Step::BEGIN, {100, 100}}, {Step::MOVE, {120, 110}}, {Step::END, {120, 110}}},
        {Type::BEGAN, Type::MOVED, Type::ENDED}},
-      {"released outside", {{Step::BEGIN, {100, 100}}, {Step::MOVE, {200, 100}}, {Step::END, {200, 100}}},
+      {"released outside",
+       {{Step::BEGIN, {100, 100}}, {Step::MOVE, {200, 100}}, {Step::END, {200, 100}}},
        {Type::BEGAN, Type::MOVED, Type::CANCELED}},
-      {"out and back in", {{Step::BEGIN, {100, 100}}, {Step::MOVE, {200, 100}}, {Step::MOVE, {100, 100}}, {Step::END, {100, 100}}},
+      {"out and back in",
+       {{Step::BEGIN, {100, 100}},
+        {Step::MOVE, {200, 100}},
+        {Step::MOVE, {100, 100}},
+        {Step::END, {100, 100}}},
        {Type::BEGAN, Type::MOVED, Type::MOVED, Type::ENDED}},
-      {"cancelled", {{Step::BEGIN, {100, 100}}, {Step::CANCEL, {100, 100}}}, {Type::BEGAN, Type::CANCELED}},
-      {"began outside", {{Step::BEGIN, {10, 10}}, {Step::MOVE, {100, 100}}, {Step::END, {100, 100}}}, {}},
+      {"cancelled",
+       {{Step::BEGIN, {100, 100}}, {Step::CANCEL, {100, 100}}},
+       {Type::BEGAN, Type::CANCELED}},
+      {"began outside",
+       {{Step::BEGIN, {10, 10}}, {Step::MOVE, {100, 100}}, {Step::END, {100, 100}}},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -48,7 +48,8 @@ TEST(Director, AFrameRunsItsPhasesInOrder) {
   n->runAction(CallFunc::create([&] { log.push_back("action"); }));
   d->postToMainThread([&] { log.push_back("posted"); });
   h.step();
-  EXPECT_EQ(log, (std::vector<std::string>{"posted", "input", "action", "physics", "update", "selector", "render"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"posted", "input", "action", "physics", "update",
+                                           "selector", "render"}));
   for (int id : {render, physics, input}) d->removeFrameHook(id);
 }
 
@@ -160,7 +161,12 @@ TEST(Director, DesignResolutionPolicies) {
   const Case cases[] = {
       {"fixed width, tall phone", {640, 1136}, ResolutionPolicy::FIXED_WIDTH, {320, 568}, 2, 2},
       {"fixed width, 2:3", {640, 960}, ResolutionPolicy::FIXED_WIDTH, {320, 480}, 2, 2},
-      {"fixed width, wide window", {800, 600}, ResolutionPolicy::FIXED_WIDTH, {320, 240}, 2.5f, 2.5f},
+      {"fixed width, wide window",
+       {800, 600},
+       ResolutionPolicy::FIXED_WIDTH,
+       {320, 240},
+       2.5f,
+       2.5f},
       {"fixed height", {1000, 960}, ResolutionPolicy::FIXED_HEIGHT, {500, 480}, 2, 2},
       {"exact fit", {640, 480}, ResolutionPolicy::EXACT_FIT, {320, 480}, 2, 1},
       {"show all", {640, 1136}, ResolutionPolicy::SHOW_ALL, {320, 480}, 2, 2},

@@ -24,12 +24,15 @@ class HttpClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
     qe::Director::getInstance()->purge();
-    server.Get("/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
+    server.Get("/ok", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("hello", "text/plain");
+    });
     server.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
       res.status = 404;
       res.set_content("no such page", "text/plain");
     });
-    server.Get("/broken", [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
+    server.Get("/broken",
+               [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
     server.Get("/hang", [this](const httplib::Request&, httplib::Response& res) {
       std::unique_lock<std::mutex> lock(hangMutex);
       hangCv.wait_for(lock, 5s, [this] { return releaseHang; });
@@ -54,7 +57,9 @@ class HttpClientTest : public ::testing::Test {
     qe::Director::getInstance()->purge();
   }
 
-  std::string url(const char* path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+  std::string url(const char* path) const {
+    return "http://127.0.0.1:" + std::to_string(port) + path;
+  }
 
   struct Got {
     bool called = false;

@@ -23,7 +23,8 @@ class DemoWidgetsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* assets = std::getenv("QUILLO_ASSET_DIR");
-    FileUtils::getInstance()->addSearchPath(std::string(assets ? assets : QUILLO_ASSET_DIR) + "/Images");
+    FileUtils::getInstance()->addSearchPath(std::string(assets ? assets : QUILLO_ASSET_DIR) +
+                                            "/Images");
     scene = desktop::createWidgetDemoScene();
     Director::getInstance()->runWithScene(scene);
     harness.step();
@@ -34,7 +35,8 @@ class DemoWidgetsTest : public ::testing::Test {
     return static_cast<T*>((parent ? parent : scene)->getChildByName(name));
   }
   void tapOn(Node* node) {
-    harness.tap(node->convertToWorldSpace(Vec2(node->getContentSize().width / 2, node->getContentSize().height / 2)));
+    harness.tap(node->convertToWorldSpace(
+        Vec2(node->getContentSize().width / 2, node->getContentSize().height / 2)));
     harness.step();
   }
 
@@ -66,7 +68,8 @@ TEST_F(DemoWidgetsTest, ButtonsAndMenuItemReactToTaps) {
   EXPECT_FALSE(retry->isEnabled());
   EXPECT_EQ(desktop::widgetDemoStatus(scene), "menu item: retry disabled");
   tapOn(retry);
-  EXPECT_EQ(desktop::widgetDemoStatus(scene), "menu item: retry disabled") << "a disabled button takes no tap";
+  EXPECT_EQ(desktop::widgetDemoStatus(scene), "menu item: retry disabled")
+      << "a disabled button takes no tap";
 }
 
 TEST_F(DemoWidgetsTest, ListScrollsAndOnlyRowsInsideTheClipTakeTaps) {
@@ -88,12 +91,14 @@ TEST_F(DemoWidgetsTest, ListScrollsAndOnlyRowsInsideTheClipTakeTaps) {
   harness.touchEnded(start + Vec2(0, 100));
   harness.step();
   EXPECT_FLOAT_EQ(list->getInnerContainerPositionY(), before + 100);
-  Vec2 buyAt = firstBuy->convertToWorldSpace(Vec2(firstBuy->getContentSize().width / 2, firstBuy->getContentSize().height / 2));
+  Vec2 buyAt = firstBuy->convertToWorldSpace(
+      Vec2(firstBuy->getContentSize().width / 2, firstBuy->getContentSize().height / 2));
   ASSERT_GT(buyAt.y, region.getMaxY());
   named<Label>(desktop::DemoNames::status)->setString("");
   harness.tap(buyAt);
   harness.step();
-  EXPECT_NE(desktop::widgetDemoStatus(scene), "row 1 tapped") << "the row's button lies outside the clip now";
+  EXPECT_NE(desktop::widgetDemoStatus(scene), "row 1 tapped")
+      << "the row's button lies outside the clip now";
 }
 
 }  // namespace

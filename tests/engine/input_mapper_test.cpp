@@ -21,7 +21,9 @@ struct Seen {
   std::string what;  // "began", "moved", "ended", "cancelled", "key"
   int id;
   Vec2 at;
-  bool operator==(const Seen& o) const { return what == o.what && id == o.id && at.fuzzyEquals(o.at, 0.01f); }
+  bool operator==(const Seen& o) const {
+    return what == o.what && id == o.id && at.fuzzyEquals(o.at, 0.01f);
+  }
 };
 std::ostream& operator<<(std::ostream& os, const Seen& s) {
   return os << s.what << "#" << s.id << "(" << s.at.x << "," << s.at.y << ")";
@@ -38,8 +40,12 @@ class InputMapperTest : public ::testing::Test {
       seen.push_back({"began", t->getID(), t->getLocation()});
       return true;
     };
-    touches->onTouchMoved = [this](Touch* t, Event*) { seen.push_back({"moved", t->getID(), t->getLocation()}); };
-    touches->onTouchEnded = [this](Touch* t, Event*) { seen.push_back({"ended", t->getID(), t->getLocation()}); };
+    touches->onTouchMoved = [this](Touch* t, Event*) {
+      seen.push_back({"moved", t->getID(), t->getLocation()});
+    };
+    touches->onTouchEnded = [this](Touch* t, Event*) {
+      seen.push_back({"ended", t->getID(), t->getLocation()});
+    };
     dispatcher->addEventListenerWithFixedPriority(touches, 1);
     auto* keys = EventListenerKeyboard::create();
     keys->onKeyReleased = [this](EventKeyboard::KeyCode key, Event*) {
@@ -47,7 +53,9 @@ class InputMapperTest : public ::testing::Test {
     };
     dispatcher->addEventListenerWithFixedPriority(keys, 1);
     auto* wheel = EventListenerMouse::create();
-    wheel->onMouseScroll = [this](EventMouse* e) { scrolls.push_back({e->getLocation(), e->getScrollY()}); };
+    wheel->onMouseScroll = [this](EventMouse* e) {
+      scrolls.push_back({e->getLocation(), e->getScrollY()});
+    };
     dispatcher->addEventListenerWithFixedPriority(wheel, 1);
   }
   std::vector<Seen> deliver() {
@@ -139,14 +147,17 @@ TEST_F(InputMapperTest, LeftMouseButtonIsTouchZero) {
   SDL_Event fromFinger = mouse(SDL_MOUSEBUTTONDOWN, 10, 10);
   fromFinger.button.which = SDL_TOUCH_MOUSEID;
   EXPECT_FALSE(mapper.handleEvent(fromFinger));
-  EXPECT_EQ(deliver(), (std::vector<Seen>{{"began", 0, {50, 380}}, {"moved", 0, {55, 375}}, {"ended", 0, {60, 370}}}));
+  EXPECT_EQ(deliver(),
+            (std::vector<Seen>{
+                {"began", 0, {50, 380}}, {"moved", 0, {55, 375}}, {"ended", 0, {60, 370}}}));
 }
 
 TEST_F(InputMapperTest, WheelScrollsAtThePointerInDesignUnits) {
-  EXPECT_TRUE(mapper.handleEvent(wheel(100, 200, 1)));                      // away from the player
-  EXPECT_TRUE(mapper.handleEvent(wheel(640, 960, -2)));                     // towards the player
-  EXPECT_TRUE(mapper.handleEvent(wheel(320, 480, 0.25f)));                  // a smooth wheel's fraction
-  EXPECT_TRUE(mapper.handleEvent(wheel(0, 0, -1, SDL_MOUSEWHEEL_FLIPPED)));  // natural scrolling undone
+  EXPECT_TRUE(mapper.handleEvent(wheel(100, 200, 1)));      // away from the player
+  EXPECT_TRUE(mapper.handleEvent(wheel(640, 960, -2)));     // towards the player
+  EXPECT_TRUE(mapper.handleEvent(wheel(320, 480, 0.25f)));  // a smooth wheel's fraction
+  EXPECT_TRUE(
+      mapper.handleEvent(wheel(0, 0, -1, SDL_MOUSEWHEEL_FLIPPED)));  // natural scrolling undone
   SDL_Event sideways = wheel(10, 10, 0);
   sideways.wheel.x = 1;
   sideways.wheel.preciseX = 1;
@@ -221,7 +232,10 @@ TEST_F(InputMapperTest, ControllerATapsAndBOrBackIsTheBackKey) {
   mapper.handleEvent(button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_B));
   mapper.handleEvent(button(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_B));
   mapper.handleEvent(button(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_BACK));
-  EXPECT_EQ(deliver(), (std::vector<Seen>{{"began", 0, {160, 240}}, {"ended", 0, {160, 240}}, {"key", 6, {}}, {"key", 6, {}}}));
+  EXPECT_EQ(
+      deliver(),
+      (std::vector<Seen>{
+          {"began", 0, {160, 240}}, {"ended", 0, {160, 240}}, {"key", 6, {}}, {"key", 6, {}}}));
 }
 
 TEST_F(InputMapperTest, KeyTapWhileTheMouseIsDownTakesTheNextId) {

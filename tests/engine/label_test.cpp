@@ -14,7 +14,8 @@ namespace {
 // A font of 8-pixel cells: 'A' 6 wide advancing 7, 'B' 5 wide advancing 6,
 // space advancing 4; kerning A->B -1; line height 10, page "glyphs.png".
 const char* kFont =
-    "info face=\"Test Pixel\" size=8 bold=0 italic=0 charset=\"\" unicode=1 padding=0,0,0,0 spacing=1,1\r\n"
+    "info face=\"Test Pixel\" size=8 bold=0 italic=0 charset=\"\" unicode=1 padding=0,0,0,0 "
+    "spacing=1,1\r\n"
     "common lineHeight=10 base=8 scaleW=32 scaleH=16 pages=1 packed=0\r\n"
     "page id=0 file=\"glyphs.png\"\r\n"
     "chars count=3\r\n"
@@ -58,7 +59,8 @@ TEST(BMFontParse, IncompleteFontsAreRejected) {
       {"info face=x\npage id=0 file=\"a.png\"\nchar id=65 width=1 height=1\n", "common"},
       {"common lineHeight=10\nchar id=65 width=1 height=1\n", "page"},
       {"common lineHeight=10\npage id=0 file=\"a.png\"\n", "char"},
-      {"common lineHeight=10\npage id=0 file=\"a.png\"\nchar width=3\nchar id=-4 width=1\n", "char"},
+      {"common lineHeight=10\npage id=0 file=\"a.png\"\nchar width=3\nchar id=-4 width=1\n",
+       "char"},
   };
   for (const Case& c : cases) {
     BMFontData font;
@@ -99,7 +101,9 @@ TEST_F(LabelTest, BitmapLabelDrawsGlyphsAlignedInItsBox) {
   label->setPosition(100, 100);
   label->setColor(Color3B(255, 0, 0));
   scene()->addChild(label);
-  auto at = [](SDL_Surface* s, float x, float y) { return pixelAt(s, static_cast<int>(x * 2), static_cast<int>(960 - y * 2)); };
+  auto at = [](SDL_Surface* s, float x, float y) {
+    return pixelAt(s, static_cast<int>(x * 2), static_cast<int>(960 - y * 2));
+  };
   // Right-aligned: the single 'A' of the first line sits at the right end,
   // over the last 'A' of the second line. Glyph tops are 1 px (2 units) below the line top.
   SurfaceOwner shot = render();
@@ -174,8 +178,8 @@ TEST_F(LabelTest, TtfLabelFallsBackStrokesAndAligns) {
   // Longer text, wider label; a box keeps its size.
   plain->setString("Fish and chips");
   EXPECT_GT(plain->getContentSize().width, size.width * 2);
-  Label* boxed = Label::createWithTTF("Hi", "NoSuchFont.ttf", 12, Size(100, 40), TextHAlignment::CENTER,
-                                      TextVAlignment::TOP);
+  Label* boxed = Label::createWithTTF("Hi", "NoSuchFont.ttf", 12, Size(100, 40),
+                                      TextHAlignment::CENTER, TextVAlignment::TOP);
   EXPECT_EQ(boxed->getContentSize(), Size(100, 40));
 
   // Drawn white text in the middle of the box, top-aligned.

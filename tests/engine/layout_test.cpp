@@ -35,7 +35,8 @@ class LayoutTest : public ::testing::Test {
   }
   int trianglesDrawn() {
     NullRenderer renderer(320, 480);
-    RenderContext::renderFrame(renderer, *scene, RenderContext::projectionFor(320, 480, Rect(0, 0, 320, 480)));
+    RenderContext::renderFrame(renderer, *scene,
+                               RenderContext::projectionFor(320, 480, Rect(0, 0, 320, 480)));
     return renderer.stats().triangles;
   }
 
@@ -78,7 +79,8 @@ TEST_F(LayoutTest, HandlerSeesEveryTouchEventOnIt) {
   scene->addChild(area);
   tapAt(Vec2(50, 50));
   tapAt(Vec2(150, 50));  // beside it
-  EXPECT_EQ(events, (std::vector<Widget::TouchEventType>{Widget::TouchEventType::BEGAN, Widget::TouchEventType::ENDED}));
+  EXPECT_EQ(events, (std::vector<Widget::TouchEventType>{Widget::TouchEventType::BEGAN,
+                                                         Widget::TouchEventType::ENDED}));
   EXPECT_EQ(below, 1);
 }
 

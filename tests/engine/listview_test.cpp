@@ -49,7 +49,8 @@ class ListViewTest : public ::testing::Test {
   }
   // Twelve zero-sized cards, 50 units apart, like the shop's.
   void addCards(int n = 12) {
-    for (int i = 0; i < n; ++i) list->pushBackCustomItem(item(0, 0, Gravity::LEFT, Margin(0, 2, 0, 48)));
+    for (int i = 0; i < n; ++i)
+      list->pushBackCustomItem(item(0, 0, Gravity::LEFT, Margin(0, 2, 0, 48)));
   }
 
   EventDispatcher* dispatcher = EventDispatcher::getInstance();
@@ -152,7 +153,8 @@ TEST_F(ListViewTest, DraggingOverAButtonScrollsAndCancelsItsTap) {
   dispatcher->injectTouchMoved(0, Vec2(100, 82));  // a wobble is still a tap
   dispatcher->injectTouchEnded(0, Vec2(100, 82));
   frames();
-  EXPECT_EQ(events, (std::vector<Widget::TouchEventType>{Widget::TouchEventType::BEGAN, Widget::TouchEventType::MOVED,
+  EXPECT_EQ(events, (std::vector<Widget::TouchEventType>{Widget::TouchEventType::BEGAN,
+                                                         Widget::TouchEventType::MOVED,
                                                          Widget::TouchEventType::ENDED}));
   float top = list->getInnerContainerPositionY();
 
@@ -172,7 +174,8 @@ TEST_F(ListViewTest, OwnClippingKeepsItemsOutsideTheListFromTouches) {
   Widget* button = item(200, 40, Gravity::LEFT, Margin());
   button->setTouchEnabled(true);
   int taps = 0;
-  button->addTouchEventListener([&](Ref*, Widget::TouchEventType type) { taps += type == Widget::TouchEventType::ENDED; });
+  button->addTouchEventListener(
+      [&](Ref*, Widget::TouchEventType type) { taps += type == Widget::TouchEventType::ENDED; });
   list->pushBackCustomItem(button);
   addCards();
   list->jumpToBottom();  // the button is far above the list now
@@ -201,7 +204,8 @@ TEST_F(ListViewTest, ClippingNodeKeepsScrolledOutItemsFromTouches) {
   Widget* button = item(200, 40, Gravity::LEFT, Margin());
   button->setTouchEnabled(true);
   int taps = 0;
-  button->addTouchEventListener([&](Ref*, Widget::TouchEventType type) { taps += type == Widget::TouchEventType::ENDED; });
+  button->addTouchEventListener(
+      [&](Ref*, Widget::TouchEventType type) { taps += type == Widget::TouchEventType::ENDED; });
   list->pushBackCustomItem(button);
   addCards();
   list->jumpToTop();
@@ -231,12 +235,14 @@ TEST_F(ListViewTest, WheelScrollsAStepPerNotchWithinTheContent) {
     float expectedY;
   };
   // Towards the player (negative) goes down the list; fractions from smooth wheels count.
-  const Turn turns[] = {{-1, -500 + step},  {-2.5f, -500 + 3.5f * step}, {-100, 0}, {-1, 0},
-                        {1, -step},         {100, -500},                 {1, -500}};
+  const Turn turns[] = {
+      {-1, -500 + step}, {-2.5f, -500 + 3.5f * step}, {-100, 0}, {-1, 0}, {1, -step}, {100, -500},
+      {1, -500}};
   for (const Turn& turn : turns) {
     dispatcher->injectMouseScroll(Vec2(100, 50), turn.notches);
     frames();
-    EXPECT_FLOAT_EQ(list->getInnerContainerPositionY(), turn.expectedY) << turn.notches << " notches";
+    EXPECT_FLOAT_EQ(list->getInnerContainerPositionY(), turn.expectedY)
+        << turn.notches << " notches";
   }
   // With bounce on a wheel still never pulls past an end.
   list->setBounceEnabled(true);
@@ -264,7 +270,8 @@ TEST_F(ListViewTest, WheelReachesOnlyTheFrontMostListUnderThePointer) {
   front->setContentSize(Size(200, 100));
   front->setPosition(Vec2(110, 10));
   scene->addChild(front);
-  for (int i = 0; i < 12; ++i) front->pushBackCustomItem(item(0, 0, Gravity::LEFT, Margin(0, 2, 0, 48)));
+  for (int i = 0; i < 12; ++i)
+    front->pushBackCustomItem(item(0, 0, Gravity::LEFT, Margin(0, 2, 0, 48)));
   int behind = 0;  // turns that reached a listener behind the scene graph
   auto* fallback = EventListenerMouse::create();
   fallback->onMouseScroll = [&](EventMouse*) { ++behind; };
@@ -276,9 +283,9 @@ TEST_F(ListViewTest, WheelReachesOnlyTheFrontMostListUnderThePointer) {
     int behind;
   };
   const Case cases[] = {
-      {Vec2(50, 50), -460, -500, 0},   // only the back list
-      {Vec2(150, 50), -460, -460, 0},  // the overlap: the front list takes it
-      {Vec2(250, 50), -460, -420, 0},  // only the front list
+      {Vec2(50, 50), -460, -500, 0},    // only the back list
+      {Vec2(150, 50), -460, -460, 0},   // the overlap: the front list takes it
+      {Vec2(250, 50), -460, -420, 0},   // only the front list
       {Vec2(100, 300), -460, -420, 1},  // neither: it goes on behind them
   };
   for (const Case& c : cases) {

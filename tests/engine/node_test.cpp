@@ -36,18 +36,81 @@ struct TransformCase {
 TEST(NodeTransform, LocalPointsLandWhereTheGeometrySays) {
   const TransformCase cases[] = {
       {"identity", {0, 0}, {0, 0}, {10, 10}, 1, 1, 0, false, {3, 4}, {3, 4}},
-      {"position places the anchor", {100, 50}, {0.5f, 0.5f}, {20, 10}, 1, 1, 0, false, {10, 5}, {100, 50}},
-      {"bottom-left corner with centre anchor", {100, 50}, {0.5f, 0.5f}, {20, 10}, 1, 1, 0, false, {0, 0}, {90, 45}},
-      {"scale about the anchor", {100, 50}, {0.5f, 0.5f}, {20, 10}, 2, 3, 0, false, {0, 0}, {80, 35}},
-      {"negative x scale flips", {100, 50}, {0.5f, 0.5f}, {20, 10}, -1, 1, 0, false, {0, 0}, {110, 45}},
+      {"position places the anchor",
+       {100, 50},
+       {0.5f, 0.5f},
+       {20, 10},
+       1,
+       1,
+       0,
+       false,
+       {10, 5},
+       {100, 50}},
+      {"bottom-left corner with centre anchor",
+       {100, 50},
+       {0.5f, 0.5f},
+       {20, 10},
+       1,
+       1,
+       0,
+       false,
+       {0, 0},
+       {90, 45}},
+      {"scale about the anchor",
+       {100, 50},
+       {0.5f, 0.5f},
+       {20, 10},
+       2,
+       3,
+       0,
+       false,
+       {0, 0},
+       {80, 35}},
+      {"negative x scale flips",
+       {100, 50},
+       {0.5f, 0.5f},
+       {20, 10},
+       -1,
+       1,
+       0,
+       false,
+       {0, 0},
+       {110, 45}},
       {"negative y scale flips", {0, 0}, {0, 0}, {20, 10}, 1, -1, 0, false, {2, 3}, {2, -3}},
       {"90 degrees is clockwise", {0, 0}, {0, 0}, {10, 10}, 1, 1, 90, false, {1, 0}, {0, -1}},
       {"90 degrees: up turns right", {0, 0}, {0, 0}, {10, 10}, 1, 1, 90, false, {0, 1}, {1, 0}},
-      {"rotation about the anchor", {50, 50}, {0.5f, 0.5f}, {10, 10}, 1, 1, 180, false, {0, 0}, {55, 55}},
+      {"rotation about the anchor",
+       {50, 50},
+       {0.5f, 0.5f},
+       {10, 10},
+       1,
+       1,
+       180,
+       false,
+       {0, 0},
+       {55, 55}},
       {"-90 is counter-clockwise", {0, 0}, {0, 0}, {10, 10}, 1, 1, -90, false, {1, 0}, {0, 1}},
       {"scale then rotate", {0, 0}, {0, 0}, {10, 10}, 2, 1, 90, false, {1, 0}, {0, -2}},
-      {"ignore anchor: position is the corner", {100, 50}, {0.5f, 0.5f}, {20, 10}, 1, 1, 0, true, {0, 0}, {100, 50}},
-      {"ignore anchor: still pivots about it", {100, 50}, {0.5f, 0.5f}, {20, 10}, 1, 1, 180, true, {0, 0}, {120, 60}},
+      {"ignore anchor: position is the corner",
+       {100, 50},
+       {0.5f, 0.5f},
+       {20, 10},
+       1,
+       1,
+       0,
+       true,
+       {0, 0},
+       {100, 50}},
+      {"ignore anchor: still pivots about it",
+       {100, 50},
+       {0.5f, 0.5f},
+       {20, 10},
+       1,
+       1,
+       180,
+       true,
+       {0, 0},
+       {120, 60}},
   };
   test::Harness h;
   for (const TransformCase& c : cases) {
@@ -86,7 +149,8 @@ TEST(NodeTransform, NestedParentsComposeAndConvertBothWays) {
   expectNear(leaf->convertToNodeSpace(Vec2(130, 100)), Vec2(2, 1), "back to node space");
   expectNear(leaf->convertToNodeSpaceAR(Vec2(130, 100)), Vec2(0, 0), "back, from the anchor");
   // One unit up in the leaf turns right (clockwise) and doubles.
-  expectNear(leaf->convertToWorldSpace(Vec2(2, 2)), Vec2(132, 100), "rotation and scale of the parents");
+  expectNear(leaf->convertToWorldSpace(Vec2(2, 2)), Vec2(132, 100),
+             "rotation and scale of the parents");
 
   // Moving an ancestor moves the world position; the leaf's own revision stays.
   auto revision = leaf->getTransformRevision();
@@ -158,7 +222,8 @@ TEST(NodeOrder, DrawOrderFollowsZThenArrivalAndSkipsHidden) {
     RenderContext ctx(renderer, AffineTransform::IDENTITY);
     root->visit(ctx, AffineTransform::IDENTITY);
   }
-  std::vector<std::string> expected = {"draw:e", "draw:b", "draw:root", "draw:d", "draw:a", "draw:c"};
+  std::vector<std::string> expected = {"draw:e", "draw:b", "draw:root",
+                                       "draw:d", "draw:a", "draw:c"};
   EXPECT_EQ(log, expected);
 
   std::vector<Node*> order;
@@ -329,7 +394,8 @@ TEST(NodeLifeCycle, ANodeFreedWhileItsActionsRunIsForgotten) {
   {
     Node* n = Node::create();
     h.scene()->addChild(n);
-    n->runAction(RepeatForever::create(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] { ++calls; }))));
+    n->runAction(RepeatForever::create(
+        Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] { ++calls; }))));
     n->schedule([&](float) { ++calls; }, "tick");
     h.step(1);
     h.scene()->removeChild(n, false);  // no clean-up, last reference gone: freed at once

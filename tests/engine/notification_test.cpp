@@ -39,7 +39,9 @@ TEST_F(NotificationTest, ObserversReceiveTheirNamesAndBoxedObjects) {
 
   ValueMap dict{{"reward", Value(10)}};
   int reward = 0;
-  center->addObserver(&c, "dict", [&](Ref* o) { reward = static_cast<Dictionary*>(o)->getValue().at("reward").asInt(); });
+  center->addObserver(&c, "dict", [&](Ref* o) {
+    reward = static_cast<Dictionary*>(o)->getValue().at("reward").asInt();
+  });
   center->postNotification("dict", Dictionary::create(dict));
   EXPECT_EQ(reward, 10);
 }

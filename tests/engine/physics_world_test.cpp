@@ -52,7 +52,8 @@ class PhysicsWorldTest : public ::testing::Test {
     return body;
   }
   // Registers a contact listener that records the pairs and answers `answer`.
-  EventListenerPhysicsContact* listen(bool answer, std::function<void(PhysicsContact&)> also = nullptr) {
+  EventListenerPhysicsContact* listen(bool answer,
+                                      std::function<void(PhysicsContact&)> also = nullptr) {
     auto* listener = EventListenerPhysicsContact::create();
     listener->onContactBegin = [this, answer, also](PhysicsContact& contact) {
       contacts.push_back({contact.getBodyA(), contact.getBodyB()});
@@ -188,7 +189,9 @@ TEST_F(PhysicsWorldTest, BodiesFollowRotatedAndFlippedParents) {
   addBody(bar, Vec2::ZERO, holder);
 
   world->setGravity(Vec2::ZERO);
-  auto probe = [&](const Vec2& at) { return addBody(masked(PhysicsBody::createCircle(3), 17, 17), at); };
+  auto probe = [&](const Vec2& at) {
+    return addBody(masked(PhysicsBody::createCircle(3), 17, 17), at);
+  };
   Node* onBar = probe(Vec2(200 + 35, 200 - 35));
   Node* offBar = probe(Vec2(200 + 35, 200 + 35));
   steps(2);
@@ -203,14 +206,16 @@ TEST_F(PhysicsWorldTest, BodiesFollowRotatedAndFlippedParents) {
   mirror->setPosition(Vec2(100, 400));
   mirror->setScaleX(-1);
   scene->addChild(mirror);
-  PhysicsBody* block = masked(PhysicsBody::createBox(Size(10, 10), PHYSICSBODY_MATERIAL_DEFAULT, Vec2(40, 0)), 1, 1);
+  PhysicsBody* block =
+      masked(PhysicsBody::createBox(Size(10, 10), PHYSICSBODY_MATERIAL_DEFAULT, Vec2(40, 0)), 1, 1);
   block->setDynamic(false);
   addBody(block, Vec2::ZERO, mirror);
   Node* left = probe(Vec2(60, 400));
   probe(Vec2(140, 400));
   steps(2);
   ASSERT_EQ(contacts.size(), 1u);
-  EXPECT_TRUE(contacts[0].first == left->getPhysicsBody() || contacts[0].second == left->getPhysicsBody());
+  EXPECT_TRUE(contacts[0].first == left->getPhysicsBody() ||
+              contacts[0].second == left->getPhysicsBody());
 }
 
 TEST_F(PhysicsWorldTest, SimulatedBodyInATurnedAndMirroredParentFallsStraightDown) {
@@ -223,7 +228,8 @@ TEST_F(PhysicsWorldTest, SimulatedBodyInATurnedAndMirroredParentFallsStraightDow
     holder->setRotation(90);
     holder->setScale(parentScaleX, 1);
     scene->addChild(holder);
-    Node* node = addBody(PhysicsBody::createCircle(5, PHYSICSBODY_MATERIAL_DEFAULT, Vec2(10, 0)), Vec2(20, 0), holder);
+    Node* node = addBody(PhysicsBody::createCircle(5, PHYSICSBODY_MATERIAL_DEFAULT, Vec2(10, 0)),
+                         Vec2(20, 0), holder);
     Vec2 start = node->convertToWorldSpace(Vec2::ZERO);
     steps(31);
     Vec2 now = node->convertToWorldSpace(Vec2::ZERO);
@@ -345,7 +351,8 @@ TEST_F(PhysicsWorldTest, ChangesInsideTheListenerApplyAfterTheStep) {
   for (int i = 0; i < 60 && sensorHits == 0; ++i) world->step(kStep);
   ASSERT_EQ(sensorHits, 1);
   EXPECT_FALSE(sensor->isEnabled());
-  EXPECT_NEAR(fish->getVelocity().y, 339.0f, 0.5f) << "velocity set in the listener is applied after the step";
+  EXPECT_NEAR(fish->getVelocity().y, 339.0f, 0.5f)
+      << "velocity set in the listener is applied after the step";
   EXPECT_EQ(world->getGravity(), Vec2(0, -2587.5f));
   // The fish goes up and comes back through the disabled sensor without a second hit, then lies on the ground.
   steps(240);

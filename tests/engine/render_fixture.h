@@ -48,15 +48,16 @@ inline Color4B pixelAt(SDL_Surface* s, int x, int y) {
   return Color4B(p[0], p[1], p[2], p[3]);
 }
 
-inline ::testing::AssertionResult colorNear(const Color4B& actual, const Color4B& expected, int tolerance = 2) {
+inline ::testing::AssertionResult colorNear(const Color4B& actual, const Color4B& expected,
+                                            int tolerance = 2) {
   auto off = [&](int a, int b) { return a > b ? a - b : b - a; };
   if (off(actual.r, expected.r) <= tolerance && off(actual.g, expected.g) <= tolerance &&
       off(actual.b, expected.b) <= tolerance) {
     return ::testing::AssertionSuccess();
   }
-  return ::testing::AssertionFailure() << "got (" << int(actual.r) << "," << int(actual.g) << "," << int(actual.b)
-                                       << ") expected (" << int(expected.r) << "," << int(expected.g) << ","
-                                       << int(expected.b) << ")";
+  return ::testing::AssertionFailure() << "got (" << int(actual.r) << "," << int(actual.g) << ","
+                                       << int(actual.b) << ") expected (" << int(expected.r) << ","
+                                       << int(expected.g) << "," << int(expected.b) << ")";
 }
 
 // One atlas frame to write: name, place in the sheet, and trim data.
@@ -70,7 +71,8 @@ struct FrameSpec {
 
 inline std::string atlasPlist(const std::string& texture, const std::vector<FrameSpec>& frames) {
   std::string s =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n<key>frames</key>\n<dict>\n";
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist "
+      "version=\"1.0\">\n<dict>\n<key>frames</key>\n<dict>\n";
   for (const FrameSpec& f : frames) {
     int sw = f.sourceW ? f.sourceW : f.w, sh = f.sourceH ? f.sourceH : f.h;
     char buf[1024];
@@ -79,8 +81,8 @@ inline std::string atlasPlist(const std::string& texture, const std::vector<Fram
                   "<key>offset</key><string>{%g,%g}</string>\n<key>rotated</key><%s/>\n"
                   "<key>sourceColorRect</key><string>{{0,0},{%d,%d}}</string>\n"
                   "<key>sourceSize</key><string>{%d,%d}</string>\n</dict>\n",
-                  f.name.c_str(), f.x, f.y, f.w, f.h, f.offsetX, f.offsetY, f.rotated ? "true" : "false", f.w, f.h,
-                  sw, sh);
+                  f.name.c_str(), f.x, f.y, f.w, f.h, f.offsetX, f.offsetY,
+                  f.rotated ? "true" : "false", f.w, f.h, sw, sh);
     s += buf;
   }
   s += "</dict>\n<key>metadata</key>\n<dict>\n<key>format</key><integer>2</integer>\n"
@@ -137,13 +139,23 @@ class DrawingTest : public ::testing::Test {
 // Counts log lines that contain a piece of text (a sink is a plain function).
 class LogCounter {
  public:
-  explicit LogCounter(std::string needle) { needle_() = std::move(needle); count_() = 0; setLogSink(&sink); }
+  explicit LogCounter(std::string needle) {
+    needle_() = std::move(needle);
+    count_() = 0;
+    setLogSink(&sink);
+  }
   ~LogCounter() { setLogSink(nullptr); }
   int count() const { return count_(); }
 
  private:
-  static std::string& needle_() { static std::string n; return n; }
-  static int& count_() { static int c = 0; return c; }
+  static std::string& needle_() {
+    static std::string n;
+    return n;
+  }
+  static int& count_() {
+    static int c = 0;
+    return c;
+  }
   static void sink(LogLevel, const std::string& line) {
     if (line.find(needle_()) != std::string::npos) ++count_();
   }

@@ -93,7 +93,8 @@ TEST_F(Render, ColourOpacityAndVisibility) {
 
 TEST_F(Render, NearestFilteringKeepsPixelEdgesLinearBlends) {
   // A 2 x 1 image, black | white, shown 200 design units wide.
-  writePngFile("edge.png", makeImage(2, 1, [](int x, int) { return x ? Color4B::WHITE : Color4B::BLACK; }));
+  writePngFile("edge.png",
+               makeImage(2, 1, [](int x, int) { return x ? Color4B::WHITE : Color4B::BLACK; }));
   Sprite* s = Sprite::create("edge.png");
   s->setScale(50);
   s->setPosition(160, 240);
@@ -149,7 +150,8 @@ TEST_F(Render, ClipRectanglesNestAndRestrict) {
 TEST_F(Render, RotatedAtlasFrameIsDrawnUpright) {
   // A 3 x 2 frame with four distinct corners, stored turned 90 degrees clockwise
   // (so it occupies 2 x 3 pixels in the sheet): its left column becomes the top row.
-  const Color4B tl(255, 0, 0, 255), tr(0, 255, 0, 255), bl(0, 0, 255, 255), br(255, 255, 0, 255), mid(255, 255, 255, 255);
+  const Color4B tl(255, 0, 0, 255), tr(0, 255, 0, 255), bl(0, 0, 255, 255), br(255, 255, 0, 255),
+      mid(255, 255, 255, 255);
   auto upright = [&](int x, int y) -> Color4B {  // y down, 3 wide, 2 high
     if (x == 0) return y == 0 ? tl : bl;
     if (x == 2) return y == 0 ? tr : br;
@@ -197,14 +199,17 @@ TEST_F(Render, TurnedQuadsCoverEachPixelOnceAndKeepTheirOrientation) {
   for (int y = py(100) - 56; y < py(100) + 56; ++y) {
     for (int x = px(100) - 56; x < px(100) + 56; ++x) {
       Color4B c = pixelAt(shot.get(), x, y);
-      EXPECT_TRUE(c.r == 0 || c.r == 128) << "seam or double blend at " << x << "," << y << ": " << int(c.r);
+      EXPECT_TRUE(c.r == 0 || c.r == 128)
+          << "seam or double blend at " << x << "," << y << ": " << int(c.r);
       inside += c.r == 128;
     }
   }
   EXPECT_EQ(inside, 112 * 112);
 
   // Left half red, right half blue, turned 90 degrees clockwise: red on top.
-  writePngFile("rb.png", makeImage(2, 1, [](int x, int) { return x ? Color4B(0, 0, 255, 255) : Color4B(255, 0, 0, 255); }));
+  writePngFile("rb.png", makeImage(2, 1, [](int x, int) {
+                 return x ? Color4B(0, 0, 255, 255) : Color4B(255, 0, 0, 255);
+               }));
   Sprite* turned = Sprite::create("rb.png");
   turned->getTexture()->setAliasTexParameters();
   turned->setScale(10);  // 40 x 20 units before turning
@@ -222,13 +227,18 @@ TEST_F(Render, BlendingIsExactForEveryAlphaColourAndTurn) {
   // division by 255 rounded down: the exact bytes every drawing path must give.
   auto over = [](Color4B dst, Color4B texel, Color4B tint) {
     auto mod = [](int t, int c) { return t * c / 255; };
-    const int r = mod(texel.r, tint.r), g = mod(texel.g, tint.g), b = mod(texel.b, tint.b), a = mod(texel.a, tint.a);
-    auto mix = [&](int s, int d) { return static_cast<std::uint8_t>((s * a + d * (255 - a)) / 255); };
-    return Color4B(mix(r, dst.r), mix(g, dst.g), mix(b, dst.b), static_cast<std::uint8_t>(a + dst.a * (255 - a) / 255));
+    const int r = mod(texel.r, tint.r), g = mod(texel.g, tint.g), b = mod(texel.b, tint.b),
+              a = mod(texel.a, tint.a);
+    auto mix = [&](int s, int d) {
+      return static_cast<std::uint8_t>((s * a + d * (255 - a)) / 255);
+    };
+    return Color4B(mix(r, dst.r), mix(g, dst.g), mix(b, dst.b),
+                   static_cast<std::uint8_t>(a + dst.a * (255 - a) / 255));
   };
   // The background: 16 x 24 opaque texels, 40 frame pixels each.
   auto ground = [](int x, int y) {
-    return Color4B(static_cast<std::uint8_t>(x * 15), static_cast<std::uint8_t>(y * 10), static_cast<std::uint8_t>(255 - x * 7), 255);
+    return Color4B(static_cast<std::uint8_t>(x * 15), static_cast<std::uint8_t>(y * 10),
+                   static_cast<std::uint8_t>(255 - x * 7), 255);
   };
   writePngFile("ground.png", makeImage(16, 24, ground));
   Sprite* back = Sprite::create("ground.png");
@@ -240,7 +250,8 @@ TEST_F(Render, BlendingIsExactForEveryAlphaColourAndTurn) {
   const int alphas[16] = {0, 255, 1, 128, 254, 64, 200, 255, 37, 0, 255, 90, 180, 3, 255, 128};
   auto texel = [&](int x, int y) {
     return Color4B(static_cast<std::uint8_t>(x * 60 + 20), static_cast<std::uint8_t>(y * 70 + 10),
-                   static_cast<std::uint8_t>(255 - x * 40), static_cast<std::uint8_t>(alphas[y * 4 + x]));
+                   static_cast<std::uint8_t>(255 - x * 40),
+                   static_cast<std::uint8_t>(alphas[y * 4 + x]));
   };
   writePngFile("cells.png", makeImage(4, 4, texel));
   struct Case {
@@ -248,12 +259,11 @@ TEST_F(Render, BlendingIsExactForEveryAlphaColourAndTurn) {
     Color3B colour;
     std::uint8_t opacity;
   } cases[] = {
-      {60, 300, 0, Color3B(255, 255, 255), 255},  // upright, plain copy of texels
-      {110, 300, 0, Color3B(255, 255, 255), 160}, // upright, opacity only
-      {160, 300, 0, Color3B(200, 100, 50), 160},  // upright, colour and opacity
-      {60, 200, 90, Color3B(255, 255, 255), 255}, // turned: triangles
-      {110, 200, 90, Color3B(255, 255, 255), 160},
-      {160, 200, 90, Color3B(200, 100, 50), 160},
+      {60, 300, 0, Color3B(255, 255, 255), 255},   // upright, plain copy of texels
+      {110, 300, 0, Color3B(255, 255, 255), 160},  // upright, opacity only
+      {160, 300, 0, Color3B(200, 100, 50), 160},   // upright, colour and opacity
+      {60, 200, 90, Color3B(255, 255, 255), 255},  // turned: triangles
+      {110, 200, 90, Color3B(255, 255, 255), 160}, {160, 200, 90, Color3B(200, 100, 50), 160},
   };
   for (const Case& c : cases) {
     Sprite* s = Sprite::create("cells.png");
@@ -274,9 +284,10 @@ TEST_F(Render, BlendingIsExactForEveryAlphaColourAndTurn) {
   auto groundAt = [&](int fx, int fy) { return ground(fx / 40, fy / 40); };
   auto expectPixel = [&](int fx, int fy, Color4B expected, const char* what) {
     const Color4B got = pixelAt(shot.get(), fx, fy);
-    EXPECT_TRUE(got == expected) << what << " at " << fx << "," << fy << ": got " << int(got.r) << "," << int(got.g)
-                                 << "," << int(got.b) << "," << int(got.a) << " expected " << int(expected.r) << ","
-                                 << int(expected.g) << "," << int(expected.b) << "," << int(expected.a);
+    EXPECT_TRUE(got == expected) << what << " at " << fx << "," << fy << ": got " << int(got.r)
+                                 << "," << int(got.g) << "," << int(got.b) << "," << int(got.a)
+                                 << " expected " << int(expected.r) << "," << int(expected.g) << ","
+                                 << int(expected.b) << "," << int(expected.a);
   };
   for (const Case& c : cases) {
     const Color4B tint(c.colour, c.opacity);
@@ -286,13 +297,15 @@ TEST_F(Render, BlendingIsExactForEveryAlphaColourAndTurn) {
         // Turned a quarter clockwise, the image's top row becomes the right column.
         const int fx = c.rotation == 0 ? left + tx * 10 + 5 : left + 40 - ty * 10 - 5;
         const int fy = c.rotation == 0 ? top + ty * 10 + 5 : top + tx * 10 + 5;
-        expectPixel(fx, fy, over(groundAt(fx, fy), texel(tx, ty), tint), c.rotation == 0 ? "upright" : "turned");
+        expectPixel(fx, fy, over(groundAt(fx, fy), texel(tx, ty), tint),
+                    c.rotation == 0 ? "upright" : "turned");
       }
     }
   }
   for (int fy = py(310) + 3; fy < py(290); fy += 7) {
     for (int fx = px(200) + 3; fx < px(220); fx += 7) {
-      expectPixel(fx, fy, over(groundAt(fx, fy), Color4B(90, 200, 30, 100), Color4B::WHITE), "colour layer");
+      expectPixel(fx, fy, over(groundAt(fx, fy), Color4B(90, 200, 30, 100), Color4B::WHITE),
+                  "colour layer");
     }
   }
 }

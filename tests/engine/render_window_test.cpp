@@ -84,7 +84,8 @@ TEST_F(WindowTest, TranslucentSolidColoursBlendOverTheFrame) {
   window->drawFrame();
   SurfaceOwner shot = window->renderer().readPixels();
   ASSERT_TRUE(shot);
-  EXPECT_TRUE(colorNear(pixelAt(shot.get(), shot->w / 2, shot->h / 2), Color4B(100, 100, 100, 255)));
+  EXPECT_TRUE(
+      colorNear(pixelAt(shot.get(), shot->w / 2, shot->h / 2), Color4B(100, 100, 100, 255)));
   // SDL's software back end blends plain-colour rectangles by itself; the GPU ones
   // use the draw blend mode, which the frame's clear must leave blending.
   SDL_BlendMode mode = SDL_BLENDMODE_NONE;
@@ -111,7 +112,7 @@ TEST_F(WindowTest, ResizingLetterboxesTheWholeFrame) {
   EXPECT_FLOAT_EQ(sy, 1.0f);
   EXPECT_EQ(viewport.w, 640);
   EXPECT_EQ(viewport.h, 960);
-  EXPECT_EQ(viewport.x, 320);  // bars of 320 pixels on each side
+  EXPECT_EQ(viewport.x, 320);                        // bars of 320 pixels on each side
   EXPECT_EQ(window->renderer().outputWidth(), 640);  // the game's frame is unchanged
 }
 
@@ -140,9 +141,18 @@ TEST_F(WindowTest, WindowKeysAndEventCallbacks) {
   EXPECT_FALSE(AudioEngine::getInstance()->isMuted());
 
   std::vector<int> calls;
-  int first = window->addEventCallback([&](const SDL_Event&) { calls.push_back(1); return false; });
-  window->addEventCallback([&](const SDL_Event& e) { calls.push_back(2); return e.type == SDL_KEYDOWN; });
-  window->addEventCallback([&](const SDL_Event&) { calls.push_back(3); return false; });
+  int first = window->addEventCallback([&](const SDL_Event&) {
+    calls.push_back(1);
+    return false;
+  });
+  window->addEventCallback([&](const SDL_Event& e) {
+    calls.push_back(2);
+    return e.type == SDL_KEYDOWN;
+  });
+  window->addEventCallback([&](const SDL_Event&) {
+    calls.push_back(3);
+    return false;
+  });
   window->handleEvent(keyDown(SDLK_SPACE));  // the second callback stops the chain
   EXPECT_EQ(calls, (std::vector<int>{1, 2}));
   window->removeEventCallback(first);

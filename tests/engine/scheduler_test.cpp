@@ -53,10 +53,12 @@ TEST_F(SchedulerTest, IntervalsRepeatsAndDelaysFireOnTheirFrames) {
 
 TEST_F(SchedulerTest, LongRunsKeepTheirRhythm) {
   int calls = 0;
-  node->schedule([&](float dt) {
-    ++calls;
-    EXPECT_FLOAT_EQ(dt, 0.25f);
-  }, 0.25f, "quarter");
+  node->schedule(
+      [&](float dt) {
+        ++calls;
+        EXPECT_FLOAT_EQ(dt, 0.25f);
+      },
+      0.25f, "quarter");
   h.step(60 * 600);  // ten minutes
   EXPECT_EQ(calls, 2400);
 }
@@ -65,15 +67,19 @@ TEST_F(SchedulerTest, ACallbackMayUnscheduleItselfAndOthers) {
   std::vector<std::string> log;
   Node* other = Node::create();
   h.scene()->addChild(other);
-  node->schedule([&](float) {
-    log.push_back("self");
-    node->unschedule("self");
-  }, "self");
-  node->schedule([&](float) {
-    log.push_back("killer");
-    other->unschedule("victim");
-    other->unscheduleUpdate();
-  }, "killer");
+  node->schedule(
+      [&](float) {
+        log.push_back("self");
+        node->unschedule("self");
+      },
+      "self");
+  node->schedule(
+      [&](float) {
+        log.push_back("killer");
+        other->unschedule("victim");
+        other->unscheduleUpdate();
+      },
+      "killer");
   other->schedule([&](float) { log.push_back("victim"); }, "victim");
   h.step(2);
   EXPECT_EQ(log, (std::vector<std::string>{"self", "killer", "killer"}));
@@ -83,13 +89,15 @@ TEST_F(SchedulerTest, ACallbackMayUnscheduleItselfAndOthers) {
 
 TEST_F(SchedulerTest, ACallbackMayRescheduleItsKeyAndAddNewOnes) {
   int outer = 0, inner = 0;
-  node->schedule([&](float) {
-    ++outer;
-    node->unschedule("outer");
-    // A fresh entry under the same key and a new key: both first run next frame.
-    node->schedule([&](float) { ++inner; }, "outer");
-    node->schedule([&](float) { ++inner; }, "added");
-  }, "outer");
+  node->schedule(
+      [&](float) {
+        ++outer;
+        node->unschedule("outer");
+        // A fresh entry under the same key and a new key: both first run next frame.
+        node->schedule([&](float) { ++inner; }, "outer");
+        node->schedule([&](float) { ++inner; }, "added");
+      },
+      "outer");
   h.step(1);
   EXPECT_EQ(outer, 1);
   EXPECT_EQ(inner, 0);

@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <set>
 
-#include "tests/support/TestScene.h"
 #include "engine/app/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteBatchNode.h"
 #include "tests/engine/render_fixture.h"
+#include "tests/support/TestScene.h"
 
 namespace qe::test {
 namespace {
@@ -30,7 +30,8 @@ TEST_F(Screenshot, SmallSceneMatchesTheExpectedPicture) {
   writePngFile("sheet.png", makeImage(8, 4, [](int x, int) {
                  return x < 4 ? Color4B(220, 30, 30, 255) : Color4B(30, 30, 220, 255);
                }));
-  writeText("sheet.plist", atlasPlist("sheet.png", {{"red.png", 0, 0, 4, 4}, {"blue.png", 4, 0, 4, 4}}));
+  writeText("sheet.plist",
+            atlasPlist("sheet.png", {{"red.png", 0, 0, 4, 4}, {"blue.png", 4, 0, 4, 4}}));
   writeSolidPng("whiteDot.png", 1, 1, Color4B::WHITE);
   writeSolidPng("font_0.png", 8, 8, Color4B::WHITE);
   writeText("block.fnt",
@@ -74,8 +75,10 @@ TEST_F(Screenshot, SmallSceneMatchesTheExpectedPicture) {
     return Box{int(x * 2), int(960 - (y + h) * 2), int((x + w) * 2), int(960 - y * 2), c};
   };
   const std::vector<Box> boxes = {
-      box(10, 10, 40, 40, Color4B(220, 30, 30, 255)),  box(30, 30, 40, 40, Color4B(30, 30, 220, 255)),
-      box(0, 460, 320, 20, Color4B(255, 204, 0, 255)), box(200, 200, 16, 16, Color4B::WHITE),
+      box(10, 10, 40, 40, Color4B(220, 30, 30, 255)),
+      box(30, 30, 40, 40, Color4B(30, 30, 220, 255)),
+      box(0, 460, 320, 20, Color4B(255, 204, 0, 255)),
+      box(200, 200, 16, 16, Color4B::WHITE),
       box(220, 200, 16, 16, Color4B::WHITE),
   };
   SurfaceOwner expected = makeImage(640, 960, [&](int x, int y) {
@@ -121,7 +124,8 @@ TEST_F(Screenshot, TheHostsTestSceneDrawsFromTheGeneratedSheets) {
   for (int y = 0; y < 960; y += 4) {
     for (int x = 0; x < 640; x += 4) {
       Color4B c = pixelAt(shot.get(), x, y);
-      colours.insert(static_cast<std::uint32_t>(c.r) << 16 | static_cast<std::uint32_t>(c.g) << 8 | c.b);
+      colours.insert(static_cast<std::uint32_t>(c.r) << 16 | static_cast<std::uint32_t>(c.g) << 8 |
+                     c.b);
     }
   }
   EXPECT_GT(colours.size(), 20u);
@@ -132,9 +136,10 @@ TEST(ScreenshotBinary, QuilloWritesAPngWithoutADisplay) {
   fs::path dir = fs::temp_directory_path() / ("quillo-shot-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const std::string png = (dir / "shot.png").string();
-  const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy ") +
-                              QUILLO_BINARY_DIR + "/quillo --screenshot " + png + " --frames 5 --data-dir " +
-                              (dir / "data").string() + " > " + (dir / "log.txt").string() + " 2>&1";
+  const std::string command =
+      std::string("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy ") + QUILLO_BINARY_DIR +
+      "/quillo --screenshot " + png + " --frames 5 --data-dir " + (dir / "data").string() + " > " +
+      (dir / "log.txt").string() + " 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   SurfaceOwner loaded(IMG_Load(png.c_str()));
   ASSERT_TRUE(loaded) << IMG_GetError();

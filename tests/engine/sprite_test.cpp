@@ -58,9 +58,12 @@ TEST_F(SpriteTest, OnePixelImageStretchesOverALargeRectangle) {
 
 TEST_F(SpriteTest, SetSpriteFrameAndFlips) {
   writePngFile("sheet.png", makeImage(8, 4, [](int x, int) {
-                 return x < 2 ? Color4B(255, 0, 0, 255) : x < 4 ? Color4B(0, 0, 255, 255) : Color4B(0, 255, 0, 255);
+                 return x < 2   ? Color4B(255, 0, 0, 255)
+                        : x < 4 ? Color4B(0, 0, 255, 255)
+                                : Color4B(0, 255, 0, 255);
                }));
-  writeText("sheet.plist", atlasPlist("sheet.png", {{"rb.png", 0, 0, 4, 4}, {"g.png", 4, 0, 2, 2}}));
+  writeText("sheet.plist",
+            atlasPlist("sheet.png", {{"rb.png", 0, 0, 4, 4}, {"g.png", 4, 0, 2, 2}}));
   ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sheet.plist"));
   Sprite* s = Sprite::createWithSpriteFrameName("rb.png");
   EXPECT_EQ(s->getContentSize(), Size(8, 8));
@@ -106,12 +109,15 @@ TEST_F(SpriteTest, TrimmedFramesKeepTheirPlaceInTheUntrimmedBox) {
 
 TEST_F(SpriteTest, AnimateShowsEachFrameForItsDelayAndLoops) {
   writeSolidPng("anim.png", 8, 2, Color4B::WHITE);
-  writeText("anim.plist", atlasPlist("anim.png", {{"f1.png", 0, 0, 2, 2}, {"f2.png", 2, 0, 2, 2},
-                                                  {"f3.png", 4, 0, 2, 2}, {"start.png", 6, 0, 2, 2}}));
+  writeText("anim.plist", atlasPlist("anim.png", {{"f1.png", 0, 0, 2, 2},
+                                                  {"f2.png", 2, 0, 2, 2},
+                                                  {"f3.png", 4, 0, 2, 2},
+                                                  {"start.png", 6, 0, 2, 2}}));
   SpriteFrameCache* cache = SpriteFrameCache::getInstance();
   ASSERT_TRUE(cache->addSpriteFramesWithFile("anim.plist"));
   RefPtr<Animation> animation = Animation::create();  // outlives the first action
-  for (const char* name : {"f1.png", "f2.png", "f3.png", "f2.png"}) animation->addSpriteFrameWithName(name);
+  for (const char* name : {"f1.png", "f2.png", "f3.png", "f2.png"})
+    animation->addSpriteFrameWithName(name);
   animation->setDelayPerUnit(0.1f);
   animation->setLoops(2);
   EXPECT_FLOAT_EQ(animation->getDuration(), 0.8f);
@@ -124,10 +130,12 @@ TEST_F(SpriteTest, AnimateShowsEachFrameForItsDelayAndLoops) {
   EXPECT_EQ(s->getActionByTag(100177), animate);
 
   // At 60 frames per second each frame lasts 6 ticks.
-  const char* expected[] = {"f1.png", "f2.png", "f3.png", "f2.png", "f1.png", "f2.png", "f3.png", "f2.png"};
+  const char* expected[] = {"f1.png", "f2.png", "f3.png", "f2.png",
+                            "f1.png", "f2.png", "f3.png", "f2.png"};
   for (int unit = 0; unit < 8; ++unit) {
     step(unit == 0 ? 3 : 6);  // land in the middle of each frame's time
-    EXPECT_TRUE(s->isFrameDisplayed(cache->getSpriteFrameByName(expected[unit]))) << "unit " << unit;
+    EXPECT_TRUE(s->isFrameDisplayed(cache->getSpriteFrameByName(expected[unit])))
+        << "unit " << unit;
   }
   step(12);
   EXPECT_EQ(s->getNumberOfRunningActions(), 0u);

@@ -1,8 +1,8 @@
 // Store: persistence across reopen, type rules, recovery from a damaged file,
 // the process-wide instance, and atomic flushes under SIGKILL.
 #include <gtest/gtest.h>
-#include <sqlite3.h>   // Required for: a second connection holding the write lock
 #include <signal.h>    // Required for: kill, SIGKILL
+#include <sqlite3.h>   // Required for: a second connection holding the write lock
 #include <sys/wait.h>  // Required for: waitpid
 #include <unistd.h>    // Required for: fork, pipe, _exit
 
@@ -170,7 +170,8 @@ TEST_F(StoreTest, DefaultsAndCrossTypeReads) {
 }
 
 TEST_F(StoreTest, GarbageFileIsMovedAsideAndAFreshOneStarted) {
-  const std::string garbage = "this is not a database, just some bytes that happen to be here\n" + std::string(5000, 'x');
+  const std::string garbage =
+      "this is not a database, just some bytes that happen to be here\n" + std::string(5000, 'x');
   writeFile(_path, garbage);
   {
     SqliteStore s(_path);
@@ -181,7 +182,8 @@ TEST_F(StoreTest, GarbageFileIsMovedAsideAndAFreshOneStarted) {
   }
   auto copies = corruptCopies();
   ASSERT_EQ(copies.size(), 1u);
-  EXPECT_TRUE(std::regex_match(copies[0].filename().string(), std::regex(R"(save\.db\.corrupt-\d{8}-\d{6})")))
+  EXPECT_TRUE(std::regex_match(copies[0].filename().string(),
+                               std::regex(R"(save\.db\.corrupt-\d{8}-\d{6})")))
       << copies[0];
   EXPECT_EQ(readFile(copies[0]), garbage);
   EXPECT_TRUE(logged("STORE: ")) << (logLines().empty() ? "" : logLines()[0]);
@@ -195,7 +197,8 @@ TEST_F(StoreTest, DamagedDatabaseIsMovedAsideTwiceWithDistinctNames) {
   auto makeDamaged = [&] {
     {
       SqliteStore s(_path);
-      for (int i = 0; i < 2000; ++i) s.setStringForKey("key" + std::to_string(i), std::string(100, 'v'));
+      for (int i = 0; i < 2000; ++i)
+        s.setStringForKey("key" + std::to_string(i), std::string(100, 'v'));
       s.flush();
     }
     // Keep the valid header page, wreck the pages after it.
@@ -289,7 +292,8 @@ TEST_F(StoreTest, KilledInTheMiddleOfAFlushLeavesOneWholeGeneration) {
         ++g;
         for (int k = 0; k < kKeys; ++k) {
           s.setIntegerForKey("i" + std::to_string(k), g);
-          s.setStringForKey("s" + std::to_string(k), std::string(150, static_cast<char>('a' + g % 26)) + std::to_string(g));
+          s.setStringForKey("s" + std::to_string(k),
+                            std::string(150, static_cast<char>('a' + g % 26)) + std::to_string(g));
         }
         s.setIntegerForKey("gen", g);
         s.flush();
@@ -299,7 +303,8 @@ TEST_F(StoreTest, KilledInTheMiddleOfAFlushLeavesOneWholeGeneration) {
     close(fds[1]);
     int acked = 0;
     ASSERT_EQ(read(fds[0], &acked, sizeof acked), static_cast<ssize_t>(sizeof acked));
-    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 4000)(rng)));
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(std::uniform_int_distribution<int>(0, 4000)(rng)));
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -312,10 +317,12 @@ TEST_F(StoreTest, KilledInTheMiddleOfAFlushLeavesOneWholeGeneration) {
     SqliteStore s(_path);
     ASSERT_TRUE(s.isPersistent());
     int gen = s.getIntegerForKey("gen");
-    ASSERT_TRUE(gen == acked || gen == acked + 1) << "round " << round << ": gen " << gen << ", acked " << acked;
+    ASSERT_TRUE(gen == acked || gen == acked + 1)
+        << "round " << round << ": gen " << gen << ", acked " << acked;
     if (gen == acked + 1) ++landedOnInFlight;
     for (int k = 0; k < kKeys; ++k) {
-      ASSERT_EQ(s.getIntegerForKey("i" + std::to_string(k)), gen) << "round " << round << " key " << k;
+      ASSERT_EQ(s.getIntegerForKey("i" + std::to_string(k)), gen)
+          << "round " << round << " key " << k;
       ASSERT_EQ(s.getStringForKey("s" + std::to_string(k)),
                 std::string(150, static_cast<char>('a' + gen % 26)) + std::to_string(gen));
     }

@@ -18,14 +18,14 @@ namespace {
 
 class TouchDispatchTest : public ::testing::Test {
  protected:
-
   Node* child(Node* parent, int z = 0) {
     Node* node = Node::create();
     parent->addChild(node, z);
     return node;
   }
   // A listener on node that logs "<name>:<phase>" and claims when `claims`.
-  EventListenerTouchOneByOne* listen(Node* node, const std::string& name, bool claims = true, bool swallow = false) {
+  EventListenerTouchOneByOne* listen(Node* node, const std::string& name, bool claims = true,
+                                     bool swallow = false) {
     auto* listener = EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(swallow);
     listener->onTouchBegan = [this, name, claims](Touch*, Event*) {
@@ -34,10 +34,10 @@ class TouchDispatchTest : public ::testing::Test {
     };
     listener->onTouchMoved = [this, name](Touch*, Event*) { log.push_back(name + ":moved"); };
     listener->onTouchEnded = [this, name](Touch*, Event*) { log.push_back(name + ":ended"); };
-    listener->onTouchCancelled = [this, name](Touch*, Event*) { log.push_back(name + ":cancelled"); };
-    if (node) {
-      dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
-    }
+    listener->onTouchCancelled = [this, name](Touch*, Event*) {
+      log.push_back(name + ":cancelled");
+    };
+    if (node) { dispatcher->addEventListenerWithSceneGraphPriority(listener, node); }
     return listener;
   }
   void tap(const Vec2& at = Vec2(10, 10), int id = 0) {
@@ -65,8 +65,9 @@ TEST_F(TouchDispatchTest, FrontMostNodeFirstAsDrawn) {
   listen(laterSibling, "laterSibling");
   dispatcher->injectTouchBegan(0, Vec2(1, 1));
   harness.step();
-  EXPECT_EQ(log, (std::vector<std::string>{"onTopOfParent:began", "front:began", "behindParent:began",
-                                           "laterSibling:began", "back:began"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"onTopOfParent:began", "front:began", "behindParent:began",
+                                      "laterSibling:began", "back:began"}));
   // Raising a node's z-order moves it to the front.
   log.clear();
   back->setLocalZOrder(10);
@@ -84,7 +85,8 @@ TEST_F(TouchDispatchTest, FixedPrioritiesAroundTheSceneGraph) {
   dispatcher->addEventListenerWithFixedPriority(listen(nullptr, "second"), -1);
   dispatcher->injectTouchBegan(0, Vec2());
   harness.step();
-  EXPECT_EQ(log, (std::vector<std::string>{"first:began", "second:began", "graph:began", "after:began"}));
+  EXPECT_EQ(
+      log, (std::vector<std::string>{"first:began", "second:began", "graph:began", "after:began"}));
 }
 
 TEST_F(TouchDispatchTest, SwallowingClaimStopsTheTouchAndOnlyClaimersFollowIt) {
@@ -99,7 +101,8 @@ TEST_F(TouchDispatchTest, SwallowingClaimStopsTheTouchAndOnlyClaimersFollowIt) {
   dispatcher->injectTouchEnded(0, Vec2(7, 7));
   dispatcher->injectTouchMoved(0, Vec2(8, 8));  // after the end: nobody
   harness.step();
-  EXPECT_EQ(log, (std::vector<std::string>{"top:began", "middle:began", "middle:moved", "middle:ended"}));
+  EXPECT_EQ(
+      log, (std::vector<std::string>{"top:began", "middle:began", "middle:moved", "middle:ended"}));
 
   // Without swallowing every claimer follows the touch, front-most first.
   log.clear();
@@ -109,7 +112,8 @@ TEST_F(TouchDispatchTest, SwallowingClaimStopsTheTouchAndOnlyClaimersFollowIt) {
   dispatcher->injectTouchBegan(3, Vec2());
   dispatcher->injectTouchCancelled(3, Vec2());
   harness.step();
-  EXPECT_EQ(log, (std::vector<std::string>{"middle:began", "bottom:began", "middle:cancelled", "bottom:cancelled"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"middle:began", "bottom:began", "middle:cancelled",
+                                           "bottom:cancelled"}));
 }
 
 TEST_F(TouchDispatchTest, TouchCarriesItsIdAndLocations) {
@@ -121,7 +125,9 @@ TEST_F(TouchDispatchTest, TouchCarriesItsIdAndLocations) {
     id = t->getID();
     return true;
   };
-  listener->onTouchMoved = [&](Touch* t, Event*) { seen = {t->getLocation(), t->getPreviousLocation(), t->getStartLocation()}; };
+  listener->onTouchMoved = [&](Touch* t, Event*) {
+    seen = {t->getLocation(), t->getPreviousLocation(), t->getStartLocation()};
+  };
   dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
   dispatcher->injectTouchBegan(2, Vec2(10, 20));
   dispatcher->injectTouchMoved(2, Vec2(11, 21));
@@ -196,7 +202,8 @@ TEST_F(TouchDispatchTest, ClippingNodeHidesItsChildrenFromTouchesOutsideItsRegio
   listen(inside, "clipped");
   listen(below, "below");
   tap(Vec2(150, 125));  // inside the region
-  EXPECT_EQ(log, (std::vector<std::string>{"clipped:began", "below:began", "clipped:ended", "below:ended"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"clipped:began", "below:began", "clipped:ended",
+                                           "below:ended"}));
   log.clear();
   tap(Vec2(150, 175));  // above the region
   EXPECT_EQ(log, (std::vector<std::string>{"below:began", "below:ended"}));

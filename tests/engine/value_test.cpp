@@ -25,7 +25,8 @@ TEST(Value, ConversionsBetweenKinds) {
       {"negative int", Value(-7), -7, -7.0, true, "-7"},
       {"zero int", Value(0), 0, 0.0, false, "0"},
       {"float", Value(2.5f), 2, 2.5, true, "2.5"},
-      {"double keeps all digits", Value(1767225600.0), 1767225600, 1767225600.0, true, "1767225600"},
+      {"double keeps all digits", Value(1767225600.0), 1767225600, 1767225600.0, true,
+       "1767225600"},
       {"double fraction", Value(0.1), 0, 0.1, true, "0.1"},
       {"double truncates toward zero", Value(-3.9), -3, -3.9, true, "-3.9"},
       {"huge double saturates", Value(1e20), INT_MAX, 1e20, true, "1e+20"},
@@ -37,8 +38,10 @@ TEST(Value, ConversionsBetweenKinds) {
       {"text string", Value("hello"), 0, 0.0, false, "hello"},
       {"\"true\" string", Value("true"), 0, 0.0, true, "true"},
       {"\"0\" string", Value("0"), 0, 0.0, false, "0"},
-      {"out-of-range string saturates", Value("99999999999"), INT_MAX, 99999999999.0, true, "99999999999"},
-      {"negative out-of-range string", Value("-99999999999"), INT_MIN, -99999999999.0, true, "-99999999999"},
+      {"out-of-range string saturates", Value("99999999999"), INT_MAX, 99999999999.0, true,
+       "99999999999"},
+      {"negative out-of-range string", Value("-99999999999"), INT_MIN, -99999999999.0, true,
+       "-99999999999"},
       {"empty string", Value(""), 0, 0.0, false, ""},
       {"vector", Value(ValueVector{Value(1)}), 0, 0.0, false, ""},
       {"map", Value(ValueMap{{"a", Value(1)}}), 0, 0.0, false, ""},
@@ -50,7 +53,8 @@ TEST(Value, ConversionsBetweenKinds) {
     EXPECT_EQ(c.value.asBool(), c.asBool) << c.name;
     EXPECT_EQ(c.value.asString(), c.asString) << c.name;
   }
-  EXPECT_EQ(Value(1.0f / 3.0f).asString(), "0.33333334") << "a float prints as a float, not as its double";
+  EXPECT_EQ(Value(1.0f / 3.0f).asString(), "0.33333334")
+      << "a float prints as a float, not as its double";
 }
 
 TEST(Value, ContainersAndMissingKeys) {

@@ -58,9 +58,11 @@ class InterstitialTest : public ::testing::Test {
     harness->step(1);
   }
   void backToTitle() {
-    ASSERT_GT(harness->stepUntil([this] { return layer->_gameState == GameLayer::kStateReady && !layer->_touchLocked; },
-                                 120),
-              0);
+    ASSERT_GT(
+        harness->stepUntil(
+            [this] { return layer->_gameState == GameLayer::kStateReady && !layer->_touchLocked; },
+            120),
+        0);
   }
 
   std::unique_ptr<qe::test::GameHarness> harness;
@@ -74,7 +76,7 @@ TEST_F(InterstitialTest, EachRunStartCountsAPlayAndAsksForALoadThreeRunsBeforeOn
     float frequency;  // negative: key absent (7)
     bool load;
   } cases[] = {
-      {3, -1, true},    // stores 4; 7 is due three runs later
+      {3, -1, true},  // stores 4; 7 is due three runs later
       {4, -1, false},
       {10, -1, true},   // 17 -> 21
       {0, 1, true},     // every run is due
@@ -135,8 +137,8 @@ TEST_F(InterstitialTest, ARestartShowsTheOverlayOnlyWhenDueAndLoadedAndAfterTheP
       {8, true, 0.0f, false, false},   // loaded, not due: kept for a later restart
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "plays " << c.playsAtGameOver << " loaded " << c.loaded << " delay "
-                                    << c.preLoadingDelay);
+    SCOPED_TRACE(testing::Message() << "plays " << c.playsAtGameOver << " loaded " << c.loaded
+                                    << " delay " << c.preLoadingDelay);
     boot(c.playsAtGameOver - 1);
     playToGameOver();
     if (c.loaded) {
@@ -159,7 +161,8 @@ TEST_F(InterstitialTest, ARestartShowsTheOverlayOnlyWhenDueAndLoadedAndAfterTheP
   }
 }
 
-TEST_F(InterstitialTest, TheOverlayCoversTheScreenSwallowsTapsAndGoesInterstitialDelayPlusATenthAfterTheAd) {
+TEST_F(InterstitialTest,
+       TheOverlayCoversTheScreenSwallowsTapsAndGoesInterstitialDelayPlusATenthAfterTheAd) {
   boot(6);
   layer->_interstitialDelay = 2.0f;
   playToGameOver();

@@ -53,7 +53,9 @@ class VideosTest : public ::testing::Test {
   }
 
   void step(int frames = 1) { harness->step(frames); }
-  std::vector<qe::Envelope> sent(const std::string& name) const { return peer->receivedNamed(name); }
+  std::vector<qe::Envelope> sent(const std::string& name) const {
+    return peer->receivedNamed(name);
+  }
 
   // A run that scores `score` points, then falls onto the ground; returns
   // once the game-over panel accepts taps.
@@ -172,7 +174,8 @@ TEST_F(VideosTest, TheContinueVideoContinuesTheRunOnlyWhenItHasPaidAndClosedInEi
       {{"reward"}, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.events.front() << " first, " << c.events.size() << " events");
+    SCOPED_TRACE(testing::Message()
+                 << c.events.front() << " first, " << c.events.size() << " events");
     boot(Ads::kYes);
     scoreThenGameOver(1);
     tapOn(gameOver->getContinueButton());
@@ -181,7 +184,8 @@ TEST_F(VideosTest, TheContinueVideoContinuesTheRunOnlyWhenItHasPaidAndClosedInEi
     for (std::size_t i = 0; i < c.events.size(); ++i) {
       c.events[i] == "reward" ? reward() : hide();
       if (i + 1 < c.events.size()) {
-        EXPECT_EQ(layer->_gameState, GameLayer::kStateOver) << "continued after " << c.events[i] << " alone";
+        EXPECT_EQ(layer->_gameState, GameLayer::kStateOver)
+            << "continued after " << c.events[i] << " alone";
       }
     }
     EXPECT_EQ(layer->_gameState, c.continues ? GameLayer::kStatePlaying : GameLayer::kStateOver);
@@ -203,7 +207,8 @@ TEST_F(VideosTest, AContinuedRunContinuesOnceAndALaterClosingDoesNotContinueItAg
   reward();
   hide();
   ASSERT_EQ(layer->_gameState, GameLayer::kStatePlaying);
-  ASSERT_GT(harness->stepUntil([this] { return layer->_gameState == GameLayer::kStateOver; }, 900), 0);
+  ASSERT_GT(harness->stepUntil([this] { return layer->_gameState == GameLayer::kStateOver; }, 900),
+            0);
   ASSERT_GT(harness->stepUntil([this] { return gameOver->isPresented(); }, 60), 0);
   // The one continue is used: the button is dimmed and another closing changes nothing.
   EXPECT_EQ(gameOver->getContinueButton()->getOpacity(), GameOverNode::DIMMED_OPACITY);
@@ -219,7 +224,8 @@ TEST_F(VideosTest, AContinueThatPaidButNeverClosedDoesNotContinueALaterRun) {
   ASSERT_EQ(layer->_gameState, GameLayer::kStateOver);
   harness->tap(Vec2(160, layer->_visibleSize.height / 2));  // restart
   step(1);
-  ASSERT_GT(harness->stepUntil([this] { return layer->_gameState == GameLayer::kStateReady; }, 120), 0);
+  ASSERT_GT(harness->stepUntil([this] { return layer->_gameState == GameLayer::kStateReady; }, 120),
+            0);
 
   // The next run's double-coins video closes: that closing continues nothing.
   scoreThenGameOver(1);
@@ -235,7 +241,8 @@ TEST_F(VideosTest, AContinueVideoThatPaysAfterARestartDoesNotStartARunFromTheTit
   tapOn(gameOver->getContinueButton());
   harness->tap(Vec2(160, layer->_visibleSize.height / 2));  // restart before the video opens
   step(1);
-  ASSERT_GT(harness->stepUntil([this] { return layer->_gameState == GameLayer::kStateReady; }, 120), 0);
+  ASSERT_GT(harness->stepUntil([this] { return layer->_gameState == GameLayer::kStateReady; }, 120),
+            0);
   reward();
   hide();
   EXPECT_EQ(layer->_gameState, GameLayer::kStateReady);
@@ -268,7 +275,8 @@ TEST_F(VideosTest, TheDoubleCoinsVideoAddsTheRunsCoinsAgainAndSavesThem) {
   // The balance survives the restart.
   harness->tap(Vec2(160, layer->_visibleSize.height / 2));  // the restart area between the buttons
   step(1);
-  ASSERT_GT(harness->stepUntil([this] { return layer->_gameState == GameLayer::kStateReady; }, 120), 0);
+  ASSERT_GT(harness->stepUntil([this] { return layer->_gameState == GameLayer::kStateReady; }, 120),
+            0);
   EXPECT_EQ(layer->getCoins(), 9);
 
   // A second payment of the same video adds the run's count, now 0, and still says so.

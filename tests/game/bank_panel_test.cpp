@@ -114,7 +114,8 @@ TEST_F(BankPanelTest, LabelFollowsTheSceneCoinRefreshWhileOpen) {
 TEST_F(BankPanelTest, RewardReportedWhileOpenRaisesTheLabelByTen) {
   bootIntoBank(5);
   tapOn(bank->videoButton);
-  qe::NotificationCenter::getInstance()->postNotification("unityAdsRewardCallback", qe::Integer::create(1));
+  qe::NotificationCenter::getInstance()->postNotification("unityAdsRewardCallback",
+                                                          qe::Integer::create(1));
   step();
   EXPECT_EQ(SaveHelper::getInstance()->getNumberOfCoins(), 15);
   EXPECT_EQ(bank->coinsLabel->getString(), "15");
@@ -132,7 +133,8 @@ TEST_F(BankPanelTest, CloseButtonSlidesItOutAndASecondTapRestartsTheSlide) {
   EXPECT_LT(bank->getPositionY(), bank->parkedPosition().y);
   bank->didTapBackButton(bank->closeButton, TouchType::ENDED);
   stepSeconds(0.35f);
-  EXPECT_NE(bank->getPosition(), bank->parkedPosition()) << "the second tap started the slide again";
+  EXPECT_NE(bank->getPosition(), bank->parkedPosition())
+      << "the second tap started the slide again";
   EXPECT_EQ(layer->_gameState, GameLayer::kStateBank);
   EXPECT_EQ(sent("showAppButtons"), shown);
   stepSeconds(0.25f);

@@ -29,8 +29,8 @@ TEST(RandomNumbers, SequencesFromKnownSeeds) {
       {1u, {88677267u, 3267056546u, 1291458515u}},
       // The day value of 15 March 2024: ten draws, as the daily dressing takes them.
       {2100u,
-       {84474374u, 3271209535u, 1287386694u, 19309673u, 1136440961u, 1421909891u, 3344587419u, 4083919861u,
-        1438974887u, 95007259u}},
+       {84474374u, 3271209535u, 1287386694u, 19309673u, 1136440961u, 1421909891u, 3344587419u,
+        4083919861u, 1438974887u, 95007259u}},
   };
   for (const SeedCase& c : cases) {
     SCOPED_TRACE(c.seed);

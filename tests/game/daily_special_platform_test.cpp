@@ -31,8 +31,8 @@ using qe::PhysicsBody;
 using qe::Vec2;
 
 // Noon UTC of the days the cases use (the harness runs in UTC).
-constexpr int k15March2024 = 1710504000;  // day value 2100
-constexpr int k1January2019 = 1546344000;  // day value 2019
+constexpr int k15March2024 = 1710504000;     // day value 2100
+constexpr int k1January2019 = 1546344000;    // day value 2019
 constexpr int k31December2018 = 1546257600;  // day value 2393
 
 class DailyLevel : public ::testing::Test {
@@ -126,18 +126,21 @@ TEST_F(DailyLevel, LayoutOfTheFifteenthOfMarch2024) {
     EXPECT_FLOAT_EQ(node->getPositionX(), static_cast<float>(starts[i] + 100));
     EXPECT_FLOAT_EQ(node->getPositionY(), 0.0f);
     EXPECT_EQ(node->getChildrenCount(),
-              i < 2 ? platform->_columnSequences[static_cast<std::size_t>(platform->_sequence[i])].platforms.size() : 0u);
+              i < 2 ? platform->_columnSequences[static_cast<std::size_t>(platform->_sequence[i])]
+                          .platforms.size()
+                    : 0u);
   }
   // Sequence 24's five pairs stand 120 apart from its node; sequence 17's too.
   const std::vector<Node*> first = holders(0);
-  for (std::size_t j = 0; j < first.size(); ++j) EXPECT_FLOAT_EQ(first[j]->getPositionX(), 120.0f * j);
+  for (std::size_t j = 0; j < first.size(); ++j)
+    EXPECT_FLOAT_EQ(first[j]->getPositionX(), 120.0f * j);
 }
 
 TEST_F(DailyLevel, EverySequencesSpaceAndOffsets) {
   // The room each table entry takes in a level (its x extent plus 100).
-  const int spaces[42] = {220, 220, 220, 700, 900, 900, 900, 900, 550, 550, 850, 850, 550, 550,
+  const int spaces[42] = {220, 220, 220, 700, 900, 900, 900, 900, 550, 550, 850, 850, 550,  550,
                           850, 850, 460, 700, 940, 460, 460, 460, 460, 700, 700, 460, 1260, 1260,
-                          460, 460, 700, 700, 506, 390, 390, 390, 390, 390, 900, 900, 970, 220};
+                          460, 460, 700, 700, 506, 390, 390, 390, 390, 390, 900, 900, 970,  220};
   ASSERT_EQ(platform->_columnSequences.size(), 42u);
   ASSERT_EQ(platform->_platformTypes.size(), 20u);
   for (int index = 0; index < 42; ++index) {
@@ -152,8 +155,10 @@ TEST_F(DailyLevel, EverySequencesSpaceAndOffsets) {
     const std::vector<Node*> pairs = holders(0);
     ASSERT_EQ(pairs.size(), sequence.platforms.size());
     for (std::size_t j = 0; j < pairs.size(); ++j) {
-      EXPECT_FLOAT_EQ(pairs[j]->getPositionX(), static_cast<float>(sequence.startX + sequence.spacing * int(j)));
-      EXPECT_FLOAT_EQ(pairs[j]->getPositionY(), sequence.offsets.empty() ? 0.0f : sequence.offsets[j].y);
+      EXPECT_FLOAT_EQ(pairs[j]->getPositionX(),
+                      static_cast<float>(sequence.startX + sequence.spacing * int(j)));
+      EXPECT_FLOAT_EQ(pairs[j]->getPositionY(),
+                      sequence.offsets.empty() ? 0.0f : sequence.offsets[j].y);
     }
     platform->clear();
   }
@@ -333,7 +338,8 @@ TEST_F(DailyLevel, TheFishTouchesThePortal) {
   layOut({0, 41});
   // Stand the closing pair's portal where the fish is.
   Node* closing = platform->_sequenceNodes.at(1);
-  const Vec2 fishInLevel = levelNode->convertToNodeSpace(layer->_fish->convertToWorldSpaceAR(Vec2::ZERO));
+  const Vec2 fishInLevel =
+      levelNode->convertToNodeSpace(layer->_fish->convertToWorldSpaceAR(Vec2::ZERO));
   levelNode->setPosition(levelNode->getPosition() + fishInLevel - closing->getPosition());
   harness->clearPlayedSounds();
   harness->step(2);
@@ -384,8 +390,8 @@ struct SwingCase {
 
 TEST_F(DailyLevel, SlideAndElevateSwingForEver) {
   const SwingCase cases[] = {
-      {5, 0, Vec2(50.0f, 0.0f)},   // slide: 50 / 50 = 1 s per move
-      {8, 1, Vec2(0.0f, 90.0f)},   // elevate: 90 / 50 = 1 s (whole seconds), not 1.8
+      {5, 0, Vec2(50.0f, 0.0f)},  // slide: 50 / 50 = 1 s per move
+      {8, 1, Vec2(0.0f, 90.0f)},  // elevate: 90 / 50 = 1 s (whole seconds), not 1.8
       {9, 1, Vec2(0.0f, 90.0f)},
   };
   for (const SwingCase& c : cases) {
@@ -437,14 +443,14 @@ TEST_F(DailyLevel, CullingDrawsAheadAndClearsBehind) {
   // cleared once end < -(x + 190); x is truncated to an integer.
   const CullCase cases[] = {
       {160.0f, {true, true, false, false, false, false, false}, 0},
-      {-1090.0f, {true, true, false, false, false, false, false}, 0},    // 900 < 900 is false
-      {-1091.0f, {false, true, false, false, false, false, false}, 1},   // 900 < 901: entry 0 goes
-      {-1250.0f, {false, true, false, false, false, false, false}, 1},   // 1600 < 1600 is false
-      {-1250.9f, {false, true, false, false, false, false, false}, 1},   // truncated to -1250
-      {-1251.0f, {false, true, true, false, false, false, false}, 1},    // 1600 < 1601
-      {-1711.0f, {false, true, true, true, false, false, false}, 1},     // 2060 < 2061
-      {-1791.0f, {false, false, true, true, false, false, false}, 2},    // 1600 < 1601
-      {-4000.0f, {false, false, false, false, true, true, true}, 4},     // two cleared in one turn
+      {-1090.0f, {true, true, false, false, false, false, false}, 0},   // 900 < 900 is false
+      {-1091.0f, {false, true, false, false, false, false, false}, 1},  // 900 < 901: entry 0 goes
+      {-1250.0f, {false, true, false, false, false, false, false}, 1},  // 1600 < 1600 is false
+      {-1250.9f, {false, true, false, false, false, false, false}, 1},  // truncated to -1250
+      {-1251.0f, {false, true, true, false, false, false, false}, 1},   // 1600 < 1601
+      {-1711.0f, {false, true, true, true, false, false, false}, 1},    // 2060 < 2061
+      {-1791.0f, {false, false, true, true, false, false, false}, 2},   // 1600 < 1601
+      {-4000.0f, {false, false, false, false, true, true, true}, 4},    // two cleared in one turn
   };
   Node* first = platform->_sequenceNodes.at(0);
   for (const CullCase& c : cases) {
@@ -454,7 +460,8 @@ TEST_F(DailyLevel, CullingDrawsAheadAndClearsBehind) {
     EXPECT_EQ(drawnFlags(), c.drawn);
     EXPECT_EQ(platform->_nextSpace, c.nextSpace);
   }
-  EXPECT_EQ(first->getParent(), nullptr);  // a cleared entry's node left the level, its pairs with it
+  EXPECT_EQ(first->getParent(),
+            nullptr);  // a cleared entry's node left the level, its pairs with it
   EXPECT_EQ(levelNode->getChildrenCount(), 3u);
 }
 
@@ -466,7 +473,7 @@ TEST_F(DailyLevel, DrawingAnEntryTwiceDrawsItOnce) {
   EXPECT_EQ(pairs, 3u);  // sequence 26
   platform->_drawSequenceColumn(3);
   EXPECT_EQ(holders(3).size(), pairs);
-  platform->_drawSequenceColumn(7);   // beyond the list: ignored
+  platform->_drawSequenceColumn(7);  // beyond the list: ignored
   platform->_drawSequenceColumn(-1);
   EXPECT_EQ(levelNode->getChildrenCount(), 7u);
 }
@@ -547,7 +554,8 @@ TEST_F(DailyLevel, ScreenshotOfAScrolledLevel) {
   };
   // Every column's inner end that is on screen above the ground shows the
   // column, not what lies behind it.
-  const float groundTop = layer->_groundA->convertToWorldSpace(Vec2(0.0f, layer->_groundA->getContentSize().height)).y;
+  const float groundTop =
+      layer->_groundA->convertToWorldSpace(Vec2(0.0f, layer->_groundA->getContentSize().height)).y;
   int columnsOnScreen = 0;
   for (Node* entry : daily->_sequenceNodes) {
     if (!entry->getParent()) continue;
@@ -555,12 +563,14 @@ TEST_F(DailyLevel, ScreenshotOfAScrolledLevel) {
       for (Node* column : pair->getChildren()) {
         if (column->getTag() != 1002) continue;
         // 30 units in from the inner end, past its notches (the lower column is drawn upside down).
-        const Vec2 centre = column->convertToWorldSpace(Vec2(column->getContentSize().width / 2.0f, 30.0f));
+        const Vec2 centre =
+            column->convertToWorldSpace(Vec2(column->getContentSize().width / 2.0f, 30.0f));
         const int px = static_cast<int>(centre.x * 2.0f);
         const int py = static_cast<int>(960.0f - centre.y * 2.0f);
         if (px < 0 || px >= shot->w || py < 0 || py >= shot->h || centre.y <= groundTop) continue;
         ++columnsOnScreen;
-        EXPECT_NE(pixel(shot, px, py), pixel(empty, px, py)) << "column at (" << centre.x << ", " << centre.y << ")";
+        EXPECT_NE(pixel(shot, px, py), pixel(empty, px, py))
+            << "column at (" << centre.x << ", " << centre.y << ")";
       }
     }
   }

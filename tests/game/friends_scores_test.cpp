@@ -44,7 +44,8 @@ std::vector<std::string> listed() {
   std::vector<std::string> out;
   for (const FriendItem* item : FriendsData::getInstance()->friends) {
     std::string line = item->name + " " + std::to_string(item->score) + " ";
-    for (std::size_t i = 0; i < item->props.size(); ++i) line += (i ? "," : "") + std::to_string(item->props[i]);
+    for (std::size_t i = 0; i < item->props.size(); ++i)
+      line += (i ? "," : "") + std::to_string(item->props[i]);
     out.push_back(line);
   }
   return out;
@@ -77,7 +78,8 @@ class FriendsTest : public ::testing::Test {
     harness = std::make_unique<qe::test::GameHarness>(options);
     peer = std::make_unique<qe::test::ScriptedSdkPeer>();
     peer->on("canShowAds", [](const qe::Envelope&) {
-      return std::vector<qe::Envelope>{{"canShowAdsCallback", Value(ValueMap{{"canShowAds", Value(true)}})}};
+      return std::vector<qe::Envelope>{
+          {"canShowAdsCallback", Value(ValueMap{{"canShowAds", Value(true)}})}};
     });
     peer->on("getFriendsScoreAndNamesReceiver", [this](const qe::Envelope&) {
       if (scores.isNull()) return std::vector<qe::Envelope>{};
@@ -92,7 +94,8 @@ class FriendsTest : public ::testing::Test {
 
   // Plays until the run has generated `columns` columns.
   void playUntilColumn(int columns) {
-    ASSERT_GT(harness->autoplayUntil([&] { return layer->_columnsGenerated >= columns; }, 60 * 60), 0);
+    ASSERT_GT(harness->autoplayUntil([&] { return layer->_columnsGenerated >= columns; }, 60 * 60),
+              0);
     ASSERT_EQ(layer->_columnsGenerated, columns);
   }
   void fallToGameOver() {
@@ -131,8 +134,8 @@ TEST_F(FriendsTest, TheAnswerReplacesTheListUnlessItIsFalseEmptyOrMalformed) {
   boot();
   const std::vector<int> ids = dressedIds();
   const std::string mask = std::to_string(Utils::getInt64ForActiveMasks(ids));
-  const std::string idsText = std::to_string(ids[0]) + "," + std::to_string(ids[1]) + "," + std::to_string(ids[2]) +
-                              "," + std::to_string(ids[3]);
+  const std::string idsText = std::to_string(ids[0]) + "," + std::to_string(ids[1]) + "," +
+                              std::to_string(ids[2]) + "," + std::to_string(ids[3]);
   const std::vector<std::string> old = {"Old 3 0,0,0,0"};
   struct Case {
     const char* what;
@@ -142,15 +145,20 @@ TEST_F(FriendsTest, TheAnswerReplacesTheListUnlessItIsFalseEmptyOrMalformed) {
       {"one friend", answer({entry("Ann", "12", "0")}), {"Ann 12 0,0,0,0"}},
       {"dressed friend", answer({entry("Dee", "7", mask)}), {"Dee 7 " + idsText}},
       {"numbers leniently",
-       answer({entry("Bea", "abc", "x"), entry("Cy", "4294967308", "12abc"), entry("Ed", "-3", "")}),
+       answer(
+           {entry("Bea", "abc", "x"), entry("Cy", "4294967308", "12abc"), entry("Ed", "-3", "")}),
        {"Bea 0 0,0,0,0", "Cy 12 12,0,0,0", "Ed -3 0,0,0,0"}},
-      {"non-map elements skipped", answer({Value(5), entry("Fay", "2", "0"), Value("x")}), {"Fay 2 0,0,0,0"}},
+      {"non-map elements skipped",
+       answer({Value(5), entry("Fay", "2", "0"), Value("x")}),
+       {"Fay 2 0,0,0,0"}},
       {"status false", answer({entry("Ann", "12", "0")}, false), old},
-      {"status missing", Value(ValueMap{{"scores", Value(ValueVector{entry("Ann", "12", "0")})}}), old},
+      {"status missing", Value(ValueMap{{"scores", Value(ValueVector{entry("Ann", "12", "0")})}}),
+       old},
       {"not a map", Value(ValueVector{entry("Ann", "12", "0")}), old},
       {"empty scores", answer({}), old},
       {"scores missing", Value(ValueMap{{"status", Value(true)}}), old},
-      {"scores not an array", Value(ValueMap{{"status", Value(true)}, {"scores", Value("Ann")}}), old},
+      {"scores not an array", Value(ValueMap{{"status", Value(true)}, {"scores", Value("Ann")}}),
+       old},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -164,8 +172,8 @@ TEST_F(FriendsTest, TheAnswerReplacesTheListUnlessItIsFalseEmptyOrMalformed) {
 TEST_F(FriendsTest, MarkersDressedInTheFriendsItemsStandAtTheColumnOfTheirScoreAndScrollOut) {
   boot();
   const std::vector<int> ids = dressedIds();
-  scores = answer({entry("Ann", "2", std::to_string(Utils::getInt64ForActiveMasks(ids))), entry("Bob", "2", "0"),
-                   entry("Cy", "3", "0"), entry("Dan", "abc", "0")});
+  scores = answer({entry("Ann", "2", std::to_string(Utils::getInt64ForActiveMasks(ids))),
+                   entry("Bob", "2", "0"), entry("Cy", "3", "0"), entry("Dan", "abc", "0")});
   harness->tapPlay();
   playUntilColumn(1);
   EXPECT_EQ(listed().size(), 4u);
@@ -216,7 +224,8 @@ TEST_F(FriendsTest, MarkersDressedInTheFriendsItemsStandAtTheColumnOfTheirScoreA
 
   // Out of sight on the left, Ann's marker takes itself out of the world.
   const float skinWidth = ann->skin->getContentSize().width;
-  ASSERT_GT(harness->autoplayUntil([&] { return !layer->_friendMarkers.contains(ann.get()); }, 600), 0);
+  ASSERT_GT(harness->autoplayUntil([&] { return !layer->_friendMarkers.contains(ann.get()); }, 600),
+            0);
   EXPECT_LT(ann->getPositionX(), -skinWidth);
   EXPECT_GE(ann->getPositionX(), -skinWidth - 2.2f);
   EXPECT_EQ(ann->getParent(), nullptr);
@@ -239,9 +248,11 @@ TEST_F(FriendsTest, MarkersStandStillOutsidePlayAndGoAtTheResetAnEmptyAnswerKeep
 
   // The restart's reset removes every marker.
   harness->tap(Vec2(160, layer->_visibleSize.height / 2));
-  ASSERT_GT(harness->stepUntil([this] { return layer->_gameState == GameLayer::kStateReady && !layer->_touchLocked; },
-                               120),
-            0);
+  ASSERT_GT(
+      harness->stepUntil(
+          [this] { return layer->_gameState == GameLayer::kStateReady && !layer->_touchLocked; },
+          120),
+      0);
   EXPECT_TRUE(layer->_friendMarkers.empty());
   EXPECT_EQ(markersInScene(), 0);
 

@@ -35,7 +35,8 @@ bool shows(qe::Sprite* sprite, const std::string& frame) {
 // Fails every request like the offline back end, remembering the paths asked for.
 class RecordingBackend : public qe::HttpBackend {
  public:
-  explicit RecordingBackend(std::shared_ptr<std::vector<std::string>> paths) : _paths(std::move(paths)) {}
+  explicit RecordingBackend(std::shared_ptr<std::vector<std::string>> paths)
+      : _paths(std::move(paths)) {}
   void start(qe::HttpJob job, Done done) override {
     const std::size_t host = job.url.find('/', job.url.find("//") + 2);
     _paths->push_back(host == std::string::npos ? job.url : job.url.substr(host));
@@ -81,7 +82,8 @@ TEST(App, BackgroundStopsTheFramesAndForegroundResumesAndRefreshesASeasonalPrese
   GameLayer* game = h.layer();
   ASSERT_TRUE(shows(game->_groundA, "basesand.png"));
   int foregroundPosts = 0;
-  qe::NotificationCenter::getInstance()->addObserver(&foregroundPosts, "applicationWillEnterForegroundNotification",
+  qe::NotificationCenter::getInstance()->addObserver(&foregroundPosts,
+                                                     "applicationWillEnterForegroundNotification",
                                                      [&](qe::Ref*) { ++foregroundPosts; });
 
   h.app()->applicationDidEnterBackground();
@@ -118,7 +120,8 @@ TEST(App, EveryResumeReloadsTheConfigurationEvenWhenLoadedAndAsksTheServerTime) 
   GameHarness h;
   auto paths = std::make_shared<std::vector<std::string>>();
   qe::HttpClient::getInstance()->setBackend(std::make_unique<RecordingBackend>(paths));
-  const std::vector<std::string> oneResume = {"/product/QL/config.php?os=and", "/product/generic/timestamp.php"};
+  const std::vector<std::string> oneResume = {"/product/QL/config.php?os=and",
+                                              "/product/generic/timestamp.php"};
   for (int resume = 1; resume <= 2; ++resume) {
     SCOPED_TRACE(resume);
     RemoteConfig::getInstance()->state = RemoteConfig::kStateLoaded;

@@ -23,7 +23,9 @@ TEST(Autopilot, PassesFiftyColumnsInMostRunsOnBothDifficulties) {
       desktop::Autopilot::Settings settings;
       settings.restart = false;
       desktop::Autopilot pilot(settings);
-      for (int frame = 0; frame < 60 * 120 && game->getScore() < 50 && game->_gameState != GameLayer::kStateOver; ++frame) {
+      for (int frame = 0;
+           frame < 60 * 120 && game->getScore() < 50 && game->_gameState != GameLayer::kStateOver;
+           ++frame) {
         h.step(1);
         pilot.update(game);
       }
@@ -48,7 +50,9 @@ TEST(Autopilot, GivesUpAtAScoreAndPlaysTenRunsThroughTheGameOverPanel) {
   });
   GameHarnessOptions options;
   // The overlay stays up for two seconds, past the autopilot's first start tap.
-  options.prepareStore = [] { qe::Store::getInstance().setFloatForKey("vm_interstitialDelay", 2.0f); };
+  options.prepareStore = [] {
+    qe::Store::getInstance().setFloatForKey("vm_interstitialDelay", 2.0f);
+  };
   GameHarness h(options);
   GameLayer* game = h.layer();
   desktop::Autopilot::Settings settings;
@@ -66,5 +70,6 @@ TEST(Autopilot, GivesUpAtAScoreAndPlaysTenRunsThroughTheGameOverPanel) {
     last = game->_gameState;
   }
   EXPECT_EQ(runsEnded, 10);
-  EXPECT_FALSE(peer.receivedNamed("displayInterstitial").empty()) << "the runs went through an interstitial";
+  EXPECT_FALSE(peer.receivedNamed("displayInterstitial").empty())
+      << "the runs went through an interstitial";
 }

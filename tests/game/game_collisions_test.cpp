@@ -85,12 +85,14 @@ TEST(Collisions, AColumnHitPlaysItsSoundOnceThenTheFishFallsThroughOntoTheGround
   ASSERT_GT(h.autoplayUntil(
                 [&] {
                   // The piece's body reaches the fish at x < 111, the sensor at x < 101.
-                  return !game->_columns.empty() && game->_columns.front()->_upperPiece->getPositionX() < 110.0f;
+                  return !game->_columns.empty() &&
+                         game->_columns.front()->_upperPiece->getPositionX() < 110.0f;
                 },
                 600),
             0);
   Column* column = game->_columns.front();
-  game->_fish->setPositionY(column->_upperPiece->getPositionY() - column->_upperPiece->getContentSize().height / 2.0f + 20.0f);
+  game->_fish->setPositionY(column->_upperPiece->getPositionY() -
+                            column->_upperPiece->getContentSize().height / 2.0f + 20.0f);
   game->_fish->getPhysicsBody()->setVelocity(qe::Vec2::ZERO);
   h.step(1);
   ASSERT_EQ(game->_gameState, GameLayer::kStateOver);
@@ -101,7 +103,7 @@ TEST(Collisions, AColumnHitPlaysItsSoundOnceThenTheFishFallsThroughOntoTheGround
 
   ASSERT_GT(h.stepUntil([&] { return h.countPlayed("F_impatto_terra.wav") == 1; }, 300), 0);
   EXPECT_EQ(h.countPlayed("F_impatto_colonna.wav"), 1);
-  EXPECT_EQ(game->getScore(), 0);  // falling through the sensor scored nothing
+  EXPECT_EQ(game->getScore(), 0);               // falling through the sensor scored nothing
   EXPECT_GT(game->_fish->getRotation(), 0.0f);  // nose down while falling
 }
 
@@ -147,7 +149,8 @@ TEST(Continue, APaidAndClosedVideoContinuesTheRunWithTheFishBlinking) {
     h.step(60);  // the game-over panel has slid in
     const int generated = game->_columnsGenerated;
     const long passedIndex = game->_columns.getIndex(game->_lastPassedColumn);
-    const int unpassed = static_cast<int>(game->_columns.size()) - static_cast<int>(passedIndex + 1);
+    const int unpassed =
+        static_cast<int>(game->_columns.size()) - static_cast<int>(passedIndex + 1);
     ASSERT_GE(unpassed, 1);
     // A sign riding with the columns goes back with those taken back, up to a score of 19.
     const int scoreAtContinue = extreme ? 20 : 19;
@@ -166,7 +169,8 @@ TEST(Continue, APaidAndClosedVideoContinuesTheRunWithTheFishBlinking) {
     EXPECT_TRUE(game->_hasContinued);
     EXPECT_FALSE(game->_touchLocked);
     EXPECT_EQ(game->_columnsGenerated, generated - unpassed);
-    EXPECT_FLOAT_EQ(game->_extremeSign->getPositionX(), scoreAtContinue <= 19 ? 200.0f + 150.0f * unpassed : 200.0f);
+    EXPECT_FLOAT_EQ(game->_extremeSign->getPositionX(),
+                    scoreAtContinue <= 19 ? 200.0f + 150.0f * unpassed : 200.0f);
     EXPECT_EQ(game->_fish->getPosition().x, game->_fishStartPosition.x);
     EXPECT_EQ(h.scene()->getPhysicsWorld()->getGravity().y, extreme ? -2587.5f : -1150.0f);
     const float newestX = game->_columns.back()->_upperPiece->getPositionX();

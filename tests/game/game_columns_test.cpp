@@ -24,13 +24,13 @@ TEST(GapCentre, StepsAreReflectedBackIntoTheBandAndClamped) {
     int d;
     float expected;
   } const cases[] = {
-      {true, 0.0f, 232, 240.0f},        // e = 0: the middle of the screen
-      {true, 0.0f, 0, 180.0f},          // e = -232 gives 8, reflected up to 412, then down again to 180
-      {true, 0.0f, 463, 181.0f},        // e = +231 gives 471: 412 - 231
-      {false, 200.0f, 50, 230.0f},      // e = -50 gives 150: 180 + 50
-      {false, 400.0f, 160, 352.0f},     // e = +60 gives 460: 412 - 60
-      {false, 300.0f, 199, 399.0f},     // e = +99 stays
-      {false, 181.0f, 0, 280.0f},       // e = -100 gives 81: 180 + 100
+      {true, 0.0f, 232, 240.0f},    // e = 0: the middle of the screen
+      {true, 0.0f, 0, 180.0f},      // e = -232 gives 8, reflected up to 412, then down again to 180
+      {true, 0.0f, 463, 181.0f},    // e = +231 gives 471: 412 - 231
+      {false, 200.0f, 50, 230.0f},  // e = -50 gives 150: 180 + 50
+      {false, 400.0f, 160, 352.0f},  // e = +60 gives 460: 412 - 60
+      {false, 300.0f, 199, 399.0f},  // e = +99 stays
+      {false, 181.0f, 0, 280.0f},    // e = -100 gives 81: 180 + 100
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "previous " << c.previous << " d " << c.d);
@@ -47,7 +47,8 @@ TEST(Columns, GapCentresForH480StayInTheBandWithStepsBelow100) {
     std::vector<float> centres;
     h.autoplayUntil(
         [&] {
-          if (static_cast<int>(centres.size()) < game->_columnsGenerated) centres.push_back(game->_columns.back()->getPositionY());
+          if (static_cast<int>(centres.size()) < game->_columnsGenerated)
+            centres.push_back(game->_columns.back()->getPositionY());
           return centres.size() >= 60;
         },
         60 * 120);
@@ -55,9 +56,7 @@ TEST(Columns, GapCentresForH480StayInTheBandWithStepsBelow100) {
     for (std::size_t i = 0; i < centres.size(); ++i) {
       EXPECT_GE(centres[i], 180.0f);
       EXPECT_LE(centres[i], 412.0f);
-      if (i > 0) {
-        EXPECT_LT(std::fabs(centres[i] - centres[i - 1]), 100.0f);
-      }
+      if (i > 0) { EXPECT_LT(std::fabs(centres[i] - centres[i - 1]), 100.0f); }
     }
   }
 }
@@ -79,7 +78,8 @@ TEST(Columns, GeometryOfANewColumn) {
   EXPECT_EQ(column->_centreNode->getTag(), 1004);
   EXPECT_EQ(column->_centreNode->getPhysicsBody()->getCollisionBitmask(), 0u);
   EXPECT_EQ(column->_centreNode->getPhysicsBody()->getContactTestBitmask(), 16u);
-  EXPECT_EQ(column->_upperPiece->getPhysicsBody()->getBoxSize(), qe::Size(0.75f * piece.width, piece.height));
+  EXPECT_EQ(column->_upperPiece->getPhysicsBody()->getBoxSize(),
+            qe::Size(0.75f * piece.width, piece.height));
   EXPECT_EQ(column->_upperPiece->getParent(), game->_foregroundsBatch);
   // The coin spins in the middle of the gap.
   ASSERT_NE(column->_coin, nullptr);
@@ -95,7 +95,8 @@ TEST(Columns, TheNextColumnComesWhenTheNewestHasScrolledTo170AndOldOnesAreDroppe
   float lastX = 0.0f;
   ASSERT_GT(h.autoplayUntil(
                 [&] {
-                  if (game->_columns.size() == 1) lastX = game->_columns.front()->_upperPiece->getPositionX();
+                  if (game->_columns.size() == 1)
+                    lastX = game->_columns.front()->_upperPiece->getPositionX();
                   return game->_columns.size() == 2;
                 },
                 400),
@@ -113,7 +114,8 @@ TEST(Columns, TheNextColumnComesWhenTheNewestHasScrolledTo170AndOldOnesAreDroppe
       60 * 60);
   EXPECT_LE(most, 6u);  // columns leave the list some way past the left edge
   for (Column* column : game->_columns)
-    EXPECT_GE(column->_upperPiece->getPositionX() + 350.0f, -column->getContentSize().width / 2.0f - 3.2f);
+    EXPECT_GE(column->_upperPiece->getPositionX() + 350.0f,
+              -column->getContentSize().width / 2.0f - 3.2f);
 }
 
 TEST(Columns, PassingThreeColumnsScoresThreeAndCollectsThreeCoins) {
@@ -161,7 +163,9 @@ TEST(ExtremeSign, ComesWithThe20thColumnOnlyWhileTheNormalBestIsBelow20) {
     ASSERT_NE(game->_extremeSign, nullptr);
     EXPECT_EQ(game->_extremeSign->getPosition(), qe::Vec2(450.0f, 60.0f));
     EXPECT_EQ(game->_extremeSign->getAnchorPoint(), qe::Vec2(0.5f, 0.0f));
-    EXPECT_FLOAT_EQ(game->_extremeSign->getPositionX() - game->_columns.back()->_upperPiece->getPositionX(), 100.0f);
+    EXPECT_FLOAT_EQ(
+        game->_extremeSign->getPositionX() - game->_columns.back()->_upperPiece->getPositionX(),
+        100.0f);
     h.autoplayUntil([] { return true; }, 1);
     EXPECT_FLOAT_EQ(game->_extremeSign->getPositionX(), 450.0f - 126.0f / 60.0f);
     // The sound of score 20 with a normal best of 19.

@@ -21,8 +21,10 @@
 using qe::test::GameHarness;
 
 TEST(FishLevel, FollowsTheScoreInStepsOfTen) {
-  const std::pair<int, int> cases[] = {{0, 0}, {9, 0}, {10, 1}, {35, 3}, {119, 11}, {120, 12}, {500, 12}};
-  for (const auto& [score, level] : cases) EXPECT_EQ(Fish::getFishLevelForScore(score), level) << score;
+  const std::pair<int, int> cases[] = {{0, 0},    {9, 0},    {10, 1},  {35, 3},
+                                       {119, 11}, {120, 12}, {500, 12}};
+  for (const auto& [score, level] : cases)
+    EXPECT_EQ(Fish::getFishLevelForScore(score), level) << score;
 }
 
 TEST(FishLevel, RisesWithTheBestScoreAndNeverFalls) {
@@ -30,7 +32,8 @@ TEST(FishLevel, RisesWithTheBestScoreAndNeverFalls) {
   Fish* fish = h.fish();
   // Seconds the skin animation has run: it starts again from 0 when the images are refreshed.
   auto skinAnimationAge = [fish] {
-    auto* animate = dynamic_cast<qe::Animate*>(fish->_skin->getActionByTag(Fish::kSkinAnimationTag));
+    auto* animate =
+        dynamic_cast<qe::Animate*>(fish->_skin->getActionByTag(Fish::kSkinAnimationTag));
     return animate ? animate->getElapsed() : -1.0;
   };
   EXPECT_EQ(fish->getFishLevel(), 0);
@@ -55,7 +58,8 @@ TEST(PropsMask, PacksFourIdsInFiveBitFields) {
   EXPECT_EQ(Utils::getActiveMasksFromInt64(Utils::getInt64ForActiveMasks({31, 31, 31, 31})),
             (std::vector<int>{31, 31, 31, 31}));
   // An id of 32 spills into the next field.
-  EXPECT_EQ(Utils::getActiveMasksFromInt64(Utils::getInt64ForActiveMasks({32, 0, 0, 0})), (std::vector<int>{0, 1, 0, 0}));
+  EXPECT_EQ(Utils::getActiveMasksFromInt64(Utils::getInt64ForActiveMasks({32, 0, 0, 0})),
+            (std::vector<int>{0, 1, 0, 0}));
 }
 
 TEST(FishTilt, FollowsTheVerticalSpeedWhileGravityIsOn) {

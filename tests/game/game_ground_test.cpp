@@ -26,9 +26,13 @@ GameHarnessOptions noSeason() {
 bool showsOneOf(qe::Sprite* sprite, const std::string& theme) {
   auto* cache = qe::SpriteFrameCache::getInstance();
   for (int i = 1; i <= 7; ++i)
-    if (sprite->isFrameDisplayed(cache->findSpriteFrame(theme + "item_" + std::to_string(i) + ".png"))) return true;
+    if (sprite->isFrameDisplayed(
+            cache->findSpriteFrame(theme + "item_" + std::to_string(i) + ".png")))
+      return true;
   for (int i = 1; i <= 3; ++i)
-    if (sprite->isFrameDisplayed(cache->findSpriteFrame(theme + "alga_" + std::to_string(i) + ".png"))) return true;
+    if (sprite->isFrameDisplayed(
+            cache->findSpriteFrame(theme + "alga_" + std::to_string(i) + ".png")))
+      return true;
   return false;
 }
 
@@ -95,8 +99,10 @@ TEST(Ground, ThemeRefreshShowsTheNewGroundAtOnceAndLeavesTheItemsOnScreen) {
   auto* cache = qe::SpriteFrameCache::getInstance();
   EXPECT_TRUE(game->_groundA->isFrameDisplayed(cache->findSpriteFrame("spacesand.png")));
   EXPECT_TRUE(game->_groundB->isFrameDisplayed(cache->findSpriteFrame("spacesand.png")));
-  EXPECT_TRUE(game->_background->_bgSprite->isFrameDisplayed(cache->findSpriteFrame("medievalbg.png")));
-  EXPECT_TRUE(game->_background->_citySprite->isFrameDisplayed(cache->findSpriteFrame("medievalcity.png")));
+  EXPECT_TRUE(
+      game->_background->_bgSprite->isFrameDisplayed(cache->findSpriteFrame("medievalbg.png")));
+  EXPECT_TRUE(
+      game->_background->_citySprite->isFrameDisplayed(cache->findSpriteFrame("medievalcity.png")));
   EXPECT_TRUE(showsOneOf(oldItem, "base"));
   h.step(200);
   EXPECT_TRUE(showsOneOf(game->_groundItems.back(), "space"));
@@ -104,10 +110,12 @@ TEST(Ground, ThemeRefreshShowsTheNewGroundAtOnceAndLeavesTheItemsOnScreen) {
   // One theme name for both (the daily mission's way), then back to the equipped ones.
   game->updateEnvironment("mario");
   EXPECT_TRUE(game->_groundA->isFrameDisplayed(cache->findSpriteFrame("mariosand.png")));
-  EXPECT_TRUE(game->_background->_bgSprite->isFrameDisplayed(cache->findSpriteFrame("mariobg.png")));
+  EXPECT_TRUE(
+      game->_background->_bgSprite->isFrameDisplayed(cache->findSpriteFrame("mariobg.png")));
   game->_resetTexture();
   EXPECT_TRUE(game->_groundA->isFrameDisplayed(cache->findSpriteFrame("spacesand.png")));
-  EXPECT_TRUE(game->_background->_bgSprite->isFrameDisplayed(cache->findSpriteFrame("medievalbg.png")));
+  EXPECT_TRUE(
+      game->_background->_bgSprite->isFrameDisplayed(cache->findSpriteFrame("medievalbg.png")));
 }
 
 TEST(Background, TwentyFishesSwimLeftAtTheirScaleUntilTheRunEnds) {

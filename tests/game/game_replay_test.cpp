@@ -104,7 +104,8 @@ TEST(Replay, AReplayedRunEndsWithTheSameScoreCoinsAndHitFrame) {
   replayer.start();
   RunResult replayed;
   int state = h.layer()->_gameState;
-  while (qe::Director::getInstance()->getTotalFrames() < parsed.endFrame) stepNoting(h, replayed, state);
+  while (qe::Director::getInstance()->getTotalFrames() < parsed.endFrame)
+    stepNoting(h, replayed, state);
   replayed = finish(h, replayed);
   EXPECT_TRUE(replayer.finished());
   EXPECT_EQ(replayed.scoreText, recorded.scoreText);
@@ -200,7 +201,8 @@ TEST(Replay, TheTextFormatRoundTripsAndRejectsBrokenFiles) {
       {"quillo-replay 1\nseed 1\ntouch 3 began 0 1 2\n", "no \"end\" line"},
       {"quillo-replay 1\ntouch 3 pressed 0 1 2\nend 5\n", "line 2: bad touch"},
       {"quillo-replay 1\ntouch 3 began 0 1\nend 5\n", "line 2: bad touch"},
-      {"quillo-replay 1\ntouch 4 began 0 1 2\ntouch 3 ended 0 1 2\nend 5\n", "line 3: touches out of frame order"},
+      {"quillo-replay 1\ntouch 4 began 0 1 2\ntouch 3 ended 0 1 2\nend 5\n",
+       "line 3: touches out of frame order"},
       {"quillo-replay 1\ntouch 9 began 0 1 2\nend 5\n", "a touch comes after the end frame"},
       {"quillo-replay 1\nseed -1\nend 5\n", "line 2: bad seed"},
       {"quillo-replay 1\ntime soon\nend 5\n", "line 2: bad time"},
@@ -217,8 +219,10 @@ TEST(Replay, TheHostRecordsReplaysAndChecksASession) {
   const std::string quillo = std::string(QUILLO_BINARY_DIR) + "/quillo";
   const std::string dir = "/tmp/quillo-replay-test-" + std::to_string(::getpid());
   const std::string file = dir + "/session.txt";
-  const std::string common = " --headless --offline --data-dir " + dir + "/data --dump-state 2>/dev/null";
-  std::string recorded = run(quillo + " --autoplay --seed 99 --frames 1500 --record " + file + common);
+  const std::string common =
+      " --headless --offline --data-dir " + dir + "/data --dump-state 2>/dev/null";
+  std::string recorded =
+      run(quillo + " --autoplay --seed 99 --frames 1500 --record " + file + common);
   ASSERT_NE(recorded.find("exit 0"), std::string::npos) << recorded;
   EXPECT_NE(recorded.find("\"frame\":1500"), std::string::npos) << recorded;
   EXPECT_NE(recorded.find("\"gameState\":1"), std::string::npos) << recorded;
@@ -234,9 +238,12 @@ TEST(Replay, TheHostRecordsReplaysAndChecksASession) {
   std::string tampered = text;
   tampered.replace(tampered.find("expect scoreText ql"), 19, "expect scoreText qlx");
   std::ofstream(file, std::ios::trunc) << tampered;
-  const std::string differs = run(quillo + " --replay " + file + " --headless --offline --data-dir " + dir + "/data 2>&1");
+  const std::string differs =
+      run(quillo + " --replay " + file + " --headless --offline --data-dir " + dir + "/data 2>&1");
   EXPECT_NE(differs.find("replay: differs from the recording"), std::string::npos) << differs;
   EXPECT_NE(differs.find("exit 3"), std::string::npos) << differs;
-  EXPECT_NE(run(quillo + " --replay " + dir + "/missing.txt --headless --offline 2>&1").find("exit 2"), std::string::npos);
+  EXPECT_NE(
+      run(quillo + " --replay " + dir + "/missing.txt --headless --offline 2>&1").find("exit 2"),
+      std::string::npos);
   std::system(("rm -rf " + dir).c_str());
 }

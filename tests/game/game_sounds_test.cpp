@@ -52,7 +52,8 @@ TEST(SoundSet, ThreeFingersWithin100MsSwitchTheSet) {
     threeFingers(h, c.thirdAfterFrames);
     EXPECT_EQ(game->is8BitSoundEnabled(), c.switches);
     EXPECT_EQ(qe::Store::getInstance().getBoolForKey("is8BitEnabled", false), c.switches);
-    EXPECT_EQ(floatingLabels(game), c.switches ? std::vector<std::string>{"SFX 8 BIT"} : std::vector<std::string>{});
+    EXPECT_EQ(floatingLabels(game),
+              c.switches ? std::vector<std::string>{"SFX 8 BIT"} : std::vector<std::string>{});
     EXPECT_EQ(game->_gameState, GameLayer::kStateReady);
   }
 }

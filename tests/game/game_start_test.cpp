@@ -119,7 +119,10 @@ TEST(GameStart, ADailyMissionAfterAnExtremeRunPlaysAtNormalSpeedAndKeepsTheColum
   h.tapPlay();
   ASSERT_GT(h.stepUntil([&] { return game->_gameState == GameLayer::kStateOver; }, 600), 0);
   game->restartGame();
-  ASSERT_GT(h.stepUntil([&] { return game->_gameState == GameLayer::kStateReady && !game->_touchLocked; }, 120), 0);
+  ASSERT_GT(
+      h.stepUntil([&] { return game->_gameState == GameLayer::kStateReady && !game->_touchLocked; },
+                  120),
+      0);
 
   game->startDailyMission();
   ASSERT_GT(h.stepUntil([&] { return game->_gameState == GameLayer::kStatePlaying; }, 120), 0);
@@ -135,9 +138,13 @@ TEST(GameStart, TheTwoGroundSpritesAlwaysOverlapByOnePoint) {
   GameLayer* game = h.layer();
   for (int frame = 0; frame < 400; ++frame) {
     h.step(1);
-    qe::Sprite* left = game->_groundA->getPositionX() < game->_groundB->getPositionX() ? game->_groundA : game->_groundB;
+    qe::Sprite* left = game->_groundA->getPositionX() < game->_groundB->getPositionX()
+                           ? game->_groundA
+                           : game->_groundB;
     qe::Sprite* right = left == game->_groundA ? game->_groundB : game->_groundA;
-    ASSERT_FLOAT_EQ(right->getPositionX(), left->getPositionX() + left->getContentSize().width - 1.0f) << frame;
+    ASSERT_FLOAT_EQ(right->getPositionX(),
+                    left->getPositionX() + left->getContentSize().width - 1.0f)
+        << frame;
   }
 }
 

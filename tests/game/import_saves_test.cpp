@@ -15,9 +15,9 @@
 
 namespace {
 
-const std::vector<std::string> kByLevel = {"goldfin",        "rubycrown",    "redskin",   "blackskin",
-                                           "yellowglasses",  "blackgreenskin", "whiteglasses", "greenskin",
-                                           "greentripskin", "goldskin",     "longglasses", "topazcrown"};
+const std::vector<std::string> kByLevel = {
+    "goldfin",      "rubycrown", "redskin",       "blackskin", "yellowglasses", "blackgreenskin",
+    "whiteglasses", "greenskin", "greentripskin", "goldskin",  "longglasses",   "topazcrown"};
 
 class ImportSavesTest : public ::testing::Test {
  protected:
@@ -35,8 +35,10 @@ class ImportSavesTest : public ::testing::Test {
     std::map<std::string, int> out;
     ShopData* shop = ShopData::getInstance();
     for (const auto& page : shop->_pages)
-      for (ShopItem* item : page) out[item->identifier] = SaveHelper::getInstance()->getStateForShopItemId(item->identifier);
-    for (ShopItem* item : shop->_giftSkins) out[item->identifier] = SaveHelper::getInstance()->getStateForShopItemId(item->identifier);
+      for (ShopItem* item : page)
+        out[item->identifier] = SaveHelper::getInstance()->getStateForShopItemId(item->identifier);
+    for (ShopItem* item : shop->_giftSkins)
+      out[item->identifier] = SaveHelper::getInstance()->getStateForShopItemId(item->identifier);
     ShopData::purgeInstance();
     return out;
   }
@@ -48,9 +50,11 @@ TEST_F(ImportSavesTest, GrantsByLevelAndFlag) {
     int fishLevel;
     bool rainbow;
     int granted;  // how many rows of the level table
-  } cases[] = {{5, true, 5}, {12, false, 12}, {0, false, 0}, {1, false, 1}, {13, true, 12}, {99, false, 12}, {-4, true, 0}};
+  } cases[] = {{5, true, 5},   {12, false, 12}, {0, false, 0}, {1, false, 1},
+               {13, true, 12}, {99, false, 12}, {-4, true, 0}};
   for (const Case& c : cases) {
-    SCOPED_TRACE("fish level " + std::to_string(c.fishLevel) + (c.rainbow ? " with" : " without") + " rainbow");
+    SCOPED_TRACE("fish level " + std::to_string(c.fishLevel) + (c.rainbow ? " with" : " without") +
+                 " rainbow");
     qe::Store::openMemory();
     qe::Store& store = qe::Store::getInstance();
     SaveHelper* save = SaveHelper::getInstance();
@@ -68,7 +72,8 @@ TEST_F(ImportSavesTest, GrantsByLevelAndFlag) {
     for (const auto& [identifier, was] : allStates()) {
       bool isGranted = false;
       for (const std::string& name : granted) isGranted |= identifier == id(name);
-      EXPECT_EQ(SaveHelper::getInstance()->getStateForShopItemId(identifier), isGranted ? 1 : was) << identifier;
+      EXPECT_EQ(SaveHelper::getInstance()->getStateForShopItemId(identifier), isGranted ? 1 : was)
+          << identifier;
     }
     EXPECT_EQ(store.getIntegerForKey("migrationdone"), 1);
     EXPECT_EQ(save->getStringForFin(), "basefin") << "prop strings are not touched";

@@ -64,28 +64,35 @@ class MissionFixture : public ::testing::Test {
     date.tm_year = r.date.year - 1900;
     date.tm_mon = r.date.month - 1;
     date.tm_mday = r.date.day;
-    SaveHelper::getInstance()->setLastMissionPlayed(date, r.consecutive, r.simplifierCounter, r.hasCompleted);
+    SaveHelper::getInstance()->setLastMissionPlayed(date, r.consecutive, r.simplifierCounter,
+                                                    r.hasCompleted);
   }
   // The saved record, as year-1900, month 0-11, day, consecutive, counter, completed.
   static std::vector<int> savedRecord() {
     SaveHelper* s = SaveHelper::getInstance();
-    return {s->getLastMissionYear(), s->getLastMissionMonth(), s->getLastMissionDay(),
-            s->getLastMissionConsecutive(), s->getLastMissionSimplifierCounter(), s->getLastMissionHasCompleted()};
+    return {s->getLastMissionYear(),
+            s->getLastMissionMonth(),
+            s->getLastMissionDay(),
+            s->getLastMissionConsecutive(),
+            s->getLastMissionSimplifierCounter(),
+            s->getLastMissionHasCompleted()};
   }
-  static std::vector<int> recordOf(const MissionDate& d, int consecutive, int counter, int completed) {
+  static std::vector<int> recordOf(const MissionDate& d, int consecutive, int counter,
+                                   int completed) {
     return {d.year - 1900, d.month - 1, d.day, consecutive, counter, completed};
   }
 
   // Boots the game with the device clock at deviceNow; prepare runs on the store first.
-  void boot(std::time_t deviceNow, const std::function<void()>& prepare = {}, const char* timeZone = "UTC") {
+  void boot(std::time_t deviceNow, const std::function<void()>& prepare = {},
+            const char* timeZone = "UTC") {
     qe::test::GameHarnessOptions options;
     options.now = deviceNow;
     options.timeZone = timeZone;
     options.launch = false;
     _harness = std::make_unique<qe::test::GameHarness>(options);
     _peer = std::make_unique<qe::test::ScriptedSdkPeer>();
-    _peer->offerProxy({{"scheduleLocalNotification", "(Ljava/lang/String;ILjava/lang/String;Ljava/lang/String;)V",
-                        qe::Value()},
+    _peer->offerProxy({{"scheduleLocalNotification",
+                        "(Ljava/lang/String;ILjava/lang/String;Ljava/lang/String;)V", qe::Value()},
                        {"unscheduleLocalNotifications", "(Ljava/lang/String;)V", qe::Value()}});
     if (prepare) prepare();
     _harness->launch();
@@ -124,18 +131,22 @@ class MissionFixture : public ::testing::Test {
   // The restart sequence back to the title (curtain in and out).
   void restartToTitle() {
     layer->restartGame();
-    _harness->stepUntil([this] { return layer->_gameState == GameLayer::kStateReady && !layer->_touchLocked; }, 120);
+    _harness->stepUntil(
+        [this] { return layer->_gameState == GameLayer::kStateReady && !layer->_touchLocked; },
+        120);
     ASSERT_EQ(layer->_gameState, GameLayer::kStateReady);
   }
 
   // Ticks attached to the mission bar (the list keeps earlier ones, detached).
   int shownTicks() const {
     int n = 0;
-    for (qe::Sprite* tick : logo->getTicks()) n += tick->getParent() == logo->getMissionBar() ? 1 : 0;
+    for (qe::Sprite* tick : logo->getTicks())
+      n += tick->getParent() == logo->getMissionBar() ? 1 : 0;
     return n;
   }
   static bool shows(const qe::Sprite* sprite, const std::string& frame) {
-    return sprite->isFrameDisplayed(qe::SpriteFrameCache::getInstance()->getSpriteFrameByName(frame));
+    return sprite->isFrameDisplayed(
+        qe::SpriteFrameCache::getInstance()->getSpriteFrameByName(frame));
   }
   // Analytics events sent, as "category/action/label".
   std::vector<std::string> events() const {

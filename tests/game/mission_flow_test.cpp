@@ -41,7 +41,11 @@ TEST_F(MissionFlow, MissionIsOfferedOnANewDayAndNotTwiceTheSameDay) {
       {"unfinished today", {kToday, 2, 1, 0}, kToday, false, true},
       {"next month, earlier day", {{2024, 2, 20}, 1, 0, 1}, {2024, 3, 2}, true, true},
       {"field by field: 30 April after 1 May", {{2024, 5, 1}, 1, 0, 1}, {2024, 4, 30}, true, true},
-      {"next year's first day after 31 December", {{2023, 12, 31}, 1, 0, 1}, {2024, 1, 1}, true, true},
+      {"next year's first day after 31 December",
+       {{2023, 12, 31}, 1, 0, 1},
+       {2024, 1, 1},
+       true,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -97,7 +101,8 @@ TEST_F(MissionFlow, PlayRunsTheIntroThenADailyRunAtNormalSpeed) {
   EXPECT_EQ(logo->getPositionY(), layer->_visibleSize.height);
   EXPECT_TRUE(layer->_touchLocked);
   EXPECT_EQ(layer->_fish->getLocalZOrder(), 100);
-  EXPECT_EQ(layer->_fish->getPosition(), Vec2(layer->_visibleSize.width / 2, layer->_visibleSize.height / 2));
+  EXPECT_EQ(layer->_fish->getPosition(),
+            Vec2(layer->_visibleSize.width / 2, layer->_visibleSize.height / 2));
   EXPECT_EQ(_harness->countPlayed("super_hero_mod_d.wav"), 1);
   EXPECT_EQ(layer->_hud->getScoreLabel()->getOpacity(), 0);
   EXPECT_EQ(layer->_hud->getCoinsLabel()->getOpacity(), 0);
@@ -116,7 +121,8 @@ TEST_F(MissionFlow, PlayRunsTheIntroThenADailyRunAtNormalSpeed) {
   EXPECT_EQ(layer->_speedFactor, 1.0f) << "extreme is chosen, the daily run keeps normal speed";
   EXPECT_TRUE(layer->_columns.empty());
   EXPECT_TRUE(layer->_hud->getProgressTrack()->isVisible());
-  EXPECT_EQ(layer->_specialPlatform->_gapLevel, 3) << "a new mission starts with the narrowest gaps";
+  EXPECT_EQ(layer->_specialPlatform->_gapLevel, 3)
+      << "a new mission starts with the narrowest gaps";
 
   const std::vector<std::string> sent = events();
   ASSERT_FALSE(sent.empty());
@@ -187,7 +193,8 @@ TEST_F(MissionFlow, ReachingTheFinishPortalCompletesTheMission) {
   ASSERT_FALSE(layer->_specialPlatform->_sequenceNodes.empty());
   qe::Node* closing = layer->_specialPlatform->_sequenceNodes.back();
   const Vec2 fish = layer->_fish->getPosition();
-  level->setPositionX(level->getPositionX() + fish.x + 150.0f - level->convertToWorldSpace(closing->getPosition()).x);
+  level->setPositionX(level->getPositionX() + fish.x + 150.0f -
+                      level->convertToWorldSpace(closing->getPosition()).x);
   step(30);
   std::function<qe::Node*(qe::Node*)> findPortal = [&](qe::Node* node) -> qe::Node* {
     if (node->getTag() == GameLayer::kDailyPortalTag) return node;

@@ -91,9 +91,7 @@ TEST_F(MissionPanel, PlayCarriesWrapsOrRestartsTheStreak) {
     SCOPED_TRACE(c.name);
     boot(at(kToday, 12), [&] { saveRecord({c.recorded, c.consecutive, 2, 1}); });
     serverAnswers(at(kToday, c.serverHour));
-    if (c.broken) {
-      EXPECT_EQ(savedRecord(), recordOf(kYesterday, 0, 0, 0));
-    }
+    if (c.broken) { EXPECT_EQ(savedRecord(), recordOf(kYesterday, 0, 0, 0)); }
     EXPECT_TRUE(logo->getPlayButton()->isVisible());
     EXPECT_EQ(shownTicks(), c.ticks);
     ASSERT_NO_FATAL_FAILURE(playMission(logo->getPlayButton()));
@@ -136,14 +134,16 @@ TEST_F(MissionPanel, UnfinishedMissionOffersTheRetryForFiveCoins) {
       EXPECT_TRUE(layer->_dailyMode);
       EXPECT_EQ(layer->_simplifierCounter, 3);
       EXPECT_EQ(layer->getCoins(), 0);
-      EXPECT_EQ(SaveHelper::getInstance()->getNumberOfCoins(), 5) << "saved with the balance at the end of the run";
+      EXPECT_EQ(SaveHelper::getInstance()->getNumberOfCoins(), 5)
+          << "saved with the balance at the end of the run";
       EXPECT_EQ(savedRecord(), recordOf(kToday, 2, 3, 0)) << "a retry leaves the record";
     } else {
       EXPECT_FALSE(layer->_dailyMode);
       EXPECT_EQ(layer->getCoins(), 4);
       EXPECT_EQ(_harness->countPlayed("F_wrong.wav"), 1);
       bool notice = false;
-      for (qe::Node* child : layer->getChildren()) notice = notice || dynamic_cast<NotificationNode*>(child);
+      for (qe::Node* child : layer->getChildren())
+        notice = notice || dynamic_cast<NotificationNode*>(child);
       EXPECT_TRUE(notice) << "the shop notice is shown";
     }
     TearDown();
@@ -191,7 +191,12 @@ TEST_F(MissionPanel, CountdownFollowsTheDaylightSavingRuleOfTheDay) {
   qe::Clock::setTimeZone("Europe/Paris");
   const std::time_t noon = at({2024, 3, 31}, 12);
   const std::time_t early = at({2024, 3, 31}, 1, 30);
-  boot(noon, [] { saveRecord({{2024, 3, 31}, 1, 0, 1}); }, "Europe/Paris");
+  boot(
+      noon,
+      [] {
+        saveRecord({{2024, 3, 31}, 1, 0, 1});
+      },
+      "Europe/Paris");
   serverAnswers(early);
   EXPECT_EQ(logo->getTimerLabel()->getString(), "12H 0M 0S");
   qe::Clock::setTimeZone("UTC");
@@ -208,7 +213,8 @@ TEST_F(MissionPanel, PlaySchedulesTheReminderADayAhead) {
   EXPECT_EQ(calls[0].args.at(0).asString(), "missions");
   EXPECT_EQ(calls[1].method, "scheduleLocalNotification");
   ASSERT_EQ(calls[1].args.size(), 4u);
-  EXPECT_EQ(calls[1].args[0].asString(), "Every day is a good day for splashing.\nA new mission is available!");
+  EXPECT_EQ(calls[1].args[0].asString(),
+            "Every day is a good day for splashing.\nA new mission is available!");
   EXPECT_EQ(calls[1].args[1].asInt(), static_cast<int>(qe::Clock::now()) + 86400);
   EXPECT_EQ(calls[1].args[2].asString(), "missions");
   EXPECT_EQ(calls[1].args[3].asString(), "");

@@ -29,7 +29,8 @@ class MissionRewards : public MissionFixture {
  protected:
   // Boots with streak - 1 recorded yesterday, plays today's mission (streak
   // days running) and completes it.
-  void completeOnStreakDay(int streak, int coins, const std::function<void()>& beforeCompletion = {}) {
+  void completeOnStreakDay(int streak, int coins,
+                           const std::function<void()>& beforeCompletion = {}) {
     boot(at(kToday, 12), [&] {
       saveRecord({kYesterday, streak - 1, 0, 1});
       SaveHelper::getInstance()->setNumberOfCoins(coins);
@@ -80,7 +81,8 @@ TEST_F(MissionRewards, CollectingCountsTheCoinsUpThenRestartsToTheNewTick) {
   stepSeconds(1.0f);
   EXPECT_EQ(layer->_rewardButton->getPosition(),
             Vec2(layer->_visibleSize.width / 2,
-                 layer->_visibleSize.height / 2 - layer->_congratulationsSprite->getContentSize().height / 2));
+                 layer->_visibleSize.height / 2 -
+                     layer->_congratulationsSprite->getContentSize().height / 2));
   EXPECT_EQ(layer->_rewardDimmer->getOpacity(), 180);
 
   // The first touch on the button collects: no release needed.
@@ -126,7 +128,8 @@ TEST_F(MissionRewards, CollectingCountsTheCoinsUpThenRestartsToTheNewTick) {
   stepSeconds(1.1f);
   EXPECT_EQ(logo->getMissionBar()->getPositionX(), -600.0f);
   EXPECT_EQ(logo->getNextMissionBar()->getOpacity(), 255);
-  EXPECT_EQ(logo->getTimerLabel()->getString().rfind("11H 59M ", 0), 0u) << logo->getTimerLabel()->getString();
+  EXPECT_EQ(logo->getTimerLabel()->getString().rfind("11H 59M ", 0), 0u)
+      << logo->getTimerLabel()->getString();
 }
 
 TEST_F(MissionRewards, FifthDayWithEveryGiftOwnedPaysTwoHundredFifty) {
@@ -192,7 +195,8 @@ TEST_F(MissionRewards, FifthDayGiftPanelOpensTheOneUnownedSkin) {
   EXPECT_TRUE(layer->_blackCurtain->isVisible());
   stepSeconds(0.5f);
   EXPECT_TRUE(layer->_superRewardPanel->getChildren().empty());
-  _harness->stepUntil([this] { return layer->_gameState == GameLayer::kStateReady && !layer->_touchLocked; }, 120);
+  _harness->stepUntil(
+      [this] { return layer->_gameState == GameLayer::kStateReady && !layer->_touchLocked; }, 120);
   EXPECT_EQ(layer->_gameState, GameLayer::kStateReady);
   EXPECT_EQ(shownTicks(), 5);
 }
@@ -234,7 +238,9 @@ TEST_F(MissionRewards, ScreenshotsOfTheCoinPrizeAndTheGiftPanel) {
     };
     // The dimmer darkens the corner; the button (or the open present) is drawn over it.
     const Vec2 corner(4.0f, 4.0f);
-    auto brightness = [](Uint32 rgba) { return (rgba & 0xff) + ((rgba >> 8) & 0xff) + ((rgba >> 16) & 0xff); };
+    auto brightness = [](Uint32 rgba) {
+      return (rgba & 0xff) + ((rgba >> 8) & 0xff) + ((rgba >> 16) & 0xff);
+    };
     EXPECT_LT(brightness(pixel(popup, corner)), brightness(pixel(plain, corner)));
     qe::Node* centre = shot.gifts ? static_cast<qe::Node*>(present(4)) : layer->_rewardButton;
     const qe::Size size = centre->getContentSize();

@@ -46,8 +46,12 @@ class PromotionsTest : public ::testing::TestWithParam<const char*> {
     qe::Clock::setNow(t);
     return ShopData::getInstance()->checkSpecialPromotions();
   }
-  static int state(const std::string& id) { return SaveHelper::getInstance()->getStateForShopItemId(id); }
-  static std::string id(const std::string& shortName) { return ShopItem::identifierForShortName(shortName); }
+  static int state(const std::string& id) {
+    return SaveHelper::getInstance()->getStateForShopItemId(id);
+  }
+  static std::string id(const std::string& shortName) {
+    return ShopItem::identifierForShortName(shortName);
+  }
 
   std::string _savedTz;
   bool _hadTz = false;
@@ -63,10 +67,12 @@ TEST_P(PromotionsTest, HalloweenWindowEdges) {
   };
   for (const Case& c : cases) {
     fresh();
-    SCOPED_TRACE(std::to_string(c.month) + "/" + std::to_string(c.day) + " " + std::to_string(c.hour) + ":" +
-                 std::to_string(c.minute) + ":" + std::to_string(c.second));
+    SCOPED_TRACE(std::to_string(c.month) + "/" + std::to_string(c.day) + " " +
+                 std::to_string(c.hour) + ":" + std::to_string(c.minute) + ":" +
+                 std::to_string(c.second));
     EXPECT_EQ(checkAt(localAt(2026, c.month, c.day, c.hour, c.minute, c.second)), c.expected);
-    EXPECT_EQ(qe::Store::getInstance().getIntegerForKey("vm_halloweenLastYear", -1), c.expected ? 126 : -1);
+    EXPECT_EQ(qe::Store::getInstance().getIntegerForKey("vm_halloweenLastYear", -1),
+              c.expected ? 126 : -1);
   }
 }
 
@@ -123,15 +129,17 @@ TEST_P(PromotionsTest, ChristmasWindowEdges) {
     int expected;
   } cases[] = {
       {11, 30, 23, 59, 59, 0}, {12, 1, 0, 0, 0, 1}, {12, 24, 20, 0, 0, 1}, {12, 31, 23, 59, 59, 1},
-      {1, 1, 0, 0, 0, 1},      {1, 8, 0, 0, 0, 1},  {1, 8, 0, 0, 1, 0},     {1, 20, 0, 0, 0, 0},
+      {1, 1, 0, 0, 0, 1},      {1, 8, 0, 0, 0, 1},  {1, 8, 0, 0, 1, 0},    {1, 20, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     fresh();
-    SCOPED_TRACE(std::to_string(c.month) + "/" + std::to_string(c.day) + " " + std::to_string(c.hour) + ":" +
-                 std::to_string(c.minute) + ":" + std::to_string(c.second));
+    SCOPED_TRACE(std::to_string(c.month) + "/" + std::to_string(c.day) + " " +
+                 std::to_string(c.hour) + ":" + std::to_string(c.minute) + ":" +
+                 std::to_string(c.second));
     std::time_t t = localAt(2026, c.month, c.day, c.hour, c.minute, c.second);
     EXPECT_EQ(checkAt(t), c.expected);
-    EXPECT_EQ(qe::Store::getInstance().getIntegerForKey("vm_christmasLastPreset", 0), c.expected ? t : 0);
+    EXPECT_EQ(qe::Store::getInstance().getIntegerForKey("vm_christmasLastPreset", 0),
+              c.expected ? t : 0);
   }
 }
 
@@ -152,7 +160,8 @@ TEST_P(PromotionsTest, ChristmasOnceEvery310DaysAndOneSecond) {
   std::time_t now = localAt(2026, 12, 10, 12);
   for (auto [elapsed, expected] : {std::pair<std::time_t, int>{26784000, 0}, {26784001, 1}}) {
     fresh();
-    qe::Store::getInstance().setIntegerForKey("vm_christmasLastPreset", static_cast<int>(now - elapsed));
+    qe::Store::getInstance().setIntegerForKey("vm_christmasLastPreset",
+                                              static_cast<int>(now - elapsed));
     EXPECT_EQ(checkAt(now), expected) << elapsed;
   }
 }
@@ -176,6 +185,8 @@ TEST_P(PromotionsTest, HalloweenAlreadyAppliedDoesNotBlockLaterChecks) {
 // UTC, and a zone far east of it with summer time in the southern hemisphere,
 // so that a window computed in the wrong zone misses its edges.
 INSTANTIATE_TEST_SUITE_P(TimeZones, PromotionsTest, ::testing::Values("UTC", "Pacific/Auckland"),
-                         [](const auto& info) { return std::string(info.index == 0 ? "UTC" : "Auckland"); });
+                         [](const auto& info) {
+                           return std::string(info.index == 0 ? "UTC" : "Auckland");
+                         });
 
 }  // namespace

@@ -39,19 +39,21 @@ class RemoteConfigTest : public ::testing::Test {
     qe::Store::openMemory();
     gLog.clear();
     qe::setLogSink(&captureLog);
-    server.Get("/product/QL/config.php", [this](const httplib::Request& req, httplib::Response& res) {
-      ++configHits;
-      lastQuery = req.get_param_value("os");
-      std::lock_guard<std::mutex> lock(mutex);
-      res.status = status;
-      res.set_content(body, "application/json");
-    });
-    server.Get("/product/generic/timestamp.php", [this](const httplib::Request&, httplib::Response& res) {
-      std::lock_guard<std::mutex> lock(mutex);
-      if (hang) std::this_thread::sleep_for(600ms);
-      res.status = status;
-      res.set_content(body, "text/plain");
-    });
+    server.Get("/product/QL/config.php",
+               [this](const httplib::Request& req, httplib::Response& res) {
+                 ++configHits;
+                 lastQuery = req.get_param_value("os");
+                 std::lock_guard<std::mutex> lock(mutex);
+                 res.status = status;
+                 res.set_content(body, "application/json");
+               });
+    server.Get("/product/generic/timestamp.php",
+               [this](const httplib::Request&, httplib::Response& res) {
+                 std::lock_guard<std::mutex> lock(mutex);
+                 if (hang) std::this_thread::sleep_for(600ms);
+                 res.status = status;
+                 res.set_content(body, "text/plain");
+               });
     port = server.bind_to_any_port("127.0.0.1");
     ASSERT_GT(port, 0);
     thread = std::thread([this] { server.listen_after_bind(); });
@@ -80,7 +82,8 @@ class RemoteConfigTest : public ::testing::Test {
   // Ticks until nothing is pending (or a deadline).
   void settle() {
     auto end = std::chrono::steady_clock::now() + 3s;
-    while (qe::HttpClient::getInstance()->pendingCount() > 0 && std::chrono::steady_clock::now() < end) {
+    while (qe::HttpClient::getInstance()->pendingCount() > 0 &&
+           std::chrono::steady_clock::now() < end) {
       qe::Director::getInstance()->tick();
       std::this_thread::sleep_for(1ms);
     }
@@ -113,7 +116,8 @@ class ScriptedBackend : public qe::HttpBackend {
     long code = 404;
     std::string body;
   };
-  explicit ScriptedBackend(std::shared_ptr<std::map<std::string, Answer>> answers) : _answers(std::move(answers)) {}
+  explicit ScriptedBackend(std::shared_ptr<std::map<std::string, Answer>> answers)
+      : _answers(std::move(answers)) {}
   void start(qe::HttpJob job, Done done) override {
     const std::size_t host = job.url.find('/', job.url.find("//") + 2);
     const std::string path = host == std::string::npos ? job.url : job.url.substr(host);
@@ -134,7 +138,9 @@ class ScriptedBackend : public qe::HttpBackend {
 
 TEST(RemoteConfigScene, TheSceneTakesTheLoadedDelaysAndEachGoodServerTime) {
   qe::test::GameHarnessOptions options;
-  options.prepareStore = [] { qe::Store::getInstance().setFloatForKey("vm_interstitialDelay", 0.8f); };
+  options.prepareStore = [] {
+    qe::Store::getInstance().setFloatForKey("vm_interstitialDelay", 0.8f);
+  };
   qe::test::GameHarness h(options);
   GameLayer* layer = h.layer();
   ASSERT_NE(layer, nullptr);
@@ -144,7 +150,8 @@ TEST(RemoteConfigScene, TheSceneTakesTheLoadedDelaysAndEachGoodServerTime) {
   EXPECT_EQ(layer->_remoteTimestamp, 0);
 
   auto answers = std::make_shared<std::map<std::string, ScriptedBackend::Answer>>();
-  (*answers)["/product/QL/config.php?os=and"] = {200, R"({"status":"OK","pre_loading_delay":1.5,"post_loading_delay":2})"};
+  (*answers)["/product/QL/config.php?os=and"] = {
+      200, R"({"status":"OK","pre_loading_delay":1.5,"post_loading_delay":2})"};
   (*answers)["/product/generic/timestamp.php"] = {200, "1767225600"};
   qe::HttpClient::getInstance()->setBackend(std::make_unique<ScriptedBackend>(answers));
   RemoteConfig::getInstance()->loadRemoteConfig(true);
@@ -159,7 +166,8 @@ TEST(RemoteConfigScene, TheSceneTakesTheLoadedDelaysAndEachGoodServerTime) {
     const char* body;
     int expected;
   };
-  const Case cases[] = {{404, "1767225700", 1767225600}, {200, "1767225800", 1767225800}, {200, "abc", 0}};
+  const Case cases[] = {
+      {404, "1767225700", 1767225600}, {200, "1767225800", 1767225800}, {200, "abc", 0}};
   for (const Case& c : cases) {
     (*answers)["/product/generic/timestamp.php"] = {c.code, c.body};
     layer->getRemoteTimestamp();
@@ -185,9 +193,11 @@ TEST_F(RemoteConfigTest, GoodAnswerStoresBothDelaysAndPosts) {
   RemoteConfig::readDelays(pre, inter);
   EXPECT_FLOAT_EQ(pre, 1.5f);
   EXPECT_FLOAT_EQ(inter, 0.8f) << "the SDK's key is only read";
-  EXPECT_EQ(configLines(), (std::vector<std::string>{
-                               "REMOTE CONFIG LOADED",
-                               R"(remoteConfig: {"status":"OK","pre_loading_delay":1.5,"post_loading_delay":2})"}));
+  EXPECT_EQ(
+      configLines(),
+      (std::vector<std::string>{
+          "REMOTE CONFIG LOADED",
+          R"(remoteConfig: {"status":"OK","pre_loading_delay":1.5,"post_loading_delay":2})"}));
   // Loaded: an unforced load sends nothing.
   rc->loadRemoteConfig(false);
   EXPECT_EQ(qe::HttpClient::getInstance()->pendingCount(), 0u);
@@ -200,11 +210,19 @@ TEST_F(RemoteConfigTest, EveryFailedAnswerLeavesStateNotLoadedAndTheStoreAlone) 
     std::vector<std::string> lines;
   };
   const Case cases[] = {
-      {200, R"({"status":"FOO"})", {"REMOTE CONFIG LOADED", R"(remoteConfig: {"status":"FOO"})", "unknown error"}},
-      {200, R"({"pre_loading_delay":3})", {"REMOTE CONFIG LOADED", R"(remoteConfig: {"pre_loading_delay":3})", "unknown error"}},
-      {200, R"({"status":5})", {"REMOTE CONFIG LOADED", R"(remoteConfig: {"status":5})", "unknown error"}},
+      {200,
+       R"({"status":"FOO"})",
+       {"REMOTE CONFIG LOADED", R"(remoteConfig: {"status":"FOO"})", "unknown error"}},
+      {200,
+       R"({"pre_loading_delay":3})",
+       {"REMOTE CONFIG LOADED", R"(remoteConfig: {"pre_loading_delay":3})", "unknown error"}},
+      {200,
+       R"({"status":5})",
+       {"REMOTE CONFIG LOADED", R"(remoteConfig: {"status":5})", "unknown error"}},
       {200, R"(["OK"])", {"REMOTE CONFIG LOADED", R"(remoteConfig: ["OK"])", "unknown error"}},
-      {200, "<html>", {"REMOTE CONFIG LOADED", "remoteConfig: <html>", "parse error: Invalid value."}},
+      {200,
+       "<html>",
+       {"REMOTE CONFIG LOADED", "remoteConfig: <html>", "parse error: Invalid value."}},
       {200, "", {"REMOTE CONFIG LOADED", "remoteConfig: ", "parse error: The document is empty."}},
       {404, R"({"status":"OK"})", {"REMOTE CONFIG LOADED", "response failed: HTTP status 404"}},
       {500, "", {"REMOTE CONFIG LOADED", "response failed: HTTP status 500"}},
@@ -287,8 +305,9 @@ TEST_F(RemoteConfigTest, NoResponseOrAForeignTagIsAnError) {
     rc->onHttpRequestCompleted(nullptr, resp);
     EXPECT_EQ(rc->state, RemoteConfig::kStateNotLoaded);
   }
-  EXPECT_EQ(configLines(), (std::vector<std::string>{"CONNECTION ERROR", "ERROR LOADING REMOTE CONFIG",
-                                                     "ERROR LOADING REMOTE CONFIG"}));
+  EXPECT_EQ(configLines(),
+            (std::vector<std::string>{"CONNECTION ERROR", "ERROR LOADING REMOTE CONFIG",
+                                      "ERROR LOADING REMOTE CONFIG"}));
   EXPECT_EQ(loadedPosts, 0);
   qe::Director::getInstance()->tick();
 }

@@ -79,12 +79,9 @@ TEST_F(SaveHelperTest, CoinsRoundTripAndTamperedCoinsReadZero) {
     int coins;
     std::string digest;
   } cases[] = {
-      {"value edited", 9999, digest},
-      {"value edited by one", 251, digest},
-      {"digest edited", 250, edited},
-      {"digest in lower case", 250, lower},
-      {"digest empty", 250, ""},
-      {"digest with a trailing character", 250, digest + "0"},
+      {"value edited", 9999, digest}, {"value edited by one", 251, digest},
+      {"digest edited", 250, edited}, {"digest in lower case", 250, lower},
+      {"digest empty", 250, ""},      {"digest with a trailing character", 250, digest + "0"},
   };
   for (const Tamper& t : cases) {
     store().setIntegerForKey("coins", t.coins);
@@ -118,7 +115,8 @@ TEST_F(SaveHelperTest, ShortDigestVerifiesAndItsPaddedFormDoesNot) {
     ASSERT_TRUE(sha.Result(words));
   }
   char padded[48];
-  std::snprintf(padded, sizeof padded, "%08X%08X%08X%08X%08X", words[0], words[1], words[2], words[3], words[4]);
+  std::snprintf(padded, sizeof padded, "%08X%08X%08X%08X%08X", words[0], words[1], words[2],
+                words[3], words[4]);
   ASSERT_EQ(std::string(padded).size(), 40u);
   store().setStringForKey("hashedCoins", padded);
   EXPECT_EQ(save->getNumberOfCoins(), 0);
@@ -133,9 +131,20 @@ TEST_F(SaveHelperTest, HashedWriteStoresDigestThenValueThenFlushes) {
   save->setBestExtremeScore(5);
   save->setStateForShopItemId(2, id);
   save->setStringForSkin("redskin");
-  const std::vector<std::string> expected = {
-      "hashedCoins", "coins", "<flush>", "hashedScore", "bestScore", "<flush>", "hashedExtremeScore",
-      "extremeBestScore", "<flush>", id + "Hash", id, "<flush>", "fishskin", "<flush>"};
+  const std::vector<std::string> expected = {"hashedCoins",
+                                             "coins",
+                                             "<flush>",
+                                             "hashedScore",
+                                             "bestScore",
+                                             "<flush>",
+                                             "hashedExtremeScore",
+                                             "extremeBestScore",
+                                             "<flush>",
+                                             id + "Hash",
+                                             id,
+                                             "<flush>",
+                                             "fishskin",
+                                             "<flush>"};
   EXPECT_EQ(events, expected);
 }
 
@@ -186,8 +195,10 @@ TEST_F(SaveHelperTest, BestScoresWithDigests) {
 TEST_F(SaveHelperTest, LegacyCheckOfBestScoresWithoutDigest) {
   using namespace settings;
   const int score = 37;
-  const double normalA = kLegacyScoreOffset + double(score) * kLegacyScoreRatioA + 0.75;  // truncated first
-  const double normalB = double(score) * kLegacyScoreRatioB + (score - 1) + 0.5;            // integer division
+  const double normalA =
+      kLegacyScoreOffset + double(score) * kLegacyScoreRatioA + 0.75;  // truncated first
+  const double normalB =
+      double(score) * kLegacyScoreRatioB + (score - 1) + 0.5;  // integer division
   const double extremeA = kLegacyExtremeOffset + double(score) * (kLegacyExtremeRatioA + 0.9);
   const double extremeB = double(score) * (kLegacyExtremeRatioB - 0.9);
   struct Case {
@@ -212,7 +223,8 @@ TEST_F(SaveHelperTest, LegacyCheckOfBestScoresWithoutDigest) {
     const char* keyA = c.extreme ? kLegacyExtremeKeyA : kLegacyScoreKeyA;
     const char* keyB = c.extreme ? kLegacyExtremeKeyB : kLegacyScoreKeyB;
     store().setIntegerForKey(c.extreme ? "extremeBestScore" : "bestScore", score);
-    store().setStringForKey(c.extreme ? "hashedExtremeScore" : "hashedScore", "");  // present but empty
+    store().setStringForKey(c.extreme ? "hashedExtremeScore" : "hashedScore",
+                            "");  // present but empty
     store().setDoubleForKey(keyA, c.a);
     if (c.b != 0.0) store().setDoubleForKey(keyB, c.b);
     EXPECT_EQ(c.extreme ? save->getBestExtremeScore() : save->getBestScore(), c.expected) << c.what;
@@ -234,7 +246,8 @@ TEST_F(SaveHelperTest, ItemStatesAreSaltedWithTheirIdentifier) {
   const std::string cowboy = ShopItem::identifierForShortName("cowboyhat");
   save->setStateForShopItemId(2, tophat);
   EXPECT_EQ(save->getStateForShopItemId(tophat), 2);
-  EXPECT_EQ(store().getStringForKey(tophat + "Hash"), save->getSHA1("2" + tophat + settings::kItemSalt));
+  EXPECT_EQ(store().getStringForKey(tophat + "Hash"),
+            save->getSHA1("2" + tophat + settings::kItemSalt));
   // A valid pair copied under another identifier does not verify there.
   store().setIntegerForKey(cowboy, 2);
   store().setStringForKey(cowboy + "Hash", store().getStringForKey(tophat + "Hash"));
@@ -255,7 +268,8 @@ TEST_F(SaveHelperTest, PropStrings) {
       {[](const std::string& v) { SaveHelper::getInstance()->setStringForHat(v); },
        [] { return SaveHelper::getInstance()->getStringForHat(); }, "fishhat", "basehat"},
       {[](const std::string& v) { SaveHelper::getInstance()->setStringForGlasses(v); },
-       [] { return SaveHelper::getInstance()->getStringForGlasses(); }, "fishglasses", "baseglasses"},
+       [] { return SaveHelper::getInstance()->getStringForGlasses(); }, "fishglasses",
+       "baseglasses"},
       {[](const std::string& v) { SaveHelper::getInstance()->setStringForFin(v); },
        [] { return SaveHelper::getInstance()->getStringForFin(); }, "fishfin", "basefin"},
       {[](const std::string& v) { SaveHelper::getInstance()->setStringForSkin(v); },
@@ -289,17 +303,27 @@ TEST_F(SaveHelperTest, MissionRecordRoundTripAndWriteOrder) {
   date.tm_yday = 30;
   date.tm_isdst = 1;
   save->setLastMissionPlayed(date, 4, 2, 1);
-  const std::vector<std::string> expected = {
-      "missionYear", "missionHashedYear", "missionMonth", "missionHashedMonth", "missionDay", "missionHashedDay",
-      "missionConsecutive", "missionHashedConsecutive", "missionHasCompleted", "missionHashedHasCompleted",
-      "missionSimplifierCounter", "missionHashedSimplifierCounter", "<flush>"};
+  const std::vector<std::string> expected = {"missionYear",
+                                             "missionHashedYear",
+                                             "missionMonth",
+                                             "missionHashedMonth",
+                                             "missionDay",
+                                             "missionHashedDay",
+                                             "missionConsecutive",
+                                             "missionHashedConsecutive",
+                                             "missionHasCompleted",
+                                             "missionHashedHasCompleted",
+                                             "missionSimplifierCounter",
+                                             "missionHashedSimplifierCounter",
+                                             "<flush>"};
   EXPECT_EQ(events, expected);
 
   std::tm back = save->getLastMissionDate();
   EXPECT_EQ(back.tm_year, 126);
   EXPECT_EQ(back.tm_mon, 7);
   EXPECT_EQ(back.tm_mday, 31);
-  EXPECT_EQ(back.tm_hour | back.tm_min | back.tm_sec | back.tm_wday | back.tm_yday | back.tm_isdst, 0);
+  EXPECT_EQ(back.tm_hour | back.tm_min | back.tm_sec | back.tm_wday | back.tm_yday | back.tm_isdst,
+            0);
   EXPECT_EQ(save->getLastMissionConsecutive(), 4);
   EXPECT_EQ(save->getLastMissionSimplifierCounter(), 2);
   EXPECT_EQ(save->getLastMissionHasCompleted(), 1);

@@ -48,7 +48,8 @@ TEST(SHA1Test, FipsExamples) {
   };
   const Case cases[] = {
       {"abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
-      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
       {std::string(1000000, 'a'), "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
       {"", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
   };
@@ -99,9 +100,11 @@ TEST(SHA1Test, AgreesWithSystemSha1sum) {
   std::mt19937 rng(20261223);
   std::vector<std::string> texts;
   for (int i = 0; i < 320; ++i) {
-    std::size_t len = i < 140 ? static_cast<std::size_t>(i) : std::uniform_int_distribution<std::size_t>(0, 600)(rng);
+    std::size_t len = i < 140 ? static_cast<std::size_t>(i)
+                              : std::uniform_int_distribution<std::size_t>(0, 600)(rng);
     std::string t(len, ' ');
-    for (char& c : t) c = static_cast<char>(std::uniform_int_distribution<int>(1, 255)(rng));  // no zero byte
+    for (char& c : t)
+      c = static_cast<char>(std::uniform_int_distribution<int>(1, 255)(rng));  // no zero byte
     texts.push_back(t);
     std::ofstream(dir / std::to_string(i), std::ios::binary) << t;
   }
@@ -136,7 +139,8 @@ TEST(SHA1Test, AgreesWithSystemSha1sum) {
 
   SHA1 sha;
   std::uint32_t words[5];
-  sha.Input(reinterpret_cast<const unsigned char*>(binary.data()), static_cast<unsigned>(binary.size()));
+  sha.Input(reinterpret_cast<const unsigned char*>(binary.data()),
+            static_cast<unsigned>(binary.size()));
   ASSERT_TRUE(sha.Result(words));
   EXPECT_EQ(hexWords(words), expected["binary"]);
 }

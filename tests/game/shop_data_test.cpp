@@ -28,7 +28,8 @@ class ShopDataTest : public ::testing::Test {
     qe::Store::close();
   }
   static void own(const std::string& shortName, int state = 1) {
-    SaveHelper::getInstance()->setStateForShopItemId(state, ShopItem::identifierForShortName(shortName));
+    SaveHelper::getInstance()->setStateForShopItemId(state,
+                                                     ShopItem::identifierForShortName(shortName));
   }
 };
 
@@ -133,7 +134,8 @@ TEST_F(ShopDataTest, OnlyHulkskinOwned) {
 TEST_F(ShopDataTest, LookupsByIdAndByName) {
   ShopData* shop = ShopData::getInstance();
   EXPECT_EQ(shop->getStringForSkinFromId(15), "robocopskin");
-  EXPECT_EQ(shop->getIdForSkinFromString("supermanskin"), 0) << "a gift skin not owned is not listed";
+  EXPECT_EQ(shop->getIdForSkinFromString("supermanskin"), 0)
+      << "a gift skin not owned is not listed";
   EXPECT_EQ(shop->getStringForSkinFromId(19), "baseskin");
   EXPECT_EQ(shop->getStringForSkinFromId(0), "baseskin");
   EXPECT_EQ(shop->getStringForHatFromId(0), "basehat");

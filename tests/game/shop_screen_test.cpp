@@ -163,7 +163,8 @@ TEST_F(ShopScreenTest, BackKeyClosesTheShopAndEveryOpeningShowsTheAccessories) {
   EXPECT_FALSE(shop->isPresented);
   stepSeconds(0.6f);
   EXPECT_EQ(layer->_gameState, GameLayer::kStateReady);
-  EXPECT_EQ(sent("backButtonReceiver"), 0u) << "the key closed the shop and did not reach the platform";
+  EXPECT_EQ(sent("backButtonReceiver"), 0u)
+      << "the key closed the shop and did not reach the platform";
 
   tapOn(layer->_logo->getShopButton());
   stepSeconds(0.6f);
@@ -195,7 +196,8 @@ TEST_F(ShopScreenTest, BuyingWithExactlyThePriceSpendsEverythingAndEquipsInPlace
   EXPECT_EQ(save->getStateForShopItemId(gold->item->identifier), 2);
   EXPECT_EQ(save->getStringForFin(), "goldfin");
   EXPECT_EQ(shownButton(gold), "unequip");
-  EXPECT_NE(gold->priceLabel->getPosition(), ShopItemView::kButtonPosition) << "no price beside an owned item";
+  EXPECT_NE(gold->priceLabel->getPosition(), ShopItemView::kButtonPosition)
+      << "no price beside an owned item";
   EXPECT_EQ(silver->item->state, 1);
   EXPECT_EQ(shownButton(silver), "equip");
   EXPECT_EQ(shop->coinsLabel->getString(), "0");
@@ -286,10 +288,10 @@ TEST_F(ShopScreenTest, CardButtonsActOnTheEndOfATouchOnly) {
 struct EquipCase {
   const char* label;
   int page;
-  const char* equipped;  // identifier suffix of the item equipped at start
-  const char* other;     // an owned item of the same kind
-  const char* otherName; // its short name (the prop string)
-  const char* untouched; // an equipped item of another kind on the same page (or "")
+  const char* equipped;   // identifier suffix of the item equipped at start
+  const char* other;      // an owned item of the same kind
+  const char* otherName;  // its short name (the prop string)
+  const char* untouched;  // an equipped item of another kind on the same page (or "")
 };
 
 void PrintTo(const EquipCase& c, std::ostream* os) { *os << c.label; }
@@ -382,7 +384,8 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, ShopEquipTest,
     ::testing::Values(EquipCase{"hat", 0, "tophat", "rubycrown", "rubycrown", "goldfin"},
                       EquipCase{"fin", 0, "goldfin", "silverfin", "silverfin", "whiteglasses"},
-                      EquipCase{"glasses", 0, "whiteglasses", "longglasses", "longglasses", "tophat"},
+                      EquipCase{"glasses", 0, "whiteglasses", "longglasses", "longglasses",
+                                "tophat"},
                       EquipCase{"skin", 1, "redskin", "blackskin", "blackskin", ""},
                       EquipCase{"background", 2, "medievalbg", "spacebg", "space", "medievalfg"},
                       EquipCase{"foreground", 2, "medievalfg", "spacefg", "space", "medievalbg"}),
@@ -399,13 +402,15 @@ TEST_F(ShopScreenTest, SpaceBackgroundOverTheOldForegroundInThePreviewAndTheDefa
   EXPECT_TRUE(showsFrame(shop->previewCity, "spacecity.png"));
   EXPECT_TRUE(showsFrame(shop->previewColumn, "basecolumn_up.png"));
   EXPECT_TRUE(showsFrame(shop->previewSand, "basesand.png"));
-  EXPECT_EQ(shop->previewBg->getScaleX(), shop->winSizeInPixels.width) << "the picture still covers the preview";
+  EXPECT_EQ(shop->previewBg->getScaleX(), shop->winSizeInPixels.width)
+      << "the picture still covers the preview";
 
   tapOn(shop->accessoriesButton);
   card("tophat")->didTapUnequip(nullptr, TouchType::ENDED);
   EXPECT_EQ(SaveHelper::getInstance()->getStringForHat(), "basehat");
   EXPECT_TRUE(showsFrame(shop->previewHat, "prop_basehat.png"));
-  EXPECT_FALSE(showsFrame(layer->_fish->_hat, "prop_basehat.png")) << "the fish at play changes when the shop closes";
+  EXPECT_FALSE(showsFrame(layer->_fish->_hat, "prop_basehat.png"))
+      << "the fish at play changes when the shop closes";
   tapOn(shop->backButton);
   EXPECT_TRUE(showsFrame(layer->_fish->_hat, "prop_basehat.png"));
 }
@@ -444,10 +449,12 @@ TEST_F(ShopScreenTest, CardsStackFiftyPointsApartBeforeAndAfterABanner) {
   const std::size_t n = ShopData::getInstance()->_pages[0].size();
   ASSERT_EQ(n, 35u);
   EXPECT_FLOAT_EQ(shop->shopList->getInnerContainerSize().height, 1750.0f);
-  EXPECT_FLOAT_EQ(shop->itemViews.at(0)->getPositionY() - shop->itemViews.at(1)->getPositionY(), 50.0f);
+  EXPECT_FLOAT_EQ(shop->itemViews.at(0)->getPositionY() - shop->itemViews.at(1)->getPositionY(),
+                  50.0f);
   stepSeconds(0.2f);
   EXPECT_FLOAT_EQ(shop->shopList->getInnerContainerPositionY(),
-                  shop->shopList->getContentSize().height - 1750.0f) << "scrolled to the top";
+                  shop->shopList->getContentSize().height - 1750.0f)
+      << "scrolled to the top";
 
   qe::NotificationCenter::getInstance()->postNotification("bannerLoad", qe::Float::create(100.0f));
   EXPECT_FLOAT_EQ(shop->shopList->getInnerContainerSize().height, 1750.0f);

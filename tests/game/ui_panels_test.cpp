@@ -64,7 +64,8 @@ class PanelsTest : public ::testing::Test {
     if (saved.best) save->setBestScore(saved.best);
     if (saved.extremeBest) save->setBestExtremeScore(saved.extremeBest);
     if (saved.coins) save->setNumberOfCoins(saved.coins);
-    if (saved.difficulty >= 0) qe::Store::getInstance().setIntegerForKey("difficulty", saved.difficulty);
+    if (saved.difficulty >= 0)
+      qe::Store::getInstance().setIntegerForKey("difficulty", saved.difficulty);
     _harness->launch();
     layer = _harness->layer();
     ASSERT_NE(layer, nullptr);
@@ -117,14 +118,17 @@ class PanelsTest : public ::testing::Test {
   // From a presented panel: the restart tap, then the curtain's way back to the title.
   void restartToTitle() {
     tapAt(middle());
-    _harness->stepUntil([this] { return layer->_gameState == GameLayer::kStateReady && !layer->_touchLocked; }, 120);
+    _harness->stepUntil(
+        [this] { return layer->_gameState == GameLayer::kStateReady && !layer->_touchLocked; },
+        120);
     ASSERT_EQ(layer->_gameState, GameLayer::kStateReady);
   }
 
   // Keeps the fish level with the next gap until `points` columns are passed.
   void flyThrough(int points) {
     for (int frame = 0; frame < 60 * 60 && layer->getScore() < points; ++frame) {
-      ASSERT_EQ(layer->_gameState, GameLayer::kStatePlaying) << "the autopilot crashed at score " << layer->getScore();
+      ASSERT_EQ(layer->_gameState, GameLayer::kStatePlaying)
+          << "the autopilot crashed at score " << layer->getScore();
       float target = layer->_visibleSize.height / 2;
       for (Column* column : layer->_columns) {
         const Vec2 centre = column->getCentreNodeScenePosition();
@@ -140,7 +144,9 @@ class PanelsTest : public ::testing::Test {
     ASSERT_GE(layer->getScore(), points);
   }
 
-  std::vector<qe::Envelope> sent(const std::string& name) const { return _peer->receivedNamed(name); }
+  std::vector<qe::Envelope> sent(const std::string& name) const {
+    return _peer->receivedNamed(name);
+  }
 
   // Quits the game; the store survives only when it lives in a file outside the harness.
   void _shutDown() {
@@ -249,8 +255,8 @@ TEST_F(PanelsTest, MissionProgressGrowsInWholeUnits) {
     float progress;
     float scale;
   };
-  for (const Case& c : {Case{0.0f, 0.0f}, Case{0.5f, 0.5f}, Case{0.503f, 99.0f / 198.0f}, Case{0.999f, 197.0f / 198.0f},
-                        Case{1.0f, 1.0f}}) {
+  for (const Case& c : {Case{0.0f, 0.0f}, Case{0.5f, 0.5f}, Case{0.503f, 99.0f / 198.0f},
+                        Case{0.999f, 197.0f / 198.0f}, Case{1.0f, 1.0f}}) {
     hud->setMissionProgress(c.progress);
     EXPECT_FLOAT_EQ(fill->getScaleX(), c.scale) << c.progress;
   }
@@ -276,7 +282,8 @@ TEST_F(PanelsTest, RestartTapsAreIgnoredUntilThePanelHasSlidIn) {
   EXPECT_FALSE(gameOver->isPresented());
 
   stepSeconds(0.3f);
-  ASSERT_LT(gameOver->getContent()->getPositionY(), layer->_visibleSize.height / 2) << "the tap must reach the panel";
+  ASSERT_LT(gameOver->getContent()->getPositionY(), layer->_visibleSize.height / 2)
+      << "the tap must reach the panel";
   tapAt(middle());
   EXPECT_EQ(layer->_gameState, GameLayer::kStateOver);
   EXPECT_TRUE(layer->_blackCurtain == nullptr || !layer->_blackCurtain->isVisible());
@@ -316,8 +323,8 @@ TEST_F(PanelsTest, VideoButtonsAreDimmedByTheRunAndTheAds) {
       {true, false, true, 3, false, -1, -1},     // daily mission: no videos at all
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "daily " << c.daily << " continued " << c.hasContinued << " ads " << c.ads
-                                    << " coins " << c.runCoins);
+    SCOPED_TRACE(testing::Message() << "daily " << c.daily << " continued " << c.hasContinued
+                                    << " ads " << c.ads << " coins " << c.runCoins);
     layer->_dailyMode = c.daily;
     layer->_hasContinued = c.hasContinued;
     layer->_canShowAds = c.ads;
@@ -405,7 +412,8 @@ TEST_F(PanelsTest, MessageShowsForSixtyFramesAndHidesForThirty) {
   ASSERT_GE(runs.size(), 4u);
   EXPECT_TRUE(runs[0].first);
   // The first run started before the first frame was counted; the later ones are whole.
-  for (std::size_t i = 1; i + 1 < runs.size(); ++i) EXPECT_EQ(runs[i].second, runs[i].first ? 60 : 30) << i;
+  for (std::size_t i = 1; i + 1 < runs.size(); ++i)
+    EXPECT_EQ(runs[i].second, runs[i].first ? 60 : 30) << i;
 }
 
 TEST_F(PanelsTest, AContinuedRunLeavesThePanelAndDimsContinueAtTheNextGameOver) {
@@ -425,7 +433,8 @@ TEST_F(PanelsTest, AContinuedRunLeavesThePanelAndDimsContinueAtTheNextGameOver) 
   EXPECT_EQ(gameOver->getContinueButton()->getOpacity(), GameOverNode::DIMMED_OPACITY);
   // The panel slides in again and takes no restart tap before it is down.
   stepSeconds(0.3f);
-  ASSERT_LT(gameOver->getContent()->getPositionY(), layer->_visibleSize.height / 2) << "the tap must reach the panel";
+  ASSERT_LT(gameOver->getContent()->getPositionY(), layer->_visibleSize.height / 2)
+      << "the tap must reach the panel";
   tapAt(middle());
   EXPECT_EQ(layer->_gameState, GameLayer::kStateOver);
   EXPECT_TRUE(layer->_blackCurtain == nullptr || !layer->_blackCurtain->isVisible());
@@ -445,8 +454,8 @@ TEST_F(PanelsTest, FreshInstallShowsTitleSignAndShopButtonsWithoutDifficulties) 
   EXPECT_EQ(coins->getPosition(),
             Vec2(coins->getContentSize().width / 2 + shop->getContentSize().width + 6, h - 30));
   for (const qe::Node* node : std::initializer_list<const qe::Node*>{
-           logo->getNormalButton(), logo->getExtremeButton(), logo->getNormalCrown(), logo->getExtremeCrown(),
-           logo->getNormalBestLabel(), logo->getExtremeBestLabel()}) {
+           logo->getNormalButton(), logo->getExtremeButton(), logo->getNormalCrown(),
+           logo->getExtremeCrown(), logo->getNormalBestLabel(), logo->getExtremeBestLabel()}) {
     EXPECT_EQ(node->getPosition(), Vec2(-10000, -10000));
   }
   EXPECT_FALSE(qe::Store::getInstance().hasKey("difficulty"));
@@ -495,10 +504,12 @@ TEST_F(PanelsTest, ChosenDifficultySurvivesARestartOfTheApp) {
   EXPECT_EQ(qe::Store::getInstance().getIntegerForKey("difficulty", -1), 1);
   EXPECT_TRUE(layer->_extremeMode);
   EXPECT_EQ(layer->_gameState, GameLayer::kStateReady) << "a menu tap must not start a run";
-  for (auto* image : {logo->getNormalButton()->getNormalImage(), logo->getNormalButton()->getSelectedImage()}) {
+  for (auto* image :
+       {logo->getNormalButton()->getNormalImage(), logo->getNormalButton()->getSelectedImage()}) {
     EXPECT_TRUE(showsFrame(image, "hud_btn_normal_off.png"));
   }
-  for (auto* image : {logo->getExtremeButton()->getNormalImage(), logo->getExtremeButton()->getSelectedImage()}) {
+  for (auto* image :
+       {logo->getExtremeButton()->getNormalImage(), logo->getExtremeButton()->getSelectedImage()}) {
     EXPECT_TRUE(showsFrame(image, "hud_btn_extreme_h.png"));
   }
 
@@ -570,7 +581,8 @@ TEST_F(PanelsTest, ShopButtonDoesNotPulseWhenNothingIsAffordable) {
   stepSeconds(0.6f);
   restartToTitle();
   EXPECT_EQ(logo->getShopButton()->getActionByTag(LogoNode::SHOP_PULSE_TAG), nullptr);
-  EXPECT_TRUE(logo->isShopPulsePending()) << "the pulse stays armed for a later, richer preparation";
+  EXPECT_TRUE(logo->isShopPulsePending())
+      << "the pulse stays armed for a later, richer preparation";
 }
 
 // ----- the whole loop ------------------------------------------------------------------------

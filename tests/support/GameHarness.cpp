@@ -46,7 +46,8 @@ GameHarness::GameHarness(const GameHarnessOptions& options) : Harness(withoutSce
 
 GameHarness::~GameHarness() {
   Director::getInstance()->purge();
-  MessageBridge::getInstance()->reset();  // also the transport: a ScriptedSdkPeer made before the harness is detached
+  MessageBridge::getInstance()
+      ->reset();  // also the transport: a ScriptedSdkPeer made before the harness is detached
   _app.reset();
   ShopData::purgeInstance();
   HttpClient::destroyInstance();
@@ -99,7 +100,8 @@ int GameHarness::autoplayUntil(const std::function<bool()>& pred, int maxFrames)
 
 std::vector<std::string> GameHarness::playedSounds() const {
   std::vector<std::string> files;
-  for (const PlayedEffect& effect : AudioEngine::getInstance()->playedEffects()) files.push_back(effect.file);
+  for (const PlayedEffect& effect : AudioEngine::getInstance()->playedEffects())
+    files.push_back(effect.file);
   return files;
 }
 

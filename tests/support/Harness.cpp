@@ -41,8 +41,10 @@ Harness::Harness(const HarnessOptions& options) : _options(options) {
   Clock::setNow(options.now);
   Clock::setMillis(options.millis);
   Random::seed(options.seed);
-  if (options.fileStore) Store::openFile(_dataDir + "/quillo.db");
-  else Store::openMemory();
+  if (options.fileStore)
+    Store::openFile(_dataDir + "/quillo.db");
+  else
+    Store::openMemory();
 
   Director* director = Director::getInstance();
   director->setFrameSize(options.frameSize.width, options.frameSize.height);
@@ -74,7 +76,8 @@ void Harness::step(int frames) {
     _millisCarry -= static_cast<double>(whole);
     std::int64_t before = Clock::millis();
     Clock::advanceMillis(whole);
-    std::int64_t seconds = (Clock::millis() - _options.millis) / 1000 - (before - _options.millis) / 1000;
+    std::int64_t seconds =
+        (Clock::millis() - _options.millis) / 1000 - (before - _options.millis) / 1000;
     if (seconds > 0) Clock::advanceNow(static_cast<std::time_t>(seconds));
   }
 }
@@ -84,9 +87,15 @@ void Harness::stepSeconds(float seconds) {
   step(static_cast<int>(std::ceil(seconds / dt - 1e-4f)));
 }
 
-void Harness::touchBegan(const Vec2& p, int id) { EventDispatcher::getInstance()->injectTouchBegan(id, p); }
-void Harness::touchMoved(const Vec2& p, int id) { EventDispatcher::getInstance()->injectTouchMoved(id, p); }
-void Harness::touchEnded(const Vec2& p, int id) { EventDispatcher::getInstance()->injectTouchEnded(id, p); }
+void Harness::touchBegan(const Vec2& p, int id) {
+  EventDispatcher::getInstance()->injectTouchBegan(id, p);
+}
+void Harness::touchMoved(const Vec2& p, int id) {
+  EventDispatcher::getInstance()->injectTouchMoved(id, p);
+}
+void Harness::touchEnded(const Vec2& p, int id) {
+  EventDispatcher::getInstance()->injectTouchEnded(id, p);
+}
 
 void Harness::tap(const Vec2& p, int id) {
   touchBegan(p, id);

@@ -13,8 +13,8 @@
 #include <ctime>
 #include <string>
 
-#include "engine/base/Types.h"         // Required for: Vec2, Size
-#include "engine/input/Event.h"        // Required for: EventKeyboard::KeyCode
+#include "engine/base/Types.h"   // Required for: Vec2, Size
+#include "engine/input/Event.h"  // Required for: EventKeyboard::KeyCode
 
 namespace qe {
 class Scene;
@@ -23,14 +23,14 @@ class Scene;
 namespace qe::test {
 
 struct HarnessOptions {
-  std::time_t now = 1767225600;        // 2026-01-01 00:00:00 UTC
-  std::int64_t millis = 1000000;       // the engine's milliseconds at boot
+  std::time_t now = 1767225600;   // 2026-01-01 00:00:00 UTC
+  std::int64_t millis = 1000000;  // the engine's milliseconds at boot
   const char* timeZone = "UTC";
   std::uint32_t seed = 12345;
-  Size frameSize{640.0f, 960.0f};      // window pixels; design 320 wide, fixed width
+  Size frameSize{640.0f, 960.0f};  // window pixels; design 320 wide, fixed width
   float contentScaleFactor = 0.5f;
-  bool fileStore = false;              // true: SQLite file "<dataDir>/quillo.db"
-  bool runScene = true;                // start an empty running scene
+  bool fileStore = false;  // true: SQLite file "<dataDir>/quillo.db"
+  bool runScene = true;    // start an empty running scene
 };
 
 class Harness {

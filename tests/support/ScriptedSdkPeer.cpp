@@ -10,8 +10,8 @@
 namespace qe::test {
 
 ScriptedSdkPeer::ScriptedSdkPeer() {
-  MessageBridge::getInstance()->setTransport(
-      std::make_unique<InProcessBridgeTransport>([this](const std::string& text) { _onEnvelope(text); }));
+  MessageBridge::getInstance()->setTransport(std::make_unique<InProcessBridgeTransport>(
+      [this](const std::string& text) { _onEnvelope(text); }));
 }
 
 ScriptedSdkPeer::~ScriptedSdkPeer() {
@@ -52,23 +52,26 @@ void ScriptedSdkPeer::answer(const std::string& callbackName, const Value& param
 
 void ScriptedSdkPeer::answerRaw(const std::string& text) { MessageBridge::postFromPlatform(text); }
 
-void ScriptedSdkPeer::offerProxy(const std::vector<std::tuple<std::string, std::string, Value>>& methods,
-                                 bool withInstance) {
+void ScriptedSdkPeer::offerProxy(
+    const std::vector<std::tuple<std::string, std::string, Value>>& methods, bool withInstance) {
   SdkProxy* proxy = SdkProxy::getInstance();
   proxy->removeClass(quillo::settings::kSdkProxyClass);
   if (!withInstance) {
-    proxy->setStaticObjectMethod(quillo::settings::kSdkProxyClass, "getJniInstanceMissing", "()V", nullptr);
+    proxy->setStaticObjectMethod(quillo::settings::kSdkProxyClass, "getJniInstanceMissing", "()V",
+                                 nullptr);
     return;
   }
   auto instance = std::make_shared<SdkObject>();
   for (const auto& [name, signature, result] : methods) {
-    instance->setMethod(name, signature, [this, name = name, signature = signature, result = result](const ValueVector& args) {
-      _directCalls.push_back(DirectCall{name, signature, args});
-      return result;
-    });
+    instance->setMethod(
+        name, signature,
+        [this, name = name, signature = signature, result = result](const ValueVector& args) {
+          _directCalls.push_back(DirectCall{name, signature, args});
+          return result;
+        });
   }
-  proxy->setStaticObjectMethod(quillo::settings::kSdkProxyClass, "getJniInstance", "()Ljava/lang/Object;",
-                               [instance] { return instance; });
+  proxy->setStaticObjectMethod(quillo::settings::kSdkProxyClass, "getJniInstance",
+                               "()Ljava/lang/Object;", [instance] { return instance; });
 }
 
 }  // namespace qe::test

@@ -54,7 +54,8 @@ class ScriptedSdkPeer {
   // Offers the SDK proxy class with the listed methods (name, signature,
   // result); every call is recorded. With no methods, the class exists but
   // getJniInstance is missing when withInstance is false.
-  void offerProxy(const std::vector<std::tuple<std::string, std::string, Value>>& methods, bool withInstance = true);
+  void offerProxy(const std::vector<std::tuple<std::string, std::string, Value>>& methods,
+                  bool withInstance = true);
   const std::vector<DirectCall>& directCalls() const { return _directCalls; }
 
  private:

@@ -57,7 +57,8 @@ Scene* createTestScene() {
     for (int i = 0; i < 6; ++i) {
       Sprite* small = frame("basefishes.png");
       small->setScale(0.5f + 0.1f * static_cast<float>(i % 5));
-      small->setPosition(40.0f + 50.0f * static_cast<float>(i), 170.0f + 45.0f * static_cast<float>((i * 3) % 5));
+      small->setPosition(40.0f + 50.0f * static_cast<float>(i),
+                         170.0f + 45.0f * static_cast<float>((i * 3) % 5));
       batch->addChild(small);
     }
     Sprite* city = frame("basecity.png");
@@ -82,14 +83,16 @@ Scene* createTestScene() {
     Sprite* coin = frame("gamecoin_1.png");
     coin->setPosition(230, 247);
     RefPtr<Animation> spin = Animation::create();
-    for (int i = 1; i <= 6; ++i) spin->addSpriteFrameWithName("gamecoin_" + std::to_string(i) + ".png");
+    for (int i = 1; i <= 6; ++i)
+      spin->addSpriteFrameWithName("gamecoin_" + std::to_string(i) + ".png");
     spin->setDelayPerUnit(0.1125f);
     coin->runAction(RepeatForever::create(Animate::create(spin.get())));
     batch->addChild(coin, 4);
     for (int i = 0; i < 2; ++i) {
       Sprite* sand = frame("basesand.png");
-      sand->setPosition(sand->getContentSize().width * (0.5f + static_cast<float>(i)) - static_cast<float>(i),
-                        sand->getContentSize().height / 2 - 40);
+      sand->setPosition(
+          sand->getContentSize().width * (0.5f + static_cast<float>(i)) - static_cast<float>(i),
+          sand->getContentSize().height / 2 - 40);
       batch->addChild(sand, 8);
     }
     scene->addChild(batch, 4);
@@ -99,12 +102,14 @@ Scene* createTestScene() {
 
   if (fish) {
     SpriteBatchNode* batch = SpriteBatchNode::create("fish.png");
-    for (const char* part : {"prop_baseskin_1.png", "prop_basefin_1.png", "prop_basehat.png", "prop_baseglasses.png"}) {
+    for (const char* part : {"prop_baseskin_1.png", "prop_basefin_1.png", "prop_basehat.png",
+                             "prop_baseglasses.png"}) {
       batch->addChild(frame(part));
     }
     batch->setPosition(90, 260);
-    batch->runAction(RepeatForever::create(Sequence::create(EaseSineInOut::create(MoveBy::create(0.6f, Vec2(0, 24))),
-                                                            EaseSineInOut::create(MoveBy::create(0.6f, Vec2(0, -24))))));
+    batch->runAction(RepeatForever::create(
+        Sequence::create(EaseSineInOut::create(MoveBy::create(0.6f, Vec2(0, 24))),
+                         EaseSineInOut::create(MoveBy::create(0.6f, Vec2(0, -24))))));
     scene->addChild(batch, 12);
   }
 
@@ -125,7 +130,8 @@ Scene* createTestScene() {
   message->setScale(0.5f);
   message->setPosition(win.width / 2, 120);
   scene->addChild(message, 10);
-  Label* name = Label::createWithTTF("drawing test", "Minecraftia.ttf", 120, Size::ZERO, TextHAlignment::CENTER);
+  Label* name = Label::createWithTTF("drawing test", "Minecraftia.ttf", 120, Size::ZERO,
+                                     TextHAlignment::CENTER);
   name->setScale(0.1f);
   name->enableOutline(Color4B(0, 0, 0, 255), 8);
   name->setPosition(90, 300);

@@ -26,7 +26,7 @@ Image drawUiFrame(const std::string& name);
 Image drawLooseImage(const std::string& name);
 
 // Shared palette pieces.
-inline constexpr Rgba kInk = rgb(24, 20, 38);         // outlines
+inline constexpr Rgba kInk = rgb(24, 20, 38);  // outlines
 inline constexpr Rgba kGold = rgb(255, 200, 40);
 inline constexpr Rgba kGoldDark = rgb(200, 120, 20);
 inline constexpr Rgba kWhite = rgb(255, 255, 255);

@@ -11,18 +11,18 @@
 namespace assetgen {
 
 struct Frame {
-    std::string name;
-    Image image;
+  std::string name;
+  Image image;
 };
 
 struct PlacedFrame {
-    std::string name;
-    int x = 0, y = 0, w = 0, h = 0;
+  std::string name;
+  int x = 0, y = 0, w = 0, h = 0;
 };
 
 struct PackedAtlas {
-    Image texture;
-    std::vector<PlacedFrame> placed;  // in the order of the input frames
+  Image texture;
+  std::vector<PlacedFrame> placed;  // in the order of the input frames
 };
 
 // Shelf packing, tallest frames first; the texture is at most 2048 pixels on a side.

@@ -10,9 +10,9 @@
 namespace assetgen {
 
 struct BitmapFontStyle {
-    std::string face;
-    TextStyle text;   // colour, scale, outline, shadow of every glyph
-    int upscale = 1;  // nearest-neighbour enlargement after styling (keeps outlines one art pixel)
+  std::string face;
+  TextStyle text;   // colour, scale, outline, shadow of every glyph
+  int upscale = 1;  // nearest-neighbour enlargement after styling (keeps outlines one art pixel)
 };
 
 // Writes <dir>/<fileName> (any extension) and its page <dir>/<stem>_0.png.

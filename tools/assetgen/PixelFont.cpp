@@ -8,9 +8,9 @@ namespace assetgen {
 namespace {
 
 struct GlyphDef {
-    char c;
-    int top;
-    const char* rows;  // rows separated by '/'
+  char c;
+  int top;
+  const char* rows;  // rows separated by '/'
 };
 
 // Proportional face, cap height 7, descenders to row 8.
@@ -113,122 +113,157 @@ constexpr GlyphDef kRegular[] = {
 
 // Upper-case face, cap height 5.
 constexpr GlyphDef kTiny[] = {
-    {'A', 0, ".#./#.#/###/#.#/#.#"},   {'B', 0, "##./#.#/##./#.#/##."},   {'C', 0, ".##/#../#../#../.##"},
-    {'D', 0, "##./#.#/#.#/#.#/##."},   {'E', 0, "###/#../##./#../###"},   {'F', 0, "###/#../##./#../#.."},
-    {'G', 0, ".##/#../#.#/#.#/.##"},   {'H', 0, "#.#/#.#/###/#.#/#.#"},   {'I', 0, "###/.#./.#./.#./###"},
-    {'J', 0, "..#/..#/..#/#.#/.#."},   {'K', 0, "#.#/#.#/##./#.#/#.#"},   {'L', 0, "#../#../#../#../###"},
-    {'M', 0, "#...#/##.##/#.#.#/#...#/#...#"},                              {'N', 0, "#..#/##.#/#.##/#..#/#..#"},
-    {'O', 0, ".#./#.#/#.#/#.#/.#."},   {'P', 0, "##./#.#/##./#../#.."},   {'Q', 0, ".#./#.#/#.#/##./.##"},
-    {'R', 0, "##./#.#/##./#.#/#.#"},   {'S', 0, ".##/#../.#./..#/##."},   {'T', 0, "###/.#./.#./.#./.#."},
-    {'U', 0, "#.#/#.#/#.#/#.#/###"},   {'V', 0, "#.#/#.#/#.#/#.#/.#."},   {'W', 0, "#...#/#...#/#.#.#/##.##/#...#"},
-    {'X', 0, "#.#/#.#/.#./#.#/#.#"},   {'Y', 0, "#.#/#.#/.#./.#./.#."},   {'Z', 0, "###/..#/.#./#../###"},
-    {'0', 0, "###/#.#/#.#/#.#/###"},   {'1', 0, ".#./##./.#./.#./###"},   {'2', 0, "##./..#/.#./#../###"},
-    {'3', 0, "##./..#/.#./..#/##."},   {'4', 0, "#.#/#.#/###/..#/..#"},   {'5', 0, "###/#../##./..#/##."},
-    {'6', 0, ".##/#../###/#.#/###"},   {'7', 0, "###/..#/.#./.#./.#."},   {'8', 0, "###/#.#/###/#.#/###"},
-    {'9', 0, "###/#.#/###/..#/##."},   {'!', 0, "#/#/#/./#"},             {'.', 4, "#"},
-    {':', 1, "#/./#"},                 {'-', 2, "##"},                    {'+', 1, ".#./###/.#."},
-    {'/', 0, "..#/..#/.#./#../#.."},   {'?', 0, "##./..#/.#./.../.#."},   {'%', 0, "#.#/..#/.#./#../#.#"},
-    {'@', 0, "@"},                     {'_', 4, "###"},                   {'\'', 0, "#/#"},
-    {',', 4, ".#/#."},                 {'(', 0, ".#/#./#./#./.#"},        {')', 0, "#./.#/.#/.#/#."},
+    {'A', 0, ".#./#.#/###/#.#/#.#"},
+    {'B', 0, "##./#.#/##./#.#/##."},
+    {'C', 0, ".##/#../#../#../.##"},
+    {'D', 0, "##./#.#/#.#/#.#/##."},
+    {'E', 0, "###/#../##./#../###"},
+    {'F', 0, "###/#../##./#../#.."},
+    {'G', 0, ".##/#../#.#/#.#/.##"},
+    {'H', 0, "#.#/#.#/###/#.#/#.#"},
+    {'I', 0, "###/.#./.#./.#./###"},
+    {'J', 0, "..#/..#/..#/#.#/.#."},
+    {'K', 0, "#.#/#.#/##./#.#/#.#"},
+    {'L', 0, "#../#../#../#../###"},
+    {'M', 0, "#...#/##.##/#.#.#/#...#/#...#"},
+    {'N', 0, "#..#/##.#/#.##/#..#/#..#"},
+    {'O', 0, ".#./#.#/#.#/#.#/.#."},
+    {'P', 0, "##./#.#/##./#../#.."},
+    {'Q', 0, ".#./#.#/#.#/##./.##"},
+    {'R', 0, "##./#.#/##./#.#/#.#"},
+    {'S', 0, ".##/#../.#./..#/##."},
+    {'T', 0, "###/.#./.#./.#./.#."},
+    {'U', 0, "#.#/#.#/#.#/#.#/###"},
+    {'V', 0, "#.#/#.#/#.#/#.#/.#."},
+    {'W', 0, "#...#/#...#/#.#.#/##.##/#...#"},
+    {'X', 0, "#.#/#.#/.#./#.#/#.#"},
+    {'Y', 0, "#.#/#.#/.#./.#./.#."},
+    {'Z', 0, "###/..#/.#./#../###"},
+    {'0', 0, "###/#.#/#.#/#.#/###"},
+    {'1', 0, ".#./##./.#./.#./###"},
+    {'2', 0, "##./..#/.#./#../###"},
+    {'3', 0, "##./..#/.#./..#/##."},
+    {'4', 0, "#.#/#.#/###/..#/..#"},
+    {'5', 0, "###/#../##./..#/##."},
+    {'6', 0, ".##/#../###/#.#/###"},
+    {'7', 0, "###/..#/.#./.#./.#."},
+    {'8', 0, "###/#.#/###/#.#/###"},
+    {'9', 0, "###/#.#/###/..#/##."},
+    {'!', 0, "#/#/#/./#"},
+    {'.', 4, "#"},
+    {':', 1, "#/./#"},
+    {'-', 2, "##"},
+    {'+', 1, ".#./###/.#."},
+    {'/', 0, "..#/..#/.#./#../#.."},
+    {'?', 0, "##./..#/.#./.../.#."},
+    {'%', 0, "#.#/..#/.#./#../#.#"},
+    {'@', 0, "@"},
+    {'_', 4, "###"},
+    {'\'', 0, "#/#"},
+    {',', 4, ".#/#."},
+    {'(', 0, ".#/#./#./#./.#"},
+    {')', 0, "#./.#/.#/.#/#."},
 };
 
 template <size_t N>
 std::map<char, Glyph> build(const GlyphDef (&defs)[N]) {
-    std::map<char, Glyph> out;
-    for (const auto& d : defs) {
-        Glyph g;
-        g.top = d.top;
-        std::string rows = d.rows;
-        size_t start = 0;
-        while (start <= rows.size()) {
-            size_t end = rows.find('/', start);
-            if (end == std::string::npos) end = rows.size();
-            g.rows.push_back(rows.substr(start, end - start));
-            start = end + 1;
-        }
-        for (const auto& r : g.rows) g.width = std::max<int>(g.width, static_cast<int>(r.size()));
-        out[d.c] = g;
+  std::map<char, Glyph> out;
+  for (const auto& d : defs) {
+    Glyph g;
+    g.top = d.top;
+    std::string rows = d.rows;
+    size_t start = 0;
+    while (start <= rows.size()) {
+      size_t end = rows.find('/', start);
+      if (end == std::string::npos) end = rows.size();
+      g.rows.push_back(rows.substr(start, end - start));
+      start = end + 1;
     }
-    out.erase('@');  // placeholder in the tiny table: falls back to '?'
-    return out;
+    for (const auto& r : g.rows) g.width = std::max<int>(g.width, static_cast<int>(r.size()));
+    out[d.c] = g;
+  }
+  out.erase('@');  // placeholder in the tiny table: falls back to '?'
+  return out;
 }
 
 }  // namespace
 
 const Glyph& PixelFont::glyph(char c) const {
-    auto it = glyphs.find(c);
-    if (it != glyphs.end()) return it->second;
-    it = glyphs.find(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-    if (it != glyphs.end()) return it->second;
-    return glyphs.at('?');
+  auto it = glyphs.find(c);
+  if (it != glyphs.end()) return it->second;
+  it = glyphs.find(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  if (it != glyphs.end()) return it->second;
+  return glyphs.at('?');
 }
 
 int PixelFont::advance(char c) const { return c == ' ' ? spaceWidth : glyph(c).width + spacing; }
 
 const PixelFont& PixelFont::regular() {
-    static const PixelFont font = [] {
-        PixelFont f;
-        f.lineHeight = 9;
-        f.base = 7;
-        f.spacing = 1;
-        f.spaceWidth = 3;
-        f.glyphs = build(kRegular);
-        return f;
-    }();
-    return font;
+  static const PixelFont font = [] {
+    PixelFont f;
+    f.lineHeight = 9;
+    f.base = 7;
+    f.spacing = 1;
+    f.spaceWidth = 3;
+    f.glyphs = build(kRegular);
+    return f;
+  }();
+  return font;
 }
 
 const PixelFont& PixelFont::tiny() {
-    static const PixelFont font = [] {
-        PixelFont f;
-        f.lineHeight = 6;
-        f.base = 5;
-        f.spacing = 1;
-        f.spaceWidth = 2;
-        f.glyphs = build(kTiny);
-        return f;
-    }();
-    return font;
+  static const PixelFont font = [] {
+    PixelFont f;
+    f.lineHeight = 6;
+    f.base = 5;
+    f.spacing = 1;
+    f.spaceWidth = 2;
+    f.glyphs = build(kTiny);
+    return f;
+  }();
+  return font;
 }
 
 int textWidth(const PixelFont& font, std::string_view text, int scale) {
-    int w = 0;
-    for (char c : text) w += font.advance(c);
-    if (!text.empty() && text.back() != ' ') w -= font.spacing;
-    return std::max(w, 0) * scale;
+  int w = 0;
+  for (char c : text) w += font.advance(c);
+  if (!text.empty() && text.back() != ' ') w -= font.spacing;
+  return std::max(w, 0) * scale;
 }
 
-void drawText(Image& img, const PixelFont& font, int x, int y, std::string_view text, Rgba colour, int scale) {
-    int pen = x;
-    for (char c : text) {
-        if (c != ' ') {
-            const Glyph& g = font.glyph(c);
-            for (size_t r = 0; r < g.rows.size(); ++r)
-                for (size_t k = 0; k < g.rows[r].size(); ++k)
-                    if (g.rows[r][k] == '#')
-                        img.fillRect(pen + static_cast<int>(k) * scale, y + (g.top + static_cast<int>(r)) * scale,
-                                     scale, scale, colour);
-        }
-        pen += font.advance(c) * scale;
+void drawText(Image& img, const PixelFont& font, int x, int y, std::string_view text, Rgba colour,
+              int scale) {
+  int pen = x;
+  for (char c : text) {
+    if (c != ' ') {
+      const Glyph& g = font.glyph(c);
+      for (size_t r = 0; r < g.rows.size(); ++r)
+        for (size_t k = 0; k < g.rows[r].size(); ++k)
+          if (g.rows[r][k] == '#')
+            img.fillRect(pen + static_cast<int>(k) * scale,
+                         y + (g.top + static_cast<int>(r)) * scale, scale, scale, colour);
     }
+    pen += font.advance(c) * scale;
+  }
 }
 
 Image textImage(const PixelFont& font, std::string_view text, const TextStyle& style) {
-    int pad = style.outline.a ? 1 : 0;
-    int shadow = style.shadow.a ? 1 : 0;
-    Image img(textWidth(font, text, style.scale) + 2 * pad, font.lineHeight * style.scale + 2 * pad + shadow);
-    if (shadow) drawText(img, font, pad, pad + 1, text, style.shadow, style.scale);
-    drawText(img, font, pad, pad, text, style.colour, style.scale);
-    if (pad) img.outline(style.outline);
-    return img;
+  int pad = style.outline.a ? 1 : 0;
+  int shadow = style.shadow.a ? 1 : 0;
+  Image img(textWidth(font, text, style.scale) + 2 * pad,
+            font.lineHeight * style.scale + 2 * pad + shadow);
+  if (shadow) drawText(img, font, pad, pad + 1, text, style.shadow, style.scale);
+  drawText(img, font, pad, pad, text, style.colour, style.scale);
+  if (pad) img.outline(style.outline);
+  return img;
 }
 
 void drawTextCentered(Image& img, const PixelFont& font, int cx, int cy, std::string_view text,
                       const TextStyle& style) {
-    Image t = textImage(font, text, style);
-    // Centre on the cap height, not on the whole line with its descender rows.
-    int capH = font.base * style.scale + (style.outline.a ? 2 : 0);
-    img.blit(t, cx - t.width() / 2, cy - capH / 2);
+  Image t = textImage(font, text, style);
+  // Centre on the cap height, not on the whole line with its descender rows.
+  int capH = font.base * style.scale + (style.outline.a ? 2 : 0);
+  img.blit(t, cx - t.width() / 2, cy - capH / 2);
 }
 
 }  // namespace assetgen

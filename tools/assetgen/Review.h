@@ -14,7 +14,8 @@ namespace assetgen {
 using FrameLookup = std::function<const Image&(const std::string& name)>;
 
 // The play screen of theme t with the fish in skin/hat (320 x 480 units).
-Image reviewScene(const FrameLookup& frame, const std::string& t, const std::string& skin, const std::string& hat);
+Image reviewScene(const FrameLookup& frame, const std::string& t, const std::string& skin,
+                  const std::string& hat);
 // The title menu, the game-over panel, the shop and the coins panel, 320 units wide and
 // visibleHeight units tall.
 Image reviewTitle(const FrameLookup& frame, int visibleHeight);

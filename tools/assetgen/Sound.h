@@ -9,9 +9,9 @@
 namespace assetgen {
 
 struct Pcm {
-    int sampleRate = 22050;
-    int bits = 16;               // 16 (signed) or 8 (unsigned)
-    std::vector<float> samples;  // mono, -1..1
+  int sampleRate = 22050;
+  int bits = 16;               // 16 (signed) or 8 (unsigned)
+  std::vector<float> samples;  // mono, -1..1
 };
 
 // The effect of that file name (as listed in AssetList); empty samples for an unknown name.
