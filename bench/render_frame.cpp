@@ -13,10 +13,10 @@
 
 #include "engine/app/Director.h"
 #include "engine/base/FileUtils.h"
-#include "engine/render/SceneRenderer.h"
-#include "engine/render/SoftwareRenderer.h"
 #include "engine/render/TextureCache.h"
+#include "engine/render/software/SoftwareRenderer.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneRenderer.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteBatchNode.h"
 #include "engine/scene/SpriteFrameCache.h"

@@ -10,9 +10,9 @@
 #include <memory>
 
 #include "engine/render/BitmapFont.h"
-#include "engine/render/SceneRenderer.h"
-#include "engine/render/SoftwareRenderer.h"
 #include "engine/render/TextureCache.h"
+#include "engine/render/software/SoftwareRenderer.h"
+#include "engine/scene/SceneRenderer.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "tests/support/GameHarness.h"
 

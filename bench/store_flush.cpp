@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/store/SqliteStore.h"
+#include "engine/store/sqlite/SqliteStore.h"
 
 namespace {
 

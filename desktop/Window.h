@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/SdlHandles.h"
-#include "engine/render/SdlRenderer.h"
+#include "engine/render/sdl/SdlHandles.h"
+#include "engine/render/sdl/SdlRenderer.h"
 
 namespace desktop {
 

@@ -18,8 +18,8 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
-#include "engine/render/SceneRenderer.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneRenderer.h"
 #include "engine/store/Store.h"
 
 #include "desktop/GameSession.h"

@@ -1,6 +1,6 @@
 #include "engine/audio/AudioEngine.h"
 
-#include "engine/audio/MixerAudio.h"
+#include "engine/audio/mixer/MixerAudio.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 

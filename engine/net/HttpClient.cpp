@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "engine/app/Director.h"  // Required for: postToMainThread
-#include "engine/net/CurlHttpBackend.h"
+#include "engine/net/curl/CurlHttpBackend.h"
 
 namespace qe {
 

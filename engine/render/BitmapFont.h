@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/base/Ref.h"
-#include "engine/render/BMFont.h"
+#include "engine/formats/BMFont.h"
 #include "engine/render/Texture.h"
 
 namespace qe {

@@ -4,7 +4,7 @@
 
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
-#include "engine/render/Atlas.h"
+#include "engine/formats/Atlas.h"
 #include "engine/render/TextureCache.h"
 
 namespace qe {

@@ -1,7 +1,7 @@
 #include "engine/store/Store.h"
 
 #include "engine/store/MemoryStore.h"
-#include "engine/store/SqliteStore.h"
+#include "engine/store/sqlite/SqliteStore.h"
 
 #include <utility>
 

@@ -20,8 +20,8 @@
 
 #include <unistd.h>  // Required for: getpid() to name the temporary directories
 
-#include "engine/render/Atlas.h"  // Required for: qe::parseAtlas(), the game's own reading of the sheets
-#include "engine/render/BMFont.h"  // Required for: qe::parseBMFont(), the game's own reading of the fonts
+#include "engine/formats/Atlas.h"  // Required for: qe::parseAtlas(), the game's own reading of the sheets
+#include "engine/formats/BMFont.h"  // Required for: qe::parseBMFont(), the game's own reading of the fonts
 #include "tools/assetgen/AssetList.h"
 
 namespace fs = std::filesystem;

@@ -15,9 +15,9 @@
 #include "engine/bridge/Envelope.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
-#include "engine/render/SceneRenderer.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneRenderer.h"
 #include "tests/support/Harness.h"
 
 using qe::Value;

@@ -2,8 +2,8 @@
 // files, and loading into the sprite-frame cache with the texture.
 #include <gtest/gtest.h>
 
-#include "engine/render/Atlas.h"
-#include "engine/render/Plist.h"
+#include "engine/formats/Atlas.h"
+#include "engine/formats/Plist.h"
 #include "engine/scene/Sprite.h"
 #include "tests/engine/render_fixture.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/audio/AudioEngine.h"
-#include "engine/audio/MixerAudio.h"
+#include "engine/audio/mixer/MixerAudio.h"
 #include "tests/engine/render_fixture.h"
 
 namespace qe::test {

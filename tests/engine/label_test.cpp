@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "engine/render/BMFont.h"
+#include "engine/formats/BMFont.h"
 #include "engine/scene/Label.h"
 #include "tests/engine/render_fixture.h"
 

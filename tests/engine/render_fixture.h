@@ -16,10 +16,10 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/render/BitmapFont.h"
-#include "engine/render/SceneRenderer.h"
-#include "engine/render/SoftwareRenderer.h"
 #include "engine/render/TextureCache.h"
+#include "engine/render/software/SoftwareRenderer.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneRenderer.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "tests/support/Harness.h"
 

@@ -19,8 +19,8 @@
 
 #include "engine/base/Log.h"
 #include "engine/store/MemoryStore.h"
-#include "engine/store/SqliteStore.h"
 #include "engine/store/Store.h"
+#include "engine/store/sqlite/SqliteStore.h"
 
 namespace fs = std::filesystem;
 using qe::SqliteStore;

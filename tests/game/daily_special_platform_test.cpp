@@ -15,7 +15,7 @@
 #include "engine/actions/Action.h"
 #include "engine/base/Clock.h"
 #include "engine/physics/PhysicsBody.h"
-#include "engine/render/SceneRenderer.h"
+#include "engine/scene/SceneRenderer.h"
 #include "engine/scene/Sprite.h"
 #include "game/daily/RandomNumbers.h"
 #include "game/daily/SpecialPlatform.h"

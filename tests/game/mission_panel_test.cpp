@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/net/HttpRequest.h"
-#include "engine/render/SceneRenderer.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/SceneRenderer.h"
 #include "engine/store/Store.h"
 #include "game/ui/NotificationNode.h"
 #include "tests/game/mission_fixture.h"

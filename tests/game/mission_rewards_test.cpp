@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/SceneRenderer.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
+#include "engine/scene/SceneRenderer.h"
 #include "engine/store/Store.h"
 #include "game/data/ShopData.h"
 #include "game/ui/HUDNode.h"

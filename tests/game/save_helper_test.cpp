@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "engine/store/MemoryStore.h"
-#include "engine/store/SqliteStore.h"
 #include "engine/store/Store.h"
+#include "engine/store/sqlite/SqliteStore.h"
 #include "game/data/SHA1.h"
 #include "game/data/SaveHelper.h"
 #include "game/data/ShopItem.h"

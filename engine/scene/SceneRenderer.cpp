@@ -1,4 +1,4 @@
-#include "engine/render/SceneRenderer.h"
+#include "engine/scene/SceneRenderer.h"
 
 #include <SDL_image.h>  // Required for: IMG_SavePNG
 
@@ -7,7 +7,7 @@
 #include "engine/app/Director.h"
 #include "engine/base/Log.h"
 #include "engine/render/RenderContext.h"
-#include "engine/render/SoftwareRenderer.h"
+#include "engine/render/software/SoftwareRenderer.h"
 #include "engine/scene/Scene.h"
 
 namespace qe {

@@ -1,4 +1,4 @@
-#include "engine/audio/MixerAudio.h"
+#include "engine/audio/mixer/MixerAudio.h"
 
 #include <algorithm>  // Required for: std::clamp
 #include <cmath>      // Required for: std::lround, std::floor

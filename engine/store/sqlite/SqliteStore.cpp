@@ -1,4 +1,4 @@
-#include "engine/store/SqliteStore.h"
+#include "engine/store/sqlite/SqliteStore.h"
 
 #include <sqlite3.h>
 

@@ -1,7 +1,7 @@
 // Atlas: the frames of a sprite-sheet property list (.plist), formats 0 to 3
 // as atlas packers write them. All numbers are in texture pixels; y grows
 // downwards in "frame" rectangles and upwards in "offset" (packer convention).
-// Depends on: engine/render/Plist.h.
+// Depends on: engine/formats/Plist.h.
 #pragma once
 
 #include <string>

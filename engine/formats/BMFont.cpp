@@ -1,4 +1,4 @@
-#include "engine/render/BMFont.h"
+#include "engine/formats/BMFont.h"
 
 #include <cstdlib>  // Required for: strtol
 #include <sstream>

@@ -1,4 +1,4 @@
-#include "engine/render/Plist.h"
+#include "engine/formats/Plist.h"
 
 #include <pugixml.hpp>  // Required for: pugi::xml_document
 

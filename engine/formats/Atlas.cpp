@@ -1,10 +1,10 @@
-#include "engine/render/Atlas.h"
+#include "engine/formats/Atlas.h"
 
 #include <cmath>   // Required for: std::abs
 #include <cstdio>  // Required for: sscanf
 
 #include "engine/base/Value.h"
-#include "engine/render/Plist.h"
+#include "engine/formats/Plist.h"
 
 namespace qe {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/net/CurlHttpBackend.h"
+#include "engine/net/curl/CurlHttpBackend.h"
 
 #include <atomic>
 #include <mutex>

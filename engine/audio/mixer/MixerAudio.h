@@ -15,7 +15,7 @@
 #include <SDL_mixer.h>  // Required for: Mix_Chunk
 
 #include "engine/audio/AudioEngine.h"
-#include "engine/render/SdlHandles.h"
+#include "engine/render/sdl/SdlHandles.h"
 
 namespace qe {
 

@@ -8,7 +8,7 @@
 
 #include <SDL_ttf.h>  // Required for: TTF_Font
 
-#include "engine/render/SdlHandles.h"
+#include "engine/render/sdl/SdlHandles.h"
 
 namespace qe {
 
