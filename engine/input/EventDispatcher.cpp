@@ -154,7 +154,11 @@ void EventDispatcher::_sweepAbandoned() {
   for (EventListener* listener : abandoned) removeEventListener(listener);
 }
 
-void EventDispatcher::_collect(Node* node, EventListener::Type type, const Vec2* touchPoint,
+namespace {
+unsigned bitOf(EventListener::Type type) { return 1u << static_cast<unsigned>(type); }
+}  // namespace
+
+void EventDispatcher::_collect(Node* node, unsigned typeMask, const Vec2* touchPoint,
                                std::vector<EventListener*>& drawOrder) const {
   if (!node->isVisible()) return;
   const auto& children = node->getChildren();
@@ -166,34 +170,48 @@ void EventDispatcher::_collect(Node* node, EventListener::Type type, const Vec2*
   }
   if (childrenReachable) {
     for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
-      _collect(children[i], type, touchPoint, drawOrder);
+      _collect(children[i], typeMask, touchPoint, drawOrder);
   }
   auto own = _byNode.find(node);
   if (own != _byNode.end()) {
     // drawOrder is read backwards: a node's own listeners go in backwards so they come out in registration order.
     const auto& list = own->second;
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
-      if ((*it)->getType() == type) drawOrder.push_back(*it);
+      if (typeMask & bitOf((*it)->getType())) drawOrder.push_back(*it);
     }
   }
   if (childrenReachable) {
-    for (; i < children.size(); ++i) _collect(children[i], type, touchPoint, drawOrder);
+    for (; i < children.size(); ++i) _collect(children[i], typeMask, touchPoint, drawOrder);
   }
 }
 
 std::vector<RefPtr<EventListener>> EventDispatcher::listenersInOrder(EventListener::Type type,
                                                                      Node* root,
                                                                      const Vec2* touchPoint) {
+  return _inOrder(bitOf(type), root, touchPoint);
+}
+
+std::vector<RefPtr<EventListener>> EventDispatcher::listenersInOrder(EventListener::Type type,
+                                                                     EventListener::Type otherType,
+                                                                     Node* root,
+                                                                     const Vec2* touchPoint) {
+  return _inOrder(bitOf(type) | bitOf(otherType), root, touchPoint);
+}
+
+std::vector<RefPtr<EventListener>> EventDispatcher::_inOrder(unsigned typeMask, Node* root,
+                                                             const Vec2* touchPoint) {
   std::vector<RefPtr<EventListener>> before, after;
   for (auto& listener : _listeners) {
-    if (listener->getType() != type || !listener->isEnabled() || listener->_node) continue;
+    if (!(typeMask & bitOf(listener->getType())) || !listener->isEnabled() || listener->_node)
+      continue;
     (listener->getFixedPriority() < 0 ? before : after).push_back(listener);
   }
   std::stable_sort(before.begin(), before.end(), byPriority);
   std::stable_sort(after.begin(), after.end(), byPriority);
 
   std::vector<EventListener*> drawOrder;
-  if (root && root->isRunning() && !_byNode.empty()) _collect(root, type, touchPoint, drawOrder);
+  if (root && root->isRunning() && !_byNode.empty())
+    _collect(root, typeMask, touchPoint, drawOrder);
 
   std::vector<RefPtr<EventListener>> ordered;
   ordered.reserve(before.size() + drawOrder.size() + after.size());
@@ -314,10 +332,38 @@ void EventDispatcher::dispatchKey(EventKeyboard::KeyCode key, bool pressed, Node
   }
 }
 
+namespace {
+bool isInside(const Node* node, const Node* ancestor) {
+  for (; node; node = node->getParent())
+    if (node == ancestor) return true;
+  return false;
+}
+}  // namespace
+
 void EventDispatcher::dispatchMouseScroll(const Vec2& location, float scrollY, Node* root) {
   EventMouse event(location, scrollY);
-  for (auto& l : listenersInOrder(EventListener::Type::MOUSE, root, &location)) {
+  // Swallowing touch listeners in front that cover the pointer, met so far.
+  std::vector<const Node*> covers;
+  bool coveredByFixed = false;
+  for (auto& l : listenersInOrder(EventListener::Type::MOUSE, EventListener::Type::TOUCH_ONE_BY_ONE,
+                                  root, &location)) {
+    if (l->getType() == EventListener::Type::TOUCH_ONE_BY_ONE) {
+      auto* touch = static_cast<EventListenerTouchOneByOne*>(l.get());
+      if (!touch->isSwallowTouches() || !touch->coversPoint) continue;
+      if (touch->_node && !isNodeReachable(touch->_node)) continue;
+      if (!touch->coversPoint(location)) continue;
+      if (touch->_node)
+        covers.push_back(touch->_node);
+      else
+        coveredByFixed = true;
+      continue;
+    }
     auto* listener = static_cast<EventListenerMouse*>(l.get());
+    if (coveredByFixed) break;
+    if (listener->_node && std::any_of(covers.begin(), covers.end(), [&](const Node* cover) {
+          return !isInside(cover, listener->_node);
+        }))
+      break;
     if (!listener->_registered || !listener->isEnabled() || !listener->onMouseScroll) continue;
     if (listener->_node && !isNodeReachable(listener->_node)) continue;
     event._setCurrentTarget(listener->_node);

@@ -7,7 +7,10 @@
 // receives nothing while its node is outside the running scene, invisible, or
 // under an invisible ancestor; a touch outside a touch-clipping node's region
 // (ClippingRectangleNode) begins for none of that node's descendants, and a
-// wheel turn with the pointer outside it reaches none of them either.
+// wheel turn with the pointer outside it reaches none of them either. A wheel
+// turn stops at a swallowing touch listener in front that covers the pointer
+// (EventListenerTouchOneByOne::coversPoint), unless that listener's node sits
+// inside the scroller's own node.
 // Depends on: base/Ref, base/Types, input/Event, input/EventListener,
 // input/Touch, scene/Node.
 //
@@ -64,6 +67,10 @@ class EventDispatcher {
   // touch-clipping regions that do not contain it hide their descendants.
   std::vector<RefPtr<EventListener>> listenersInOrder(EventListener::Type type, Node* root,
                                                       const Vec2* touchPoint = nullptr);
+  // The same for listeners of either type, merged in one call order.
+  std::vector<RefPtr<EventListener>> listenersInOrder(EventListener::Type type,
+                                                      EventListener::Type otherType, Node* root,
+                                                      const Vec2* touchPoint = nullptr);
 
   // ----- input ------------------------------------------------------------------
   // Queue input (design units). A touch that begins with an id that is still
@@ -113,8 +120,11 @@ class EventDispatcher {
     float scrollY;
   };
 
-  void _collect(Node* node, EventListener::Type type, const Vec2* touchPoint,
+  // typeMask: bit (1 << type) set for each type wanted.
+  void _collect(Node* node, unsigned typeMask, const Vec2* touchPoint,
                 std::vector<EventListener*>& drawOrder) const;
+  std::vector<RefPtr<EventListener>> _inOrder(unsigned typeMask, Node* root,
+                                              const Vec2* touchPoint);
   void _sweepAbandoned();
   void _forget(EventListener* listener);
 

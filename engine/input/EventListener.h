@@ -63,6 +63,12 @@ class EventListenerTouchOneByOne : public EventListener {
   void setSwallowTouches(bool swallow) { _swallow = swallow; }
   bool isSwallowTouches() const { return _swallow; }
 
+  // Optional: says, without side effects, whether a touch beginning at the
+  // world point would be claimed. A swallowing listener that covers the
+  // pointer also stops a mouse-wheel turn from reaching the scrollers behind
+  // it (scrollers it sits inside, such as a list's own cards, still scroll).
+  std::function<bool(const Vec2& worldPoint)> coversPoint;
+
   // Touch identifiers this listener has claimed and not yet seen end.
   bool hasClaimed(int touchId) const;
 

@@ -140,6 +140,7 @@ bool Menu::initWithItems(const std::vector<MenuItem*>& items) {
   _listener = EventListenerTouchOneByOne::create();
   _listener->setSwallowTouches(true);
   _listener->onTouchBegan = [this](Touch* touch, Event*) { return _onTouchBegan(touch); };
+  _listener->coversPoint = [this](const Vec2& p) { return _enabled && _itemAt(p) != nullptr; };
   _listener->onTouchMoved = [this](Touch* touch, Event*) { _onTouchMoved(touch); };
   _listener->onTouchEnded = [this](Touch* touch, Event*) { _onTouchEnded(touch); };
   _listener->onTouchCancelled = [this](Touch* touch, Event*) { _onTouchCancelled(touch); };

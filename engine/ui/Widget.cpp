@@ -32,6 +32,7 @@ void Widget::setTouchEnabled(bool enabled) {
     _touchListener = EventListenerTouchOneByOne::create();
     _touchListener->setSwallowTouches(_swallowTouches);
     _touchListener->onTouchBegan = [this](Touch* touch, Event*) { return _onTouchBegan(touch); };
+    _touchListener->coversPoint = [this](const Vec2& p) { return _enabled && hitTest(p); };
     _touchListener->onTouchMoved = [this](Touch* touch, Event*) { _onTouchMoved(touch); };
     _touchListener->onTouchEnded = [this](Touch* touch, Event*) { _onTouchEnded(touch); };
     _touchListener->onTouchCancelled = [this](Touch* touch, Event*) { _onTouchCancelled(touch); };

@@ -148,6 +148,9 @@ class GameLayer : public qe::LayerColor {
   void addCoinsNumber(int coins);
   void checkAndUpdateBestScore();
   void saveAndSubmitBestScore();
+  // True when the run counts for the extreme best and leaderboard: extreme is
+  // chosen and the run is not a daily mission (those count as normal).
+  bool _scoresAsExtreme() const { return _extremeMode && !_dailyMode; }
   void blinkWhiteView();
   void blinkWhiteViewCallback();
   void showGameOver();

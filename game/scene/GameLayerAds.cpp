@@ -126,6 +126,7 @@ void GameLayer::showInterstitialLoading(qe::Node* /*node*/) {
   qe::EventListenerTouchOneByOne* swallow = qe::EventListenerTouchOneByOne::create();
   swallow->setSwallowTouches(true);
   swallow->onTouchBegan = [](qe::Touch*, qe::Event*) { return true; };
+  swallow->coversPoint = [](const qe::Vec2&) { return true; };
   qe::EventDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(swallow, overlay);
 
   if (VelmoFWHelper* hp = helper()) hp->hideAppButtons();

@@ -139,10 +139,11 @@ int GameLayer::getCoins() { return qlValue(_coinsText); }
 void GameLayer::addCoinsNumber(int coins) { setCoins(getCoins() + coins); }
 
 void GameLayer::checkAndUpdateBestScore() {
-  const int best = _extremeMode ? _saveHelper->getBestExtremeScore() : _saveHelper->getBestScore();
+  const bool extreme = _scoresAsExtreme();
+  const int best = extreme ? _saveHelper->getBestExtremeScore() : _saveHelper->getBestScore();
   const int score = getScore();
   if (best < score) {
-    if (_extremeMode)
+    if (extreme)
       updateExtremeBestScoreLabel();
     else
       updateBestScoreLabel();
@@ -158,7 +159,7 @@ void GameLayer::saveAndSubmitBestScore() {
   const int score = getScore();
   const std::uint64_t props = Utils::getInt64ForActiveMasks(Fish::getPropsVector());
   VelmoFWHelper* helper = QuilloApp::getVelmoFWHelper();
-  if (_extremeMode) {
+  if (_scoresAsExtreme()) {
     if (_saveHelper->getBestExtremeScore() < score) _saveHelper->setBestExtremeScore(score);
     if (helper) helper->submitScore(_saveHelper->getBestExtremeScore(), 1, props);
   } else {

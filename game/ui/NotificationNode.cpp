@@ -4,6 +4,8 @@
 #include "engine/actions/Actions.h"
 #include "engine/app/Director.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/input/EventListener.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/Sprite.h"
 
@@ -55,6 +57,16 @@ bool NotificationNode::initWithNode(qe::Node* node) {
   okMenu->setPosition(0, 0);
   panel->addChild(okMenu, 1);
 
+  // The back key answers the notice first, as its OK button would; once it
+  // slides out the key goes on to what lies below (another notice, the shop).
+  qe::EventListenerKeyboard* keys = qe::EventListenerKeyboard::create();
+  keys->onKeyReleased = [this](qe::EventKeyboard::KeyCode key, qe::Event* event) {
+    if (key != qe::EventKeyboard::KeyCode::KEY_BACK || _dismissing) return;
+    event->stopPropagation();
+    didTapBackButton();
+  };
+  qe::EventDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(keys, this);
+
   setPosition(0, winSize.height);
   node->addChild(this, kZOrder);
   present();
@@ -71,6 +83,7 @@ void NotificationNode::present() {
 }
 
 void NotificationNode::dismiss() {
+  _dismissing = true;
   dim->setOpacity(kDimOpacity);
   dim->runAction(qe::FadeTo::create(kSlideSeconds, 0));
   panel->runAction(qe::Sequence::create(
@@ -79,7 +92,10 @@ void NotificationNode::dismiss() {
       qe::CallFuncN::create([this](qe::Node* node) { dismissed(node); })));
 }
 
-void NotificationNode::dismissed(qe::Node* /*node*/) { removeFromParentAndCleanup(true); }
+void NotificationNode::dismissed(qe::Node* /*node*/) {
+  qe::EventDispatcher::getInstance()->removeEventListenersForTarget(this);
+  removeFromParentAndCleanup(true);
+}
 
 void NotificationNode::didTapBackButton() {
   dismiss();

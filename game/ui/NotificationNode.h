@@ -9,7 +9,8 @@
 // Lifetime: notificationNodeWithNode adds the notice to the given node and
 // presents it at once; the node owns it until the end of the slide out,
 // when it removes itself (with cleanup). Callers keep no reference. Several
-// notices may stack, each removing itself. Engine thread only.
+// notices may stack, each removing itself. While it is up (until its slide
+// out begins) it takes the back key, which dismisses it. Engine thread only.
 #pragma once
 
 #include <cstdint>  // Required for: std::uint8_t (opacities)
@@ -59,4 +60,7 @@ class NotificationNode : public qe::Node {
  protected:
   NotificationNode() = default;
   ~NotificationNode() override;
+
+ private:
+  bool _dismissing = false;  // the slide out has begun
 };

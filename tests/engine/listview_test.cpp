@@ -311,5 +311,41 @@ TEST_F(ListViewTest, WheelReachesOnlyTheFrontMostListUnderThePointer) {
   list->release();
 }
 
+// A swallowing touch target in front of the list (a modal panel's shield)
+// stops the wheel where it covers the pointer; the list's own buttons do not.
+TEST_F(ListViewTest, WheelStopsAtASwallowingTargetInFrontButNotAtTheListsOwnButtons) {
+  Widget* button = item(200, 40, Gravity::LEFT, Margin());
+  button->setTouchEnabled(true);  // the list's top 40 units: (10..210, 70..110)
+  list->pushBackCustomItem(button);
+  addCards();
+  const float top = list->getInnerContainerPositionY();
+  dispatcher->injectMouseScroll(Vec2(50, 80), -1);
+  frames();
+  EXPECT_FLOAT_EQ(list->getInnerContainerPositionY(), top + ListView::kWheelStep)
+      << "over its own button the list scrolls";
+
+  Widget* shield = ui::Layout::create();  // covers the list's left half: (0..110, 0..120)
+  shield->setContentSize(Size(110, 120));
+  shield->setTouchEnabled(true);
+  scene->addChild(shield, 1);
+  struct Case {
+    const char* name;
+    Vec2 at;
+    bool shieldEnabled;
+    float moved;  // notches the list moves
+  } cases[] = {
+      {"under the shield", Vec2(50, 80), true, 0},
+      {"beside the shield", Vec2(180, 80), true, 1},
+      {"under a disabled shield", Vec2(50, 80), false, 1},
+  };
+  for (const Case& c : cases) {
+    shield->setEnabled(c.shieldEnabled);
+    const float before = list->getInnerContainerPositionY();
+    dispatcher->injectMouseScroll(c.at, -1);
+    frames();
+    EXPECT_FLOAT_EQ(list->getInnerContainerPositionY(), before + c.moved * ListView::kWheelStep)
+        << c.name;
+  }
+}
 }  // namespace
 }  // namespace qe

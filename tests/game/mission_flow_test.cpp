@@ -178,6 +178,27 @@ TEST_F(MissionFlow, FailedRunsWidenTheGapsAndTheCompletionRecordsThem) {
   EXPECT_FALSE(layer->canShowPlayDaily());
 }
 
+// A daily run counts as normal even with extreme chosen: its score is checked
+// against the normal best, and the normal best goes to leaderboard 0.
+TEST_F(MissionFlow, AFailedMissionWithExtremeChosenSubmitsTheNormalBest) {
+  boot(at(kToday, 12), [] {
+    qe::Store::getInstance().setIntegerForKey("difficulty", 1);
+    SaveHelper::getInstance()->setBestScore(30);
+    SaveHelper::getInstance()->setBestExtremeScore(7);
+  });
+  serverAnswers(at(kToday, 12));
+  ASSERT_TRUE(layer->_extremeMode);
+  ASSERT_NO_FATAL_FAILURE(playMission(logo->getPlayButton()));
+  _peer->clearReceived();
+  ASSERT_NO_FATAL_FAILURE(fallToGameOver());
+  const auto submissions = _peer->receivedNamed("submitScoreReceiver");
+  ASSERT_EQ(submissions.size(), 1u);
+  EXPECT_EQ(submissions[0].params.asValueMap().at("leaderboard").asInt(), 0);
+  EXPECT_EQ(submissions[0].params.asValueMap().at("score").asString(), "30");
+  EXPECT_EQ(SaveHelper::getInstance()->getBestScore(), 30);
+  EXPECT_EQ(SaveHelper::getInstance()->getBestExtremeScore(), 7);
+}
+
 // The whole road: the play button, the intro, the day's level scrolled to its
 // end, the fish in the finish portal, the prize popup and the record.
 TEST_F(MissionFlow, ReachingTheFinishPortalCompletesTheMission) {

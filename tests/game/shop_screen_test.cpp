@@ -12,6 +12,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Boxed.h"
 #include "engine/base/NotificationCenter.h"
+#include "engine/input/EventDispatcher.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/Sprite.h"
@@ -243,6 +244,44 @@ TEST_F(ShopScreenTest, OneCoinShortShowsTheNoticeAndChangesNothing) {
   EXPECT_EQ(notices().size(), 1u);
   stepSeconds(0.6f);
   EXPECT_TRUE(notices().empty());
+}
+
+// The notice is modal for the wheel and the back key too: the wheel over the
+// list scrolls it only once the notice is gone, and the back key dismisses
+// the notice (as OK would) before a second one closes the shop.
+TEST_F(ShopScreenTest, WhileTheNoticeIsUpTheWheelAndTheBackKeyAnswerOnlyIt) {
+  bootIntoShop(0);
+  qe::ui::ListView* list = shop->shopList;
+  const Vec2 overList = list->convertToWorldSpace(
+      Vec2(list->getContentSize().width / 2, list->getContentSize().height / 2));
+  ASSERT_GT(list->getInnerContainerSize().height, list->getContentSize().height)
+      << "the accessories need scrolling";
+  ShopItemView* gold = card("goldfin");
+  gold->didTapBuy(gold->buyButton, TouchType::ENDED);
+  ASSERT_EQ(notices().size(), 1u);
+  stepSeconds(0.6f);
+
+  const float top = list->getInnerContainerPositionY();
+  qe::EventDispatcher::getInstance()->injectMouseScroll(overList, -2.0f);
+  step();
+  EXPECT_EQ(list->getInnerContainerPositionY(), top) << "the wheel went under the notice";
+
+  _harness->clearPlayedSounds();
+  _harness->keyReleased();
+  step();
+  EXPECT_EQ(countPlayed("F_menu_click.wav", 0.15f), 1) << "the key dismissed the notice";
+  EXPECT_TRUE(shop->isPresented) << "the shop stays open under the notice";
+  EXPECT_EQ(layer->_gameState, GameLayer::kStateShop);
+  stepSeconds(0.6f);
+  EXPECT_TRUE(notices().empty());
+
+  qe::EventDispatcher::getInstance()->injectMouseScroll(overList, -2.0f);
+  step();
+  EXPECT_NE(list->getInnerContainerPositionY(), top) << "with the notice gone the wheel scrolls";
+  _harness->keyReleased();
+  step();
+  EXPECT_FALSE(shop->isPresented);
+  EXPECT_EQ(sent("backButtonReceiver"), 0u);
 }
 
 TEST_F(ShopScreenTest, TwoNoticesInARowStackAndEachRemovesItself) {
