@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdlib>  // Required for: std::strtoull, std::strtoll (decimal text of the SDK)
 
+#include "engine/base/Log.h"
+#include "game/data/Limits.h"
 #include "game/world/Utils.h"
 
 namespace {
@@ -18,6 +20,20 @@ int readScore(const qe::Value& value) {
   const std::string text = value.asString();
   const auto wide = static_cast<std::int64_t>(std::strtoll(text.c_str(), nullptr, 10));
   return static_cast<int>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(wide)));
+}
+
+// The name cut to at most `characters` code points. The bridge hands over
+// valid UTF-8 only, so a code point starts at every byte that is not 10xxxxxx.
+std::string boundedName(std::string name, std::size_t characters) {
+  std::size_t seen = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if ((static_cast<unsigned char>(name[i]) & 0xC0) == 0x80) continue;
+    if (seen++ == characters) {
+      name.resize(i);
+      break;
+    }
+  }
+  return name;
 }
 
 }  // namespace
@@ -41,8 +57,15 @@ void FriendsData::createFriendsArray(const qe::ValueVector& entries) {
   friends.clear();
   for (const qe::Value& entry : entries) {
     if (entry.getType() != qe::Value::Type::MAP) continue;
+    if (friends.size() == quillo::limits::kMaxFriends) {
+      qe::logOnce(qe::LogLevel::Info, "FRIENDS: kept the first " +
+                                          std::to_string(quillo::limits::kMaxFriends) +
+                                          " entries of a longer answer");
+      break;
+    }
     const std::vector<int> props = Utils::getActiveMasksFromInt64(readMask(entry["skinId"]));
-    friends.pushBack(
-        FriendItem::friendItem(entry["name"].asString(), readScore(entry["score"]), props));
+    friends.pushBack(FriendItem::friendItem(
+        boundedName(entry["name"].asString(), quillo::limits::kMaxFriendNameCharacters),
+        readScore(entry["score"]), props));
   }
 }

@@ -22,7 +22,8 @@ class FriendsData : public qe::Ref {
   // Replaces the list by the SDK's array of entries, each a map with "name",
   // "score" (decimal text) and "skinId" (decimal text of the props mask).
   // An empty array leaves the list as it was; elements that are not maps are
-  // skipped.
+  // skipped. At most limits::kMaxFriends entries are kept, each name cut to
+  // limits::kMaxFriendNameCharacters characters.
   void createFriendsArray(const qe::ValueVector& entries);
 
   // The last non-empty list received, in the SDK's order.

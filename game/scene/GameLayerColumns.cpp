@@ -6,6 +6,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteBatchNode.h"
 #include "game/data/FriendsData.h"
+#include "game/data/Limits.h"
 #include "game/data/SaveHelper.h"
 #include "game/scene/GameLayer.h"
 #include "game/world/Column.h"
@@ -32,6 +33,7 @@ void GameLayer::generateNewColumn() {
   }
 
   for (FriendItem* entry : FriendsData::getInstance()->friends) {
+    if (_friendMarkers.size() >= quillo::limits::kMaxFriendMarkers) break;
     if (entry->score == _columnsGenerated)
       Friend::friendWithNodeXFriendItem(this, static_cast<float>(qe::Random::next() % 150 + 350),
                                         entry);

@@ -232,6 +232,33 @@ TEST_F(FriendsTest, MarkersDressedInTheFriendsItemsStandAtTheColumnOfTheirScoreA
   EXPECT_EQ(ann->batchNode->getChildrenCount(), 0u);
 }
 
+TEST_F(FriendsTest, AnswersAreBoundedInEntriesNameLengthAndMarkersAtOnce) {
+  boot();
+  // 150 friends of score 1; the first has a 10,000-character name, the second
+  // a name of 30 two-byte characters.
+  ValueVector many;
+  std::string wide;
+  for (int i = 0; i < 30; ++i) wide += "\xc3\x85";  // U+00C5
+  for (int i = 0; i < 150; ++i) {
+    const std::string name = i == 0   ? std::string(10000, 'n')
+                             : i == 1 ? wide
+                                      : "F" + std::to_string(i);
+    many.push_back(entry(name, "1", "0"));
+  }
+  scores = answer(many);
+  harness->tapPlay();
+  playUntilColumn(1);
+
+  const auto& friends = FriendsData::getInstance()->friends;
+  ASSERT_EQ(friends.size(), 100u);
+  EXPECT_EQ(friends.at(99)->name, "F99");
+  EXPECT_EQ(friends.at(0)->name, std::string(24, 'n'));
+  EXPECT_EQ(friends.at(1)->name, wide.substr(0, 48));  // 24 whole characters
+  EXPECT_EQ(layer->_friendMarkers.size(), 8u);
+  EXPECT_EQ(markersInScene(), 8);
+  EXPECT_EQ(layer->_friendMarkers.at(0)->nameLabel->getString(), std::string(24, 'n'));
+}
+
 TEST_F(FriendsTest, MarkersStandStillOutsidePlayAndGoAtTheResetAnEmptyAnswerKeepsThem) {
   boot();
   scores = answer({entry("Ann", "1", "0")});
