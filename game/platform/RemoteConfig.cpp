@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <climits>
+#include <cmath>   // Required for: std::isfinite
+#include <cstdio>  // Required for: std::snprintf
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>  // Required for: GetParseError_En
@@ -10,6 +12,7 @@
 #include "engine/base/NotificationCenter.h"
 #include "engine/net/HttpClient.h"
 #include "engine/store/Store.h"
+#include "game/data/Limits.h"
 #include "quillo/BuildSettings.h"  // Required for: kConfigServer
 
 namespace {
@@ -22,10 +25,17 @@ std::string& serverBaseUrl() {
 // The body is logged whole up to this many bytes.
 constexpr int kLoggedBodyBytes = 4096;
 
-// HasMember and operator[] rather than FindMember: comparing RapidJSON's
-// member iterators is ambiguous under C++20's reversed operators.
-double readNumber(const rapidjson::Document& doc, const char* key) {
-  return doc.HasMember(key) && doc[key].IsNumber() ? doc[key].GetDouble() : 0.0;
+// A delay of the answer: a finite number of seconds within the limits, else
+// false. HasMember and operator[] rather than FindMember: comparing
+// RapidJSON's member iterators is ambiguous under C++20's reversed operators.
+bool readDelay(const rapidjson::Document& doc, const char* key, float& seconds) {
+  if (!doc.HasMember(key) || !doc[key].IsNumber()) return false;
+  const double value = doc[key].GetDouble();
+  if (!std::isfinite(value) || value < quillo::limits::kMinRemoteDelaySeconds ||
+      value > quillo::limits::kMaxRemoteDelaySeconds)
+    return false;
+  seconds = static_cast<float>(value);
+  return true;
 }
 
 }  // namespace
@@ -93,10 +103,20 @@ void RemoteConfig::onHttpRequestCompleted(qe::HttpClient*, qe::HttpResponse* res
     return;
   }
   qe::Store& store = qe::Store::getInstance();
-  store.setFloatForKey("pre_loading_delay",
-                       static_cast<float>(readNumber(doc, "pre_loading_delay")));
-  store.setFloatForKey("post_loading_delay",
-                       static_cast<float>(readNumber(doc, "post_loading_delay")));
+  for (const char* key : {"pre_loading_delay", "post_loading_delay"}) {
+    float seconds = 0.0f;
+    if (readDelay(doc, key, seconds)) {
+      store.setFloatForKey(key, seconds);
+    } else {
+      char line[160];
+      std::snprintf(line, sizeof line,
+                    "remoteConfig: %s is not a number of seconds from %g to %g; the stored "
+                    "value stays",
+                    key, quillo::limits::kMinRemoteDelaySeconds,
+                    quillo::limits::kMaxRemoteDelaySeconds);
+      qe::logOnce(qe::LogLevel::Info, line);
+    }
+  }
   store.flush();
   qe::NotificationCenter::getInstance()->postNotification(kLoadedNotification);
   state = kStateLoaded;

@@ -241,14 +241,36 @@ TEST_F(RemoteConfigTest, EveryFailedAnswerLeavesStateNotLoadedAndTheStoreAlone) 
   EXPECT_EQ(configHits, 8) << "each failure allows the next unforced load";
 }
 
-TEST_F(RemoteConfigTest, MissingOrNonNumericDelaysReadAsZero) {
-  answer(200, R"({"status":"OK","pre_loading_delay":"3"})");
-  RemoteConfig::getInstance()->loadRemoteConfig(false);
+TEST_F(RemoteConfigTest, ADelayThatIsNoSaneNumberOfSecondsKeepsTheStoredValue) {
+  const char* bad[] = {R"("3")", "[1]", "true", "null", "-5", "1.2e29", "60.5"};
+  for (const char* value : bad) {
+    SCOPED_TRACE(value);
+    qe::Store& s = qe::Store::getInstance();
+    s.setFloatForKey("pre_loading_delay", 1.5f);
+    s.setFloatForKey("post_loading_delay", 2.5f);
+    answer(200, std::string(R"({"status":"OK","post_loading_delay":4,"pre_loading_delay":)") +
+                    value + "}");
+    RemoteConfig::getInstance()->loadRemoteConfig(true);
+    settle();
+    EXPECT_EQ(RemoteConfig::getInstance()->state, RemoteConfig::kStateLoaded);
+    EXPECT_FLOAT_EQ(s.getFloatForKey("pre_loading_delay", -1), 1.5f);
+    EXPECT_FLOAT_EQ(s.getFloatForKey("post_loading_delay", -1), 4.0f);
+  }
+  // A missing delay keeps its value too; the edges of the range are taken.
+  answer(200, R"({"status":"OK","pre_loading_delay":0})");
+  RemoteConfig::getInstance()->loadRemoteConfig(true);
   settle();
-  EXPECT_EQ(RemoteConfig::getInstance()->state, RemoteConfig::kStateLoaded);
-  EXPECT_TRUE(qe::Store::getInstance().hasKey("pre_loading_delay"));
   EXPECT_FLOAT_EQ(qe::Store::getInstance().getFloatForKey("pre_loading_delay", -1), 0.0f);
-  EXPECT_FLOAT_EQ(qe::Store::getInstance().getFloatForKey("post_loading_delay", -1), 0.0f);
+  EXPECT_FLOAT_EQ(qe::Store::getInstance().getFloatForKey("post_loading_delay", -1), 4.0f);
+  answer(200, R"({"status":"OK","pre_loading_delay":60})");
+  RemoteConfig::getInstance()->loadRemoteConfig(true);
+  settle();
+  EXPECT_FLOAT_EQ(qe::Store::getInstance().getFloatForKey("pre_loading_delay", -1), 60.0f);
+
+  int said = 0;
+  for (const std::string& line : gLog)
+    said += line.rfind("remoteConfig: pre_loading_delay is", 0) == 0;
+  EXPECT_EQ(said, 1) << "said once";
 }
 
 TEST_F(RemoteConfigTest, KoDisablesUntilAForcedLoad) {
