@@ -22,7 +22,7 @@ struct HttpJob {
 struct HttpResult {
   std::uint64_t id = 0;
   bool completed = false;  // an HTTP answer arrived in full
-  long code = 0;           // its status code; 0 without an answer
+  long code = 0;           // its status code (may be set by an answer cut short)
   std::vector<char> body;
   std::string error;  // why it did not complete; "" when it did
 };

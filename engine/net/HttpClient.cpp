@@ -70,9 +70,12 @@ void HttpClient::_deliver(HttpResult result) {
   RefPtr<HttpRequest> request = it->second;
   _pending->requests.erase(it);
 
+  // Only a transfer that completed is an answer: one cut short (a body or
+  // headers past the limits, a reset mid-body) has no status and no body,
+  // whatever status line came before the failure.
   RefPtr<HttpResponse> response(HttpResponse::create(request.get()));
-  response->setResponseCode(result.code);
-  response->setResponseData(std::move(result.body));
+  response->setResponseCode(result.completed ? result.code : 0);
+  if (result.completed) response->setResponseData(std::move(result.body));
   const bool ok = result.completed && result.code >= 200 && result.code < 300;
   response->setSucceed(ok);
   if (!ok) {

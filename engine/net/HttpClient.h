@@ -5,8 +5,9 @@
 // Depends on: HttpRequest, HttpBackend, CurlHttpBackend, app/Director.
 //
 // Every sent request gets exactly one callback (success, HTTP error, refused
-// connection, time-out), unless the client is destroyed first. Engine thread
-// only.
+// connection, time-out), unless the client is destroyed first. Only a
+// transfer that completed carries a status code and a body: one that failed
+// part-way (too large, cut off) has status 0 and no body. Engine thread only.
 #pragma once
 
 #include <cstddef>

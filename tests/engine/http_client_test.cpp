@@ -12,7 +12,9 @@
 #include <thread>
 
 #include "engine/app/Director.h"
+#include "engine/base/Limits.h"
 #include "engine/net/HttpClient.h"
+#include "tests/support/HostilePeers.h"
 
 using namespace std::chrono_literals;
 
@@ -172,6 +174,42 @@ TEST_F(HttpClientTest, SilentServerTimesOutWhileFramesGoOnAndOthersAreServed) {
   EXPECT_NE(hung.error.find("timed out"), std::string::npos) << hung.error;
   EXPECT_GT(ticks, 20) << "frames kept running while the request waited";
   EXPECT_LT(waited, 2s);
+}
+
+TEST_F(HttpClientTest, OnlyACompleteTransferIsAnAnswerWhateverStatusCameFirst) {
+  using Mode = qe::test::HostileHttpServer::Mode;
+  struct Case {
+    Mode mode;
+    const char* error;
+  } cases[] = {
+      {Mode::HugeBody, "larger than the limit"},
+      {Mode::EndlessBody, "larger than the limit"},
+      {Mode::HugeHeaders, "headers larger than the limit"},
+      {Mode::Reset, ""},
+      {Mode::Hang, "timed out"},
+  };
+  for (const Case& c : cases) {
+    qe::test::HostileHttpServer hostile(c.mode);
+    SCOPED_TRACE(c.error);
+    ASSERT_GT(hostile.port(), 0);
+    Got got;
+    get(hostile.baseUrl() + "/product/generic/timestamp.php", got);
+    tickUntil([&] { return got.called; });
+    ASSERT_TRUE(got.called);
+    EXPECT_FALSE(got.succeed);
+    EXPECT_EQ(got.code, 0) << "a status line alone is no answer";
+    EXPECT_EQ(got.body, "");
+    EXPECT_NE(got.error.find(c.error), std::string::npos) << got.error;
+    // Aborted near the limit: nowhere near the 100 MB on offer.
+    EXPECT_LT(hostile.bytesSent(), 8u * 1024 * 1024);
+  }
+  qe::test::HostileHttpServer good(Mode::Good);
+  Got got;
+  get(good.baseUrl() + "/", got);
+  tickUntil([&] { return got.called; });
+  EXPECT_TRUE(got.succeed);
+  EXPECT_EQ(got.code, 200);
+  EXPECT_EQ(got.body, "1767225600\n");
 }
 
 TEST_F(HttpClientTest, TargetIsRetainedUntilTheCallbackAndDestroyAbandonsPending) {

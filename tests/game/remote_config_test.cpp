@@ -23,6 +23,7 @@
 #include "game/platform/RemoteConfig.h"
 #include "game/scene/GameLayer.h"
 #include "tests/support/GameHarness.h"
+#include "tests/support/HostilePeers.h"
 
 using namespace std::chrono_literals;
 
@@ -367,6 +368,22 @@ TEST_F(RemoteConfigTest, TimestampAnswers) {
   int untouched = 3;
   EXPECT_FALSE(RemoteConfig::readTimestampResponse(nullptr, untouched));
   EXPECT_EQ(untouched, 3);
+}
+
+TEST_F(RemoteConfigTest, AServerTimeCutShortAfterStatus200IsNoAnswer) {
+  using Mode = qe::test::HostileHttpServer::Mode;
+  for (Mode mode : {Mode::Reset, Mode::HugeBody, Mode::HugeHeaders}) {
+    qe::test::HostileHttpServer hostile(mode);
+    RemoteConfig::setServerBaseUrl(hostile.baseUrl());
+    int timestamp = 5;
+    bool taken = true;
+    RemoteConfig::sendTimestampRequest(nullptr, [&](qe::HttpClient*, qe::HttpResponse* r) {
+      taken = RemoteConfig::readTimestampResponse(r, timestamp);
+    });
+    settle();
+    EXPECT_FALSE(taken) << static_cast<int>(mode);
+    EXPECT_EQ(timestamp, 5) << static_cast<int>(mode);
+  }
 }
 
 TEST_F(RemoteConfigTest, SilentTimestampServerTimesOutAndChangesNothing) {

@@ -9,6 +9,7 @@
 
 #include <curl/curl.h>
 
+#include "engine/base/Limits.h"
 #include "engine/base/Log.h"
 
 namespace qe {
@@ -36,18 +37,32 @@ struct Transfer {
   HttpBackend::Done done;
   EasyHandle easy;
   std::vector<char> body;
+  std::size_t headerBytes = 0;
   bool tooLarge = false;
+  bool headersTooLarge = false;
   char errorText[CURL_ERROR_SIZE] = {0};
 };
 
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   std::size_t n = size * count;
-  if (t->body.size() + n > CurlHttpBackend::kMaxBodyBytes) {
+  if (t->body.size() + n > limits::kMaxHttpBodyBytes) {
     t->tooLarge = true;
     return 0;  // aborts the transfer
   }
   t->body.insert(t->body.end(), data, data + n);
+  return n;
+}
+
+// Counts every header line (of every answer in the exchange) against the limit.
+std::size_t onHeader(char* /*data*/, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  std::size_t n = size * count;
+  t->headerBytes += n;
+  if (t->headerBytes > limits::kMaxHttpHeaderBytes) {
+    t->headersTooLarge = true;
+    return 0;  // aborts the transfer
+  }
   return n;
 }
 
@@ -111,6 +126,11 @@ struct CurlHttpBackend::Worker {
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorText);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &onBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &onHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+    // A declared length past the limit fails before the body is read.
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(limits::kMaxHttpBodyBytes));
     if (curl_multi_add_handle(multi.get(), e) != CURLM_OK) {
       HttpResult r;
       r.id = t->job.id;
@@ -130,8 +150,10 @@ struct CurlHttpBackend::Worker {
     r.body = std::move(t.body);
     if (code == CURLE_OK) {
       r.completed = true;
-    } else if (t.tooLarge) {
+    } else if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
       r.error = "response body larger than the limit";
+    } else if (t.headersTooLarge) {
+      r.error = "response headers larger than the limit";
     } else {
       r.error = t.errorText[0] ? t.errorText : curl_easy_strerror(code);
     }

@@ -1,12 +1,12 @@
 // CurlHttpBackend: HTTP GET on libcurl. One worker thread drives every
 // transfer at once through a curl multi handle, so a server that never
 // answers holds up nobody else. Redirects are not followed, only http and
-// https are allowed, TLS peers and host names are verified, and a body past
-// kMaxBodyBytes aborts the transfer.
-// Depends on: HttpBackend, libcurl.
+// https are allowed, TLS peers and host names are verified, and a body or
+// headers past limits::kMaxHttpBodyBytes / kMaxHttpHeaderBytes abort the
+// transfer (it does not complete).
+// Depends on: HttpBackend, base/Limits, libcurl.
 #pragma once
 
-#include <cstddef>
 #include <memory>
 
 #include "engine/net/HttpBackend.h"
@@ -15,8 +15,6 @@ namespace qe {
 
 class CurlHttpBackend : public HttpBackend {
  public:
-  static constexpr std::size_t kMaxBodyBytes = 8u << 20;
-
   CurlHttpBackend();
   // Stops the worker; transfers still running are abandoned (their done never runs).
   ~CurlHttpBackend() override;
