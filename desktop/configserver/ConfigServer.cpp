@@ -1,12 +1,16 @@
 #include "desktop/configserver/ConfigServer.h"
 
+#include <cerrno>
 #include <chrono>
-#include <fstream>
-#include <sstream>
+#include <cstring>  // Required for: strerror
 
+#include <fcntl.h>
 #include <httplib.h>
 #include <sys/socket.h>  // Required for: setsockopt
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "engine/base/Limits.h"
 #include "engine/base/Log.h"
 
 ConfigServer::ConfigServer(Settings settings)
@@ -42,15 +46,39 @@ void ConfigServer::_installRoutes() {
 
 std::string ConfigServer::configBody() const {
   if (_settings.configFile.empty()) return kDefaultConfig;
-  std::ifstream in(_settings.configFile, std::ios::binary);
-  if (!in) {
-    qe::logOnce(qe::LogLevel::Warn, "CONFIGSERVER: cannot read " + _settings.configFile +
-                                        "; serving the default configuration");
-    return kDefaultConfig;
+  const std::string& path = _settings.configFile;
+  auto refuse = [&](const std::string& why) {
+    qe::logOnce(qe::LogLevel::Warn,
+                "CONFIGSERVER: " + path + " " + why + "; serving the default configuration");
+    return std::string(kDefaultConfig);
+  };
+  // Non-blocking, so a FIFO nobody writes or a device cannot hold the server:
+  // only a regular file up to the size limit is read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return refuse(std::string("cannot be read (") + std::strerror(errno) + ")");
+  struct stat info {};
+  std::string body;
+  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  const bool regular = ok;
+  if (ok) {
+    char buf[4096];
+    for (;;) {
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ok = n == 0;
+        break;
+      }
+      body.append(buf, static_cast<std::size_t>(n));
+      if (body.size() > qe::limits::kMaxConfigFileBytes) break;
+    }
   }
-  std::ostringstream body;
-  body << in.rdbuf();
-  return body.str();
+  ::close(fd);
+  if (!regular) return refuse("is not a regular file");
+  if (body.size() > qe::limits::kMaxConfigFileBytes)
+    return refuse("is larger than " + std::to_string(qe::limits::kMaxConfigFileBytes) + " bytes");
+  if (!ok) return refuse("cannot be read");
+  return body;
 }
 
 std::string ConfigServer::timestampBody() const {

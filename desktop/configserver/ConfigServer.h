@@ -3,9 +3,11 @@
 //   GET /product/generic/timestamp.php  the server time, decimal seconds
 // The configuration is the content of a file, re-read on every request (so a
 // tester may edit it while the game runs), or the built-in default when no
-// file is set; an unreadable file is logged once and the default served.
+// file is set. Only a regular file of at most limits::kMaxConfigFileBytes is
+// read, without blocking; anything else (missing, unreadable, a FIFO, a
+// device, too large) is logged once and the default served.
 // Binds 127.0.0.1 by default and serves on a thread of its own.
-// Depends on: ServerTime, engine/base/Log, cpp-httplib.
+// Depends on: ServerTime, engine/base/Log and Limits, cpp-httplib, POSIX files.
 #pragma once
 
 #include <memory>

@@ -12,10 +12,13 @@
 #include <fstream>
 #include <thread>
 
+#include <sys/stat.h>  // Required for: mkfifo
+
 #include "desktop/configserver/ConfigServer.h"
 #include "desktop/configserver/ServerTime.h"
 #include "engine/app/Director.h"
 #include "engine/base/Clock.h"
+#include "engine/base/Limits.h"
 #include "engine/net/HttpClient.h"
 #include "engine/store/Store.h"
 #include "game/platform/RemoteConfig.h"
@@ -117,6 +120,36 @@ TEST_F(ConfigServerTest, ServesTheFileAsItIsNow) {
       << "served as is, for testing the game";
   long long now = std::stoll(get(port, "/product/generic/timestamp.php")->body);
   EXPECT_NEAR(static_cast<double>(now), static_cast<double>(std::time(nullptr)), 5.0);
+}
+
+TEST_F(ConfigServerTest, OnlyARegularFileWithinTheLimitIsServed) {
+  const std::filesystem::path fifo = file.string() + ".fifo";
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string largest(qe::limits::kMaxConfigFileBytes, ' ');
+  struct Case {
+    std::string path;
+    std::string body;
+  } cases[] = {
+      {fifo.string(), ConfigServer::kDefaultConfig},  // nobody writes it: no wait
+      {"/dev/zero", ConfigServer::kDefaultConfig},    // endless: not read
+      {std::filesystem::temp_directory_path().string(), ConfigServer::kDefaultConfig},
+      {file.string(), largest},
+  };
+  std::ofstream(file) << largest;
+  for (const Case& c : cases) {
+    ConfigServer server({c.path, ServerTime::system()});
+    int port = server.start();
+    ASSERT_GT(port, 0);
+    auto r = get(port, "/product/QL/config.php?os=and");
+    ASSERT_TRUE(r) << c.path;
+    EXPECT_EQ(r->body, c.body) << c.path;
+  }
+  std::ofstream(file) << largest << "}";  // one byte too many
+  ConfigServer server({file.string(), ServerTime::system()});
+  int port = server.start();
+  EXPECT_EQ(get(port, "/product/QL/config.php?os=and")->body, ConfigServer::kDefaultConfig);
+  std::filesystem::remove(fifo);
 }
 
 TEST_F(ConfigServerTest, APortInUseIsReported) {
