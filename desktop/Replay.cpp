@@ -1,11 +1,13 @@
 #include "desktop/Replay.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
 #include "engine/app/Director.h"
+#include "engine/base/Limits.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/store/Store.h"
@@ -48,11 +50,13 @@ std::string floatText(float value) {
   return buffer;
 }
 
+// Decimal digits only, within the 64-bit range.
 bool parseUnsigned(const std::string& text, std::uint64_t& out) {
-  if (text.empty() || text[0] == '-') return false;
+  if (text.empty() || text[0] < '0' || text[0] > '9') return false;
   char* end = nullptr;
+  errno = 0;
   out = std::strtoull(text.c_str(), &end, 10);
-  return end && *end == '\0';
+  return end && *end == '\0' && errno != ERANGE;
 }
 
 bool parseFloat(const std::string& text, float& out) {
@@ -152,7 +156,10 @@ bool Recording::parse(const std::string& text, Recording& out, std::string& erro
       out.touches.push_back(t);
     } else if (word == "end") {
       std::string frame;
-      if (!(words >> frame) || !parseUnsigned(frame, out.endFrame)) return fail("bad end frame");
+      if (!(words >> frame) || !parseUnsigned(frame, out.endFrame) ||
+          out.endFrame > qe::limits::kMaxReplayFrames)
+        return fail("bad end frame (expected: end FRAME, at most " +
+                    std::to_string(qe::limits::kMaxReplayFrames) + ")");
       sawEnd = true;
     } else {
       return fail("unknown entry \"" + word + "\"");

@@ -9,7 +9,7 @@
 //   time 1767225600             (the clock at launch, seconds since the epoch)
 //   saved coins 10              (one line per saved value, see ReplaySaved)
 //   touch 120 began 0 160 240   (frame, phase, touch id, x, y in design units)
-//   end 950
+//   end 950                     (the last frame, at most limits::kMaxReplayFrames)
 //   expect scoreText ql7
 //   expect coinsText ql17
 //   expect hits 812

@@ -207,12 +207,20 @@ TEST(Replay, TheTextFormatRoundTripsAndRejectsBrokenFiles) {
       {"quillo-replay 1\nseed -1\nend 5\n", "line 2: bad seed"},
       {"quillo-replay 1\ntime soon\nend 5\n", "line 2: bad time"},
       {"quillo-replay 1\njump 3\nend 5\n", "line 2: unknown entry \"jump\""},
+      {"quillo-replay 1\nend 1000000000000\n", "line 2: bad end frame"},
+      {"quillo-replay 1\nend 5184001\n", "line 2: bad end frame"},
+      {"quillo-replay 1\nend 9223372036854775808\n", "line 2: bad end frame"},
+      {"quillo-replay 1\nend 99999999999999999999\n", "line 2: bad end frame"},
+      {"quillo-replay 1\ntouch 99999999999999999999 began 0 1 2\nend 5\n", "line 2: bad touch"},
   };
   for (const auto& [text, message] : broken) {
     SCOPED_TRACE(text);
     EXPECT_FALSE(desktop::Recording::parse(text, back, error));
     EXPECT_NE(error.find(message), std::string::npos) << error;
   }
+  // The longest replay allowed: one day at 60 frames a second.
+  ASSERT_TRUE(desktop::Recording::parse("quillo-replay 1\nend 5184000\n", back, error)) << error;
+  EXPECT_EQ(back.endFrame, 5184000u);
 }
 
 TEST(Replay, TheHostRecordsReplaysAndChecksASession) {
