@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "engine/actions/Actions.h"
 #include "engine/audio/AudioEngine.h"
@@ -136,7 +137,12 @@ void GameLayer::setScore(int score) { _scoreText = qlText(score); }
 int GameLayer::getScore() { return qlValue(_scoreText); }
 void GameLayer::setCoins(int coins) { _coinsText = qlText(coins); }
 int GameLayer::getCoins() { return qlValue(_coinsText); }
-void GameLayer::addCoinsNumber(int coins) { setCoins(getCoins() + coins); }
+void GameLayer::addCoinsNumber(int coins) {
+  // Saturates: a balance past the int range would be saved wrapped, with a valid digest.
+  const long long sum = static_cast<long long>(getCoins()) + coins;
+  setCoins(static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max())));
+}
 
 void GameLayer::checkAndUpdateBestScore() {
   const bool extreme = _scoresAsExtreme();

@@ -26,6 +26,8 @@ void GameLayer::generateNewColumn() {
   column->_centreNode->getPhysicsBody()->setGravityEnable(false);
 
   if (!_extremeMode && _columnsGenerated == 20 && _saveHelper->getBestScore() <= 19) {
+    // After a continue the twentieth column comes again: its new sign replaces the old one.
+    if (_extremeSign) removeChild(_extremeSign, true);
     _extremeSign = qe::Sprite::createWithSpriteFrameName("cartello_extreme_rosso.png");
     _extremeSign->setAnchorPoint(qe::Vec2(0.5f, 0.0f));
     _extremeSign->setPosition(450.0f, 60.0f);

@@ -122,7 +122,7 @@ void GameLayer::_drawDailyPrize(int amount) {
   qe::Node* congratulations = _congratulationsSprite;
 
   _audio->playEffect("bouncy.wav", false, 1.0f, 0.0f, 1.0f);
-  setCoins(getCoins() + amount);
+  addCoinsNumber(amount);
   _saveHelper->setNumberOfCoins(getCoins());
   _touchLocked = true;
 

@@ -353,6 +353,7 @@ void LogoNode::showDailyHud() {
 void LogoNode::_drawDailyCheckBox() {
   const int consecutive = _getLastMissionConsecutive();
   for (qe::Sprite* tick : _ticks) tick->removeFromParent();
+  _ticks.clear();
   for (int k = 0; k < consecutive; ++k) {
     qe::Sprite* tick = qe::Sprite::createWithSpriteFrameName("tick_box.png");
     tick->setPosition(145.0f + 40.0f * static_cast<float>(k), 6.0f);
@@ -456,8 +457,10 @@ void LogoNode::_canReplay(qe::Ref* /*sender*/, qe::ui::Widget::TouchEventType ty
   const int coins = _gameLayer->getCoins();
   if (coins >= kRetryPrice) {
     _gameLayer->_simplifierCounter = SaveHelper::getInstance()->getLastMissionSimplifierCounter();
-    // Saved with the balance at the end of the run.
+    // Saved now: the run may never end (the app quit, a completion), and the
+    // restart reloads the saved balance.
     _gameLayer->setCoins(coins - kRetryPrice);
+    SaveHelper::getInstance()->setNumberOfCoins(_gameLayer->getCoins());
     _gameLayer->updateCoinsLabels();
     _gameLayer->startDailyMission();
   } else {

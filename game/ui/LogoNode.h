@@ -171,7 +171,7 @@ class LogoNode : public qe::Node {
   qe::Sprite* _checkBoxFrame = nullptr;
   qe::ui::Button* _retryButton = nullptr;
   qe::ui::Button* _playButton = nullptr;
-  qe::Vector<qe::Sprite*> _ticks;  // oldest first; kept while detached
+  qe::Vector<qe::Sprite*> _ticks;  // the ticks on the bar, left to right
   qe::Node* _missionBar = nullptr;
   qe::Node* _nextMissionBar = nullptr;
   qe::Label* _timerLabel = nullptr;

@@ -3,6 +3,7 @@
 // submission, the new-best sound, and a continued run with its blinking.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 #include "engine/physics/PhysicsBody.h"
@@ -137,6 +138,22 @@ TEST(Collisions, AnExtremeRunSavesAndSubmitsTheExtremeBest) {
   ASSERT_EQ(submissions.size(), 1u);
   EXPECT_EQ(submissions[0].params.asValueMap().at("leaderboard").asInt(), 1);
   EXPECT_EQ(submissions[0].params.asValueMap().at("score").asString(), "3");
+}
+
+// The balance saturates instead of wrapping, and is saved so, with a valid digest.
+TEST(Collisions, TheCoinBalanceStopsAtTheLargestInt) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  GameHarnessOptions options;
+  options.prepareStore = [] { SaveHelper::getInstance()->setNumberOfCoins(kMax - 1); };
+  GameHarness h(options);
+  GameLayer* game = h.layer();
+  scoreThenFall(h, 3);
+  EXPECT_EQ(game->getCoins(), kMax);
+  EXPECT_EQ(SaveHelper::getInstance()->getNumberOfCoins(), kMax);
+  game->addCoinsNumber(kMax);
+  EXPECT_EQ(game->getCoins(), kMax);
+  game->addCoinsNumber(-5);
+  EXPECT_EQ(game->getCoins(), kMax - 5);
 }
 
 TEST(Continue, APaidAndClosedVideoContinuesTheRunWithTheFishBlinking) {

@@ -8,6 +8,7 @@
 #include "engine/physics/PhysicsBody.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteBatchNode.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "game/data/SaveHelper.h"
 #include "game/scene/GameLayer.h"
 #include "game/world/Column.h"
@@ -172,4 +173,29 @@ TEST(ExtremeSign, ComesWithThe20thColumnOnlyWhileTheNormalBestIsBelow20) {
     ASSERT_GT(h.autoplayUntil([&] { return game->getScore() == 20; }, 60 * 20), 0);
     EXPECT_EQ(h.countPlayed("F_new_item.wav"), 1);
   }
+}
+
+// A continue takes columns back, so the twentieth comes again: its sign
+// replaces the first one, and the reset removes it; none is left behind.
+TEST(ExtremeSign, ARegeneratedTwentiethColumnReplacesTheSign) {
+  GameHarness h;
+  GameLayer* game = h.layer();
+  auto signs = [&] {
+    qe::SpriteFrame* frame =
+        qe::SpriteFrameCache::getInstance()->getSpriteFrameByName("cartello_extreme_rosso.png");
+    int n = 0;
+    for (qe::Node* child : game->getChildren()) {
+      auto* sprite = dynamic_cast<qe::Sprite*>(child);
+      n += sprite && sprite->isFrameDisplayed(frame) ? 1 : 0;
+    }
+    return n;
+  };
+  ASSERT_GT(h.autoplayUntil([&] { return game->_columnsGenerated == 20; }, 60 * 60), 0);
+  ASSERT_EQ(signs(), 1);
+  game->_columnsGenerated = 19;  // as a continue with one column not passed leaves it
+  game->generateNewColumn();
+  EXPECT_EQ(signs(), 1);
+  EXPECT_EQ(game->_extremeSign->getPositionX(), 450.0f);
+  game->resetParametersAndPositions();
+  EXPECT_EQ(signs(), 0);
 }

@@ -137,7 +137,7 @@ class MissionFixture : public ::testing::Test {
     ASSERT_EQ(layer->_gameState, GameLayer::kStateReady);
   }
 
-  // Ticks attached to the mission bar (the list keeps earlier ones, detached).
+  // Ticks attached to the mission bar.
   int shownTicks() const {
     int n = 0;
     for (qe::Sprite* tick : logo->getTicks())

@@ -100,6 +100,13 @@ TEST_F(MissionPanel, PlayCarriesWrapsOrRestartsTheStreak) {
   }
 }
 
+TEST_F(MissionPanel, EachRefreshReplacesTheTicksAndKeepsNoOldOnes) {
+  boot(at(kToday, 12), [] { saveRecord({kYesterday, 3, 0, 1}); });
+  for (int refresh = 0; refresh < 5; ++refresh) serverAnswers(at(kToday, 12));
+  EXPECT_EQ(shownTicks(), 3);
+  EXPECT_EQ(logo->getTicks().size(), 3u);
+}
+
 TEST_F(MissionPanel, YesterdayOnTheFirstOfAMonthIsDayZero) {
   // Two days missed before 1 April: the broken record is dated day 0 of April,
   // which the calendar reads as 31 March.
