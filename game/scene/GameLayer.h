@@ -185,6 +185,8 @@ class GameLayer : public qe::LayerColor {
   // The restart's check: when an interstitial is due and loaded, shows the
   // overlay after _preLoadingDelay seconds (run on `runner`) or at once.
   void showInterstitialIfDue(qe::Node* runner);
+  // Shows the overlay now, or, with a run under way, at that run's end.
+  void _showInterstitialWhenNoRun();
   void interstitialLoadCallback(qe::Ref* object);
   // Builds the overlay (tag 1001, z-order 1001 in the scene) and asks for the
   // interstitial; the overlay removes itself _interstitialDelay + 0.1 s later.
@@ -262,6 +264,7 @@ class GameLayer : public qe::LayerColor {
   int _groundItemCountdown = 0;
   float _speedFactor = 1.0f;
   bool _interstitialLoaded = false;
+  bool _interstitialAwaitsRunEnd = false;  // a delayed overlay fell due during a run
   float _preLoadingDelay = 0.0f;
   float _interstitialDelay = 0.5f;
   int _gameState = kStateReady;

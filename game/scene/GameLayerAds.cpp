@@ -93,10 +93,19 @@ void GameLayer::showInterstitialIfDue(qe::Node* runner) {
   if (_preLoadingDelay > 0.0f) {
     runner->runAction(
         qe::Sequence::create(qe::DelayTime::create(_preLoadingDelay),
-                             qe::CallFunc::create([this] { showInterstitialLoading(nullptr); })));
+                             qe::CallFunc::create([this] { _showInterstitialWhenNoRun(); })));
   } else {
     showInterstitialLoading(nullptr);
   }
+}
+
+void GameLayer::_showInterstitialWhenNoRun() {
+  // The overlay swallows every touch: over a live run it would kill the fish.
+  if (_gameState == kStatePlaying) {
+    _interstitialAwaitsRunEnd = true;
+    return;
+  }
+  showInterstitialLoading(nullptr);
 }
 
 // ----- interstitial overlay --------------------------------------------------------------

@@ -122,6 +122,10 @@ void GameLayer::collisionDetectedWithGround(bool isGround) {
     blinkWhiteView();
     showGameOver();
     saveAndSubmitBestScore();
+    if (_interstitialAwaitsRunEnd) {
+      _interstitialAwaitsRunEnd = false;
+      showInterstitialLoading(nullptr);
+    }
   }
   if (isGround) {
     _playEffect("F_impatto_terra.wav", "F_impatto_terra8.wav");

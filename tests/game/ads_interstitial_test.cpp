@@ -161,6 +161,31 @@ TEST_F(InterstitialTest, ARestartShowsTheOverlayOnlyWhenDueAndLoadedAndAfterTheP
   }
 }
 
+// The overlay swallows every touch, so one that falls due once the next run
+// is under way waits for that run's end instead of killing the fish.
+TEST_F(InterstitialTest, ADelayedOverlayThatFallsDueDuringARunWaitsForItsEnd) {
+  boot(6);
+  playToGameOver();
+  peer->answer("interstitialLoadCallback");
+  harness->step(1);
+  layer->_preLoadingDelay = 2.0f;
+  tapRestart();
+  backToTitle();
+  harness->tap(middle());
+  harness->step(1);
+  ASSERT_EQ(layer->_gameState, GameLayer::kStatePlaying);
+  harness->autoplayUntil([] { return false; }, 150);  // past the delay, the fish kept up
+  ASSERT_EQ(layer->_gameState, GameLayer::kStatePlaying);
+  EXPECT_EQ(overlay(), nullptr);
+  EXPECT_EQ(sent("displayInterstitial"), 0u);
+
+  ASSERT_GT(harness->stepUntil([this] { return layer->_gameState == GameLayer::kStateOver; }, 900),
+            0);
+  EXPECT_NE(overlay(), nullptr) << "shown at the run's end";
+  harness->step(1);
+  EXPECT_EQ(sent("displayInterstitial"), 1u);
+}
+
 TEST_F(InterstitialTest,
        TheOverlayCoversTheScreenSwallowsTapsAndGoesInterstitialDelayPlusATenthAfterTheAd) {
   boot(6);
