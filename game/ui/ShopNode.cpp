@@ -170,16 +170,14 @@ void ShopNode::createCurrentShop() {
     shopList->removeAllItems();
     itemViews.clear();
   } else {
-    const float height = shopsBar->getPositionY() - accessoriesButton->getContentSize().height - 8;
     shopList = qe::ui::ListView::create();
-    shopList->setContentSize(qe::Size(winSize.width - 16, height));
-    shopList->setPosition(8, 8);
     shopList->setDirection(qe::ui::ListView::Direction::VERTICAL);
     shopList->setBounceEnabled(false);
     shopList->setClippingEnabled(false);
-    listClip = qe::ClippingRectangleNode::create(qe::Rect(8, 8, winSize.width - 16, height));
+    listClip = qe::ClippingRectangleNode::create(qe::Rect());
     listClip->addChild(shopList);
     addChild(listClip, 100);
+    _layOutList(0);
   }
 
   for (ShopItem* item : items) {
@@ -387,33 +385,29 @@ void ShopNode::bannerLoadCallback(qe::Ref* object) {
   if (auto* boxed = dynamic_cast<qe::Float*>(object)) adjustSafeArea(boxed->getValue());
 }
 
+void ShopNode::_layOutList(float bottom) {
+  // From just above the bottom offset up to under the page buttons, the same
+  // width with or without a banner; the clip follows the list.
+  const float listHeight =
+      shopsBar->getPositionY() - accessoriesButton->getContentSize().height - 8 - bottom;
+  shopList->setContentSize(qe::Size(winSize.width - 16, listHeight));
+  shopList->setPosition(8, bottom + 8);
+  listClip->setClippingRegion(qe::Rect(8, bottom + 8, winSize.width - 16, listHeight));
+}
+
 void ShopNode::adjustSafeArea(float height) {
   if (height == bannerHeight) return;
   bannerHeight = height;
+  // Everything at the bottom stands on the banner, or on the screen's edge without one.
+  const float bottom = height != 0.0f ? height / frameScale + 10 : 0.0f;
+  borderBottom->setPosition(0, bottom);
   const float topHeight = borderTop->getContentSize().height;
   const float leftHeight = borderLeft->getContentSize().height;
-  if (height != 0.0f) {
-    const float bottom = height / frameScale + 10;
-    borderBottom->setPosition(0, bottom);
-    if (leftHeight > 0)
-      borderLeft->setScaleY((visibleSize.height - bottom - 2 * topHeight) / leftHeight);
-    borderRight->setScaleY(borderLeft->getScaleY());
-    const float listHeight =
-        shopsBar->getPositionY() - accessoriesButton->getContentSize().height - 8 - bottom;
-    shopList->setContentSize(qe::Size(winSize.width, listHeight));
-    shopList->setPosition(8, bottom + 8);
-    shopList->scrollToTop(kScrollSeconds, true);
-    listClip->setClippingRegion(qe::Rect(8, bottom + 8, winSize.width - 8, listHeight));
-  } else {
-    borderBottom->setPosition(0, 0);
-    // Without a banner the sides stretch between the top and bottom borders, as built.
-    if (leftHeight > 0) borderLeft->setScaleY((visibleSize.height - 2 * topHeight) / leftHeight);
-    borderRight->setScaleY(borderLeft->getScaleY());
-    const float listHeight =
-        shopsBar->getPositionY() - accessoriesButton->getContentSize().height - 8;
-    shopList->setContentSize(qe::Size(winSize.width, listHeight));
-    shopList->scrollToTop(kScrollSeconds, true);
-  }
+  if (leftHeight > 0)
+    borderLeft->setScaleY((visibleSize.height - bottom - 2 * topHeight) / leftHeight);
+  borderRight->setScaleY(borderLeft->getScaleY());
+  _layOutList(bottom);
+  shopList->scrollToTop(kScrollSeconds, true);
   // The scrolled content stays 50 points per card of the current page; the
   // list derives it from the cards' margins after the resize.
 }

@@ -86,6 +86,8 @@ class ShopNode : public qe::Node {
   // height: banner height in frame pixels; 0 for no banner. A height equal
   // to the last one applied is ignored.
   void adjustSafeArea(float height);
+  // Sizes and places the list and its clip above a bottom offset (0 without a banner).
+  void _layOutList(float bottom);
 
   // ----- fields, in declaration order ---------------------------------------------
   bool isPresented = false;

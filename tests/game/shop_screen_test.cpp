@@ -506,6 +506,7 @@ TEST_F(ShopScreenTest, BannerMovesTheBottomBorderAndShortensTheList) {
   const float frameScale = shop->frameScale;  // 640 pixels over 320 points
   ASSERT_FLOAT_EQ(frameScale, 2.0f);
   const float fullHeight = shop->shopList->getContentSize().height;
+  const float fullWidth = shop->shopList->getContentSize().width;
   auto* center = qe::NotificationCenter::getInstance();
 
   center->postNotification("bannerLoad", qe::Float::create(100.0f));
@@ -513,7 +514,7 @@ TEST_F(ShopScreenTest, BannerMovesTheBottomBorderAndShortensTheList) {
   EXPECT_EQ(shop->borderBottom->getPosition(), Vec2(0, b));
   EXPECT_EQ(shop->shopList->getPosition(), Vec2(8, b + 8));
   EXPECT_FLOAT_EQ(shop->shopList->getContentSize().height, fullHeight - b);
-  EXPECT_EQ(shop->listClip->getClippingRegion().origin, Vec2(8, b + 8));
+  EXPECT_EQ(shop->listClip->getClippingRegion(), qe::Rect(8, b + 8, fullWidth, fullHeight - b));
   const float topHeight = shop->borderTop->getContentSize().height;
   EXPECT_FLOAT_EQ(shop->borderLeft->getScaleY() * shop->borderLeft->getContentSize().height,
                   shop->visibleSize.height - b - 2 * topHeight);
@@ -526,6 +527,9 @@ TEST_F(ShopScreenTest, BannerMovesTheBottomBorderAndShortensTheList) {
   center->postNotification("bannerLoad", qe::Float::create(0.0f));
   EXPECT_EQ(shop->borderBottom->getPosition(), Vec2(0, 0));
   EXPECT_FLOAT_EQ(shop->shopList->getContentSize().height, fullHeight);
+  // The list and its clip come back down to the screen's edge, as before the banner.
+  EXPECT_EQ(shop->shopList->getPosition(), Vec2(8, 8));
+  EXPECT_EQ(shop->listClip->getClippingRegion(), qe::Rect(8, 8, fullWidth, fullHeight));
   // The sides reach the bottom border again.
   EXPECT_FLOAT_EQ(shop->borderLeft->getScaleY() * shop->borderLeft->getContentSize().height,
                   shop->visibleSize.height - 2 * topHeight);
