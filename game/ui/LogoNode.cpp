@@ -424,8 +424,11 @@ int LogoNode::_getLastMissionConsecutive() {
   SaveHelper* save = SaveHelper::getInstance();
   const int consecutive = save->getLastMissionConsecutive();
   const int now = _gameLayer->_remoteTimestamp;
-  // Midnight of the recorded day as the record gives it (no daylight saving).
-  const std::time_t recorded = qe::Clock::makeLocalTime(save->getLastMissionDate());
+  // Midnight of the recorded day, by the zone's own daylight-saving rule for
+  // that date (taken as standard time, summer midnights came an hour late).
+  std::tm recordedDate = save->getLastMissionDate();
+  recordedDate.tm_isdst = -1;
+  const std::time_t recorded = qe::Clock::makeLocalTime(recordedDate);
   const long long hours = (static_cast<long long>(now) - static_cast<long long>(recorded)) / 3600;
   if (hours >= 49) {
     // A day was missed. Yesterday's day of the month may be 0: the calendar

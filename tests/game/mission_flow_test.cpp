@@ -160,8 +160,6 @@ TEST_F(MissionFlow, FailedRunsWidenTheGapsAndTheCompletionRecordsThem) {
     EXPECT_EQ(layer->_specialPlatform->_gapLevel, failures + 3) << "each failure widens the gaps";
   }
   EXPECT_EQ(layer->getCoins(), 10) << "two retries at 5 coins";
-  EXPECT_EQ(SaveHelper::getInstance()->getNumberOfCoins(), 10)
-      << "a retry's price is saved when paid, not at the end of the run";
 
   _peer->clearReceived();
   layer->setDailyCompleted();

@@ -141,8 +141,8 @@ TEST_F(MissionPanel, UnfinishedMissionOffersTheRetryForFiveCoins) {
       EXPECT_TRUE(layer->_dailyMode);
       EXPECT_EQ(layer->_simplifierCounter, 3);
       EXPECT_EQ(layer->getCoins(), 0);
-      EXPECT_EQ(SaveHelper::getInstance()->getNumberOfCoins(), 5)
-          << "saved with the balance at the end of the run";
+      EXPECT_EQ(SaveHelper::getInstance()->getNumberOfCoins(), 0)
+          << "saved when paid: quitting during the run must not make the retry free";
       EXPECT_EQ(savedRecord(), recordOf(kToday, 2, 3, 0)) << "a retry leaves the record";
     } else {
       EXPECT_FALSE(layer->_dailyMode);
@@ -206,6 +206,46 @@ TEST_F(MissionPanel, CountdownFollowsTheDaylightSavingRuleOfTheDay) {
       "Europe/Paris");
   serverAnswers(early);
   EXPECT_EQ(logo->getTimerLabel()->getString(), "12H 0M 0S");
+  qe::Clock::setTimeZone("UTC");
+}
+
+// The hours since the recorded day's midnight, where summer time is in force
+// on either day: yesterday's mission is not today's, a missed day is not
+// forgiven, and a new day after a fifth day starts the streak again.
+TEST_F(MissionPanel, TheRecordedMidnightFollowsTheDaylightSavingRuleOfItsDate) {
+  struct Case {
+    const char* zone;
+    MissionDate recorded;
+    int consecutive;
+    MissionDate server;  // at 00:30, or 01:30 for the missed day
+    int serverHour;
+    int streak;        // _getLastMissionConsecutive
+    int dailyStarted;  // 1 when the recorded mission counts as today's
+  } cases[] = {
+      {"Europe/Berlin", {2024, 7, 14}, 2, {2024, 7, 15}, 0, 2, 0},
+      {"America/New_York", {2024, 7, 14}, 2, {2024, 7, 15}, 0, 2, 0},
+      {"Europe/Berlin", {2024, 4, 1}, 2, {2024, 4, 2}, 0, 2, 0},  // the day after the spring change
+      {"America/New_York", {2024, 3, 11}, 2, {2024, 3, 12}, 0, 2, 0},
+      {"Europe/Berlin", {2024, 10, 27}, 5, {2024, 10, 28}, 0, 0, 0},  // the autumn change's day
+      {"America/New_York", {2024, 11, 3}, 5, {2024, 11, 4}, 0, 0, 0},
+      {"Europe/Berlin", {2024, 7, 13}, 3, {2024, 7, 15}, 1, 0, 0},  // a day missed
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.zone << " " << c.recorded.month << "/" << c.recorded.day);
+    qe::Clock::setTimeZone(c.zone);
+    const std::time_t server = at(c.server, c.serverHour, 30);
+    boot(
+        server,
+        [&] {
+          saveRecord({c.recorded, c.consecutive, 0, 1});
+        },
+        c.zone);
+    layer->_remoteTimestamp = static_cast<int>(server);
+    layer->_dailyStarted = 0;
+    EXPECT_EQ(logo->_getLastMissionConsecutive(), c.streak);
+    EXPECT_EQ(layer->_dailyStarted, c.dailyStarted);
+    TearDown();
+  }
   qe::Clock::setTimeZone("UTC");
 }
 
