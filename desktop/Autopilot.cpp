@@ -48,10 +48,14 @@ float Autopilot::targetY(GameLayer* game) {
   return column ? column->getPositionY() : 0.0f;
 }
 
-void Autopilot::_tap(float x, float y) {
+void injectTap(const qe::Vec2& p) {
   qe::EventDispatcher* dispatcher = qe::EventDispatcher::getInstance();
-  dispatcher->injectTouchBegan(0, qe::Vec2(x, y));
-  dispatcher->injectTouchEnded(0, qe::Vec2(x, y));
+  dispatcher->injectTouchBegan(0, p);
+  dispatcher->injectTouchEnded(0, p);
+}
+
+void Autopilot::_tap(float x, float y) {
+  injectTap(qe::Vec2(x, y));
   ++_taps;
 }
 

@@ -13,10 +13,16 @@
 
 #include <cstdint>
 
+#include "engine/base/Types.h"  // Required for: qe::Vec2
+
 class GameLayer;
 class Column;
 
 namespace desktop {
+
+// A finger's tap at p (design units): touch began and ended through the
+// engine's touch path; delivered in the next frame's input phase.
+void injectTap(const qe::Vec2& p);
 
 class Autopilot {
  public:

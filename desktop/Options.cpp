@@ -65,6 +65,14 @@ const std::vector<OptionSpec>& optionTable() {
        "friends' scores: name:score[:skinId[:leaderboard]],... ('' for none)"},
       {"--bridge-log", OptionKind::STRING, "FILE",
        "append every bridge message to FILE ('-': standard error)"},
+      {"--daily-preview", OptionKind::STRING, "DATE",
+       "draw the daily level of DATE (YYYY-MM-DD, local calendar) as one long strip into a PNG "
+       "(see --out), print its sequences, length and day value, and exit"},
+      {"--out", OptionKind::STRING, "FILE",
+       "with --daily-preview: the PNG to write (default daily-DATE.png)"},
+      {"--verify-daily", OptionKind::PAIR, "FROM TO",
+       "fly every distinct daily level of the days FROM to TO in the game scene and report each "
+       "day; exits 1 when a level cannot be passed with five taps a second"},
   };
   return table;
 }
@@ -108,6 +116,15 @@ bool Options::parse(int argc, const char* const* argv, std::string& error) {
         return false;
       }
       _values[arg] = "1";
+      continue;
+    }
+    if (spec->kind == OptionKind::PAIR) {
+      if (inlineValue || i + 2 >= argc) {
+        error = arg + " needs two values (" + spec->valueName + ")";
+        return false;
+      }
+      _values[arg] = std::string(argv[i + 1]) + " " + argv[i + 2];
+      i += 2;
       continue;
     }
     if (!inlineValue) {

@@ -13,7 +13,8 @@
 
 namespace desktop {
 
-enum class OptionKind { FLAG, INT, STRING };
+// PAIR takes two values ("--name A B"), kept as "A B".
+enum class OptionKind { FLAG, INT, STRING, PAIR };
 
 struct OptionSpec {
   const char* name;  // with the dashes: "--frames"

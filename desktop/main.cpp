@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "desktop/DailyTools.h"
 #include "desktop/DemoScene.h"
 #include "desktop/FrameLoop.h"
 #include "desktop/Options.h"
@@ -116,6 +117,9 @@ int main(int argc, char** argv) {
 
   if (options.has("--seed")) qe::Random::seed(static_cast<std::uint32_t>(options.getInt("--seed")));
   setAssetRoot(options);
+  // The daily level tools run the game on a memory store of their own.
+  if (options.has("--daily-preview")) return desktop::runDailyPreview(options);
+  if (options.has("--verify-daily")) return desktop::runVerifyDaily(options);
   openStore(options);
 
   const std::string screenshot = options.getString("--screenshot");

@@ -208,6 +208,12 @@ class GameLayer : public qe::LayerColor {
   bool canShowPlayDaily();
   // Asks the server time again, dresses the scene, plays the intro, which starts the run.
   void startDailyMission();
+  // What the day dresses the fish and the scene in (item short names; empty: none).
+  struct DailyDressing {
+    std::string hat, fin, glasses, skin, background, foreground;
+  };
+  // Seeds the day's random numbers from _remoteTimestamp and draws the dressing.
+  DailyDressing _dailyDressing();
   // Dresses the fish and the scene by the day (nothing while _remoteTimestamp is 0).
   void _dailyRandomizer();
   void _showDailyIntro();

@@ -83,29 +83,34 @@ void GameLayer::startDailyMission() {
                        VelmoFWHelper::kNoValue);
 }
 
-void GameLayer::_dailyRandomizer() {
-  if (_remoteTimestamp == 0) return;
+GameLayer::DailyDressing GameLayer::_dailyDressing() {
+  DailyDressing dressing;
   _randomNumbers->setSeed(SpecialPlatform::getDayValue(_remoteTimestamp));
   unsigned r[10];
   for (unsigned& value : r) value = _randomNumbers->getRandom();
 
   ShopData* shop = ShopData::getInstance();
-  const std::string* hat = pick(shop->_fishArray[0], r[1]);
-  const std::string* fin = pick(shop->_fishArray[1], r[2]);
-  const std::string* glasses = pick(shop->_fishArray[2], r[3]);
-  const std::string* skin = pick(shop->_fishArray[3], r[4], 14);
-  std::string background, foreground;
+  if (const std::string* hat = pick(shop->_fishArray[0], r[1])) dressing.hat = *hat;
+  if (const std::string* fin = pick(shop->_fishArray[1], r[2])) dressing.fin = *fin;
+  if (const std::string* glasses = pick(shop->_fishArray[2], r[3])) dressing.glasses = *glasses;
+  if (const std::string* skin = pick(shop->_fishArray[3], r[4], 14)) dressing.skin = *skin;
   if (!shop->_bgs.empty()) {
     const auto themes = static_cast<unsigned>(shop->_bgs.size());
-    background = shop->_bgs.at(r[5] % themes)->shortName;
-    foreground = shop->_bgs.at(r[6] % themes)->shortName;
+    dressing.background = shop->_bgs.at(r[5] % themes)->shortName;
+    dressing.foreground = shop->_bgs.at(r[6] % themes)->shortName;
   }
+  return dressing;
+}
 
-  if (hat) _fish->_hat->setSpriteFrame("prop_" + *hat + ".png");
-  if (glasses) _fish->_glasses->setSpriteFrame("prop_" + *glasses + ".png");
-  _fish->startAnimatingFish(skin ? *skin : "", fin ? *fin : "");
-  if (!foreground.empty()) updateEnvironment(foreground);
-  if (!background.empty()) _background->updateGraphics(background);
+void GameLayer::_dailyRandomizer() {
+  if (_remoteTimestamp == 0) return;
+  const DailyDressing dressing = _dailyDressing();
+  if (!dressing.hat.empty()) _fish->_hat->setSpriteFrame("prop_" + dressing.hat + ".png");
+  if (!dressing.glasses.empty())
+    _fish->_glasses->setSpriteFrame("prop_" + dressing.glasses + ".png");
+  _fish->startAnimatingFish(dressing.skin, dressing.fin);
+  if (!dressing.foreground.empty()) updateEnvironment(dressing.foreground);
+  if (!dressing.background.empty()) _background->updateGraphics(dressing.background);
 }
 
 void GameLayer::_showDailyIntro() {
