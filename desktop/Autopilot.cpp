@@ -6,7 +6,9 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "engine/ui/Button.h"
 #include "game/scene/GameLayer.h"
+#include "game/ui/LogoNode.h"
 #include "game/world/Column.h"
 #include "game/world/Fish.h"
 
@@ -59,6 +61,48 @@ void Autopilot::_tap(float x, float y) {
   ++_taps;
 }
 
+void Autopilot::_tapOn(const qe::Node* node) {
+  const qe::Size size = node->getContentSize();
+  injectTap(node->convertToWorldSpace(qe::Vec2(size.width / 2.0f, size.height / 2.0f)));
+  ++_taps;
+}
+
+namespace {
+// A button a player could press now: shown along its whole chain, and enabled.
+bool pressable(const qe::ui::Button* button) {
+  if (!button || !button->isEnabled()) return false;
+  for (const qe::Node* n = button; n; n = n->getParent())
+    if (!n->isVisible()) return false;
+  return true;
+}
+}  // namespace
+
+bool Autopilot::_updateDaily(GameLayer* game) {
+  switch (game->_gameState) {
+    case GameLayer::kStateReady: {
+      if (game->_dailyMode) return true;  // the intro runs
+      qe::ui::Button* play = game->_logo ? game->_logo->getPlayButton() : nullptr;
+      if (game->_touchLocked || !pressable(play) || !game->showPlayButton()) return false;
+      if (_framesInState >= _settings.startDelayFrames &&
+          (_framesInState - _settings.startDelayFrames) % 60 == 0)
+        _tapOn(play);
+      return true;
+    }
+    case GameLayer::kStatePlaying:
+      if (!game->_dailyMode) return false;
+      if (game->_dailyCompleted) {
+        // The prize popup slides in; its button leads back to the title.
+        auto* button = dynamic_cast<qe::ui::Button*>(game->_rewardButton);
+        if (pressable(button) && _framesInState % 60 == 0) _tapOn(button);
+        return true;
+      }
+      if (_framesInState == 1) _dailyPlanner.reset();
+      if (!game->_touchLocked && _dailyPlanner.shouldTap(game)) _tap(160.0f, 240.0f);
+      return true;
+    default: return false;
+  }
+}
+
 bool Autopilot::_shouldJump(GameLayer* game) const {
   qe::PhysicsBody* body = game->_fish->getPhysicsBody();
   if (!body) return false;
@@ -85,6 +129,7 @@ void Autopilot::update(GameLayer* game) {
   }
   ++_framesInState;
   ++_framesSinceJump;
+  if (_settings.playDaily && _updateDaily(game)) return;
 
   switch (game->_gameState) {
     case GameLayer::kStateReady:

@@ -4,8 +4,11 @@
 // touch path (EventDispatcher::inject*), so every tap goes through the same
 // listeners as a finger's. It starts runs from the title screen and, when
 // the game-over panel is up, restarts with a tap on the panel.
-// Depends on: engine input (EventDispatcher), physics (PhysicsBody);
-// game scene (GameLayer, Column, Fish).
+// With playDaily it also takes today's daily mission from the mission
+// panel's play button, flies the level with the DailyPlanner to the finish
+// portal and taps the prize popup's button.
+// Depends on: engine input (EventDispatcher), physics (PhysicsBody), ui
+// (Button); desktop (DailyPlanner); game scene (GameLayer, Column, Fish, LogoNode).
 //
 // Engine thread only. Call update() once per frame after the frame's
 // updates; its taps are delivered in the next frame's input phase.
@@ -13,7 +16,12 @@
 
 #include <cstdint>
 
-#include "engine/base/Types.h"  // Required for: qe::Vec2
+#include "desktop/DailyPlanner.h"  // Required for: DailyPlanner (held by value)
+#include "engine/base/Types.h"     // Required for: qe::Vec2
+
+namespace qe {
+class Node;
+}
 
 class GameLayer;
 class Column;
@@ -31,6 +39,9 @@ class Autopilot {
     int restartDelayFrames = 120;  // after a run ends before the restart tap
     bool restart = true;           // tap the game-over panel to play again
     int giveUpAtScore = 0;         // > 0: stop jumping once a run reaches this score (soak runs)
+    // Start today's daily mission with the mission panel's play button when
+    // it is offered, fly it with the DailyPlanner and collect the prize.
+    bool playDaily = false;
   };
 
   Autopilot() = default;
@@ -47,13 +58,17 @@ class Autopilot {
 
  private:
   void _tap(float x, float y);
+  void _tapOn(const qe::Node* node);
   bool _shouldJump(GameLayer* game) const;
+  // The daily mission's steps: the play button, the run, the prize. True when one applied.
+  bool _updateDaily(GameLayer* game);
 
   Settings _settings;
   int _framesInState = 0;
   int _lastState = -1;
   int _framesSinceJump = 1000;
   std::uint64_t _taps = 0;
+  DailyPlanner _dailyPlanner;
 };
 
 }  // namespace desktop

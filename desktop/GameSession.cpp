@@ -114,6 +114,7 @@ void GameSession::afterLaunch() {
   } else if (_settings.autoplay) {
     Autopilot::Settings autopilot;
     autopilot.giveUpAtScore = _settings.autoplayGiveUpAtScore;
+    autopilot.playDaily = true;
     _autopilot = std::make_unique<Autopilot>(autopilot);
   }
   _hook = qe::Director::getInstance()->addFrameHook(qe::FramePhase::Render,

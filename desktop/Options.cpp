@@ -22,7 +22,8 @@ const std::vector<OptionSpec>& optionTable() {
       {"--asset-dir", OptionKind::STRING, "DIR",
        "load art and sound from DIR (default: $QUILLO_ASSET_DIR or the build's)"},
       {"--autoplay", OptionKind::FLAG, "",
-       "let the autopilot play: it starts runs, jumps through the gaps and restarts"},
+       "let the autopilot play: it starts runs, jumps through the gaps and restarts, and flies "
+       "today's daily mission from the mission panel's play button to the portal"},
       {"--autoplay-give-up", OptionKind::INT, "N",
        "with --autoplay: stop jumping once a run scores N, so runs end and restart (default: "
        "never)",

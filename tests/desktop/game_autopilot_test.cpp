@@ -2,9 +2,12 @@
 // most runs on both difficulties, and restarts through the game-over panel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "desktop/Autopilot.h"
 #include "engine/store/Store.h"
 #include "game/scene/GameLayer.h"
+#include "tests/game/mission_fixture.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/ScriptedSdkPeer.h"
 
@@ -72,4 +75,44 @@ TEST(Autopilot, GivesUpAtAScoreAndPlaysTenRunsThroughTheGameOverPanel) {
   EXPECT_EQ(runsEnded, 10);
   EXPECT_FALSE(peer.receivedNamed("displayInterstitial").empty())
       << "the runs went through an interstitial";
+}
+
+// With daily play on, the autopilot takes today's mission from the panel's
+// play button, flies the level to the finish portal, collects the prize and
+// then plays ordinary runs.
+class AutopilotDailyTest : public MissionFixture {};
+
+TEST_F(AutopilotDailyTest, FliesTodaysMissionFromThePlayButtonToThePortal) {
+  const MissionDate today{2024, 3, 15};
+  boot(at(today, 9));
+  serverAnswers(at(today, 9));
+  const int coins = SaveHelper::getInstance()->getNumberOfCoins();
+  desktop::Autopilot::Settings settings;
+  settings.playDaily = true;
+  desktop::Autopilot pilot(settings);
+  bool flewLevel = false;
+  auto backAtTitle = [&] {
+    return flewLevel && layer->_gameState == GameLayer::kStateReady && !layer->_dailyMode &&
+           !layer->_touchLocked;
+  };
+  for (int frame = 0; frame < 60 * 60 && !backAtTitle(); ++frame) {
+    step();
+    pilot.update(layer);
+    flewLevel = flewLevel || (layer->_dailyMode && layer->_gameState == GameLayer::kStatePlaying);
+    ASSERT_NE(layer->_gameState, GameLayer::kStateOver) << "hit at frame " << frame;
+  }
+  ASSERT_TRUE(backAtTitle());
+  // The play button wrote the new mission (day 1 of a streak), the portal completed it.
+  EXPECT_EQ(savedRecord(), recordOf(today, 1, 0, 1));
+  EXPECT_EQ(SaveHelper::getInstance()->getNumberOfCoins(), coins + 50);
+  const std::vector<std::string> sent = events();
+  EXPECT_NE(std::find(sent.begin(), sent.end(), "Missions/Daily Started/000"), sent.end());
+  EXPECT_NE(std::find(sent.begin(), sent.end(), "Missions/Daily Completed/000"), sent.end());
+  // The mission is done for the day: the next start is an ordinary run.
+  for (int frame = 0; frame < 600 && layer->_gameState != GameLayer::kStatePlaying; ++frame) {
+    step();
+    pilot.update(layer);
+  }
+  EXPECT_EQ(layer->_gameState, GameLayer::kStatePlaying);
+  EXPECT_FALSE(layer->_dailyMode);
 }
