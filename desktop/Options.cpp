@@ -12,6 +12,13 @@ const std::vector<OptionSpec>& optionTable() {
       {"--version", OptionKind::FLAG, "", "print the version and exit"},
       {"--headless", OptionKind::FLAG, "",
        "run without a window, sound or real time (as fast as possible)"},
+      {"--draw", OptionKind::FLAG, "",
+       "with --headless: draw every frame with the engine's rasteriser (to measure the drawing)"},
+      {"--renderer", OptionKind::STRING, "KIND",
+       "the window's drawing: auto (default: the GPU when there is a real one, else the engine's "
+       "rasteriser), gpu or software"},
+      {"--report-first-frame", OptionKind::FLAG, "",
+       "print \"first-frame\" on standard output once the first frame is drawn", 0, 0, true},
       {"--frames", OptionKind::INT, "N", "run N frames, then exit (with --headless; default 600)",
        0, 1000000000},
       {"--seed", OptionKind::INT, "S",

@@ -5,6 +5,7 @@
 #include "engine/app/Application.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
+#include "engine/render/sdl/WindowSurfaceRenderer.h"
 #include "engine/scene/SceneRenderer.h"
 
 namespace desktop {
@@ -38,11 +39,15 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config) {
   }
   w->_frameWidth = dw > 0 ? dw : config.width;
   w->_frameHeight = dh > 0 ? dh : config.height;
-  w->_renderer = qe::SdlRenderer::createForWindow(w->_window.get(), w->_frameWidth, w->_frameHeight,
-                                                  config.vsync);
-  if (!w->_renderer) return nullptr;
-  QE_LOGI("WINDOW: %dx%d frame, %s renderer", w->_frameWidth, w->_frameHeight,
-          w->_renderer->name());
+  qe::WindowRenderer chosen = qe::createWindowRenderer(
+      w->_window.get(), w->_frameWidth, w->_frameHeight, config.vsync, config.backEnd);
+  if (!chosen.renderer) {
+    QE_LOGE("WINDOW: cannot draw the window: %s", chosen.description.c_str());
+    return nullptr;
+  }
+  w->_renderer = std::move(chosen.renderer);
+  QE_LOGI("WINDOW: %dx%d frame drawn by %s", w->_frameWidth, w->_frameHeight,
+          chosen.description.c_str());
   return w;
 }
 
@@ -114,10 +119,52 @@ void Window::handleEvent(const SDL_Event& event) {
     default: break;
   }
   // Callbacks may add or remove callbacks: walk a copy.
+  const SDL_Event mapped = _inFramePixels(event);
   std::vector<Callback> callbacks = _callbacks;
   for (const Callback& c : callbacks) {
-    if (c.fn && c.fn(event)) break;
+    if (c.fn && c.fn(mapped)) break;
   }
+}
+
+SDL_Event Window::_inFramePixels(const SDL_Event& event) const {
+  auto* surface = dynamic_cast<qe::WindowSurfaceRenderer*>(_renderer.get());
+  if (!surface) return event;  // SDL's renderers map the events themselves
+  SDL_Event e = event;
+  auto map = [surface](Sint32& x, Sint32& y) {
+    float fx = 0, fy = 0;
+    surface->toFrame(static_cast<float>(x), static_cast<float>(y), fx, fy);
+    x = static_cast<Sint32>(fx);
+    y = static_cast<Sint32>(fy);
+  };
+  switch (e.type) {
+    case SDL_MOUSEMOTION: {
+      const int fw = _frameWidth, vw = surface->viewport().w;
+      map(e.motion.x, e.motion.y);
+      if (vw > 0) {
+        e.motion.xrel = e.motion.xrel * fw / vw;
+        e.motion.yrel = e.motion.yrel * fw / vw;
+      }
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: map(e.button.x, e.button.y); break;
+    case SDL_MOUSEWHEEL: map(e.wheel.mouseX, e.wheel.mouseY); break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION: {
+      // Normalised over the window; normalised over the frame afterwards.
+      int ww = 0, wh = 0;
+      SDL_GetWindowSize(_window.get(), &ww, &wh);
+      float fx = 0, fy = 0;
+      surface->toFrame(e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh),
+                       fx, fy);
+      e.tfinger.x = fx / static_cast<float>(_frameWidth);
+      e.tfinger.y = fy / static_cast<float>(_frameHeight);
+      break;
+    }
+    default: break;
+  }
+  return e;
 }
 
 void Window::drawFrame() {

@@ -1,14 +1,17 @@
 // Window: the desktop window and its renderer. Opens a resizable, high-DPI
-// aware window ("Quillo", 640 x 960 by default) with a vsynced accelerated
-// renderer whose logical frame is the drawable size at creation: resizing or
-// going full screen (F11) scales that frame and letterboxes it, so the
-// visible area stays whole. Mouse and finger events reach the callbacks
-// already in frame pixels (SDL maps them through the letterbox).
+// aware window ("Quillo", 640 x 960 by default) whose frame is the drawable
+// size at creation, drawn by the fastest back end the machine really has
+// (engine/render/sdl/WindowBackEnd: a vsynced accelerated renderer on a real
+// GPU, else the engine's rasteriser through the window's surface; the
+// config can force either). Resizing or going full screen (F11) scales that
+// frame and letterboxes it, so the visible area stays whole. Mouse and
+// finger events reach the callbacks already in frame pixels (SDL maps them
+// for its renderers; the window maps them for the surface).
 // Window keys: F11 full screen, M mute/unmute, F12 screenshot (a PNG in the
 // current directory). Minimising or losing focus delivers the application's
 // enter-background once; restoring or regaining focus, enter-foreground.
-// Depends on: SDL2, engine/render (SdlRenderer, SceneRenderer), engine/audio,
-// engine/app (Application, Director).
+// Depends on: SDL2, engine/render (sdl back ends), engine/scene
+// (SceneRenderer), engine/audio, engine/app (Application, Director).
 //
 // Engine thread only. One window per process.
 #pragma once
@@ -21,7 +24,7 @@
 #include <vector>
 
 #include "engine/render/sdl/SdlHandles.h"
-#include "engine/render/sdl/SdlRenderer.h"
+#include "engine/render/sdl/WindowBackEnd.h"
 
 namespace desktop {
 
@@ -31,6 +34,7 @@ struct WindowConfig {
   int height = 960;
   bool vsync = true;
   bool fullscreen = false;
+  qe::WindowBackEnd backEnd = qe::WindowBackEnd::Auto;
 };
 
 class Window {
@@ -48,7 +52,7 @@ class Window {
   // The frame the game draws into: drawable pixels at creation.
   int frameWidth() const { return _frameWidth; }
   int frameHeight() const { return _frameHeight; }
-  qe::SdlRenderer& renderer() const { return *_renderer; }
+  qe::Renderer& renderer() const { return *_renderer; }
   SDL_Window* sdlWindow() const { return _window.get(); }
 
   // Returns an id for removeEventCallback.
@@ -76,6 +80,8 @@ class Window {
  private:
   Window() = default;
   void _setBackground(bool background);
+  // Pointer and finger positions into frame pixels, for the window surface's back end.
+  SDL_Event _inFramePixels(const SDL_Event& event) const;
 
   struct Callback {
     int id;
@@ -84,7 +90,7 @@ class Window {
 
   qe::SdlSubsystem _video{SDL_INIT_VIDEO | SDL_INIT_EVENTS};
   qe::WindowOwner _window;
-  std::unique_ptr<qe::SdlRenderer> _renderer;  // destroyed before the window
+  std::unique_ptr<qe::Renderer> _renderer;  // destroyed before the window
   std::vector<Callback> _callbacks;
   int _nextCallbackId = 1;
   int _frameWidth = 0, _frameHeight = 0;

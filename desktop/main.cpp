@@ -19,6 +19,7 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/render/software/SoftwareRenderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneRenderer.h"
 #include "engine/store/Store.h"
@@ -64,22 +65,47 @@ void setAssetRoot(const desktop::Options& options) {
   qe::FileUtils::getInstance()->setAssetRoot(root);
 }
 
-// The desktop's stand-ins for the configuration server and the platform SDK (main owns it).
-PlatformHost* gPlatform = nullptr;
-
-int runHeadless(long long frames) {
-  qe::Director* director = qe::Director::getInstance();
-  for (long long i = 0; i < frames && !(gPlatform && gPlatform->quitRequested()); ++i)
-    director->tick();
-  return 0;
-}
-
 // The frame before a window opens, and of runs without one, in pixels.
 constexpr float kDefaultFrameWidth = 640.0f;
 constexpr float kDefaultFrameHeight = 960.0f;
 
-int runWindowed(long long frames) {
-  if (desktop::runInWindow(frames)) return 0;
+// The desktop's stand-ins for the configuration server and the platform SDK (main owns it).
+PlatformHost* gPlatform = nullptr;
+
+// How the frames are run, from the options.
+struct RunSettings {
+  long long frames = kDefaultFrames;
+  bool draw = false;              // headless: draw every frame with the engine's rasteriser
+  bool reportFirstFrame = false;  // print "first-frame" once the first frame is drawn
+  qe::WindowBackEnd backEnd = qe::WindowBackEnd::Auto;
+};
+
+void reportFirstFrame() {
+  std::fputs("first-frame\n", stdout);
+  std::fflush(stdout);
+}
+
+int runHeadless(const RunSettings& run) {
+  qe::Director* director = qe::Director::getInstance();
+  std::unique_ptr<qe::SoftwareRenderer> renderer;
+  if (run.draw || run.reportFirstFrame) {
+    const qe::Size frame = director->getFrameSize();
+    renderer =
+        qe::SoftwareRenderer::create(static_cast<int>(frame.width), static_cast<int>(frame.height));
+    if (!renderer) return 1;
+  }
+  for (long long i = 0; i < run.frames && !(gPlatform && gPlatform->quitRequested()); ++i) {
+    director->tick();
+    if (renderer && (run.draw || i == 0)) qe::drawRunningScene(*renderer);
+    if (i == 0 && run.reportFirstFrame) reportFirstFrame();
+  }
+  return 0;
+}
+
+int runWindowed(const RunSettings& run) {
+  if (desktop::runInWindow(run.backEnd, run.frames,
+                           run.reportFirstFrame ? reportFirstFrame : nullptr))
+    return 0;
   std::fprintf(stderr,
                "quillo: no window could open (no display?); try --headless or --screenshot FILE\n");
   return 1;
@@ -87,8 +113,8 @@ int runWindowed(long long frames) {
 
 // Runs the ticks as fast as possible, then draws the last frame with the
 // software back end into a PNG: no display needed.
-int runScreenshot(long long frames, const std::string& file) {
-  runHeadless(frames);
+int runScreenshot(const RunSettings& run, const std::string& file) {
+  runHeadless(run);
   if (!qe::saveSceneScreenshot(file)) return 1;
   std::fprintf(stderr, "quillo: wrote %s\n", file.c_str());
   return 0;
@@ -124,9 +150,16 @@ int main(int argc, char** argv) {
 
   const std::string screenshot = options.getString("--screenshot");
   const bool headless = options.has("--headless") || !screenshot.empty();
-  long long frames = options.getInt("--frames", !screenshot.empty() ? 1
-                                                : headless          ? kDefaultFrames
-                                                                    : -1);
+  RunSettings run;
+  run.frames = options.getInt("--frames", !screenshot.empty() ? 1 : headless ? kDefaultFrames : -1);
+  run.draw = headless && options.has("--draw");
+  run.reportFirstFrame = options.has("--report-first-frame");
+  if (options.has("--renderer") &&
+      !desktop::parseWindowBackEnd(options.getString("--renderer"), run.backEnd)) {
+    std::fprintf(stderr, "quillo: --renderer: auto, gpu or software, not %s\n",
+                 options.getString("--renderer").c_str());
+    return 2;
+  }
   qe::Director::getInstance()->setFrameSize(kDefaultFrameWidth, kDefaultFrameHeight);
   qe::AudioEngine::setInstance(qe::AudioEngine::createDefault(headless));
 
@@ -136,9 +169,9 @@ int main(int argc, char** argv) {
     director->setDesignResolutionSize(320.0f, 480.0f, qe::ResolutionPolicy::FIXED_WIDTH);
     director->setContentScaleFactor(0.5f);
     director->runWithScene(desktop::createWidgetDemoScene());
-    int status = !screenshot.empty() ? runScreenshot(frames, screenshot)
-                 : headless          ? runHeadless(frames)
-                                     : runWindowed(frames);
+    int status = !screenshot.empty() ? runScreenshot(run, screenshot)
+                 : headless          ? runHeadless(run)
+                                     : runWindowed(run);
     director->purge();
     qe::Store::close();
     return status;
@@ -169,7 +202,7 @@ int main(int argc, char** argv) {
       qe::Store::close();
       return 2;
     }
-    if (session.frameLimit() >= 0 && !options.has("--frames")) frames = session.frameLimit();
+    if (session.frameLimit() >= 0 && !options.has("--frames")) run.frames = session.frameLimit();
     QuilloApp app;
     app.initSurfaceAttributes();
     if (!app.applicationDidFinishLaunching()) {
@@ -192,9 +225,9 @@ int main(int argc, char** argv) {
     }
     qe::Director* director = qe::Director::getInstance();
     if (status == 0) {
-      status = !screenshot.empty() ? runScreenshot(frames, screenshot)
-               : headless          ? runHeadless(frames)
-                                   : runWindowed(frames);
+      status = !screenshot.empty() ? runScreenshot(run, screenshot)
+               : headless          ? runHeadless(run)
+                                   : runWindowed(run);
     }
     std::string report;
     const int sessionStatus = session.finish(report);

@@ -1,5 +1,5 @@
-// The desktop window on SDL's dummy video driver (no display): drawing through
-// its renderer, window keys, the application life cycle, event callbacks; and
+// The desktop window on SDL's dummy video driver (no display): the choice of
+// its back end, drawing through it and letterboxing, window keys, the application life cycle, event callbacks; and
 // the fixed-step accumulator of the frame loop.
 #include <gtest/gtest.h>
 
@@ -9,7 +9,11 @@
 #include "desktop/Window.h"
 #include "engine/app/Application.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/render/sdl/SdlRenderer.h"
+#include "engine/render/sdl/WindowBackEnd.h"
+#include "engine/render/sdl/WindowSurfaceRenderer.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/SceneRenderer.h"
 #include "tests/engine/render_fixture.h"
 
 namespace qe::test {
@@ -78,42 +82,135 @@ TEST_F(WindowTest, DrawsTheRunningSceneIntoItsFrame) {
   EXPECT_EQ(window->renderer().stats().batches, 1);
 }
 
-TEST_F(WindowTest, TranslucentSolidColoursBlendOverTheFrame) {
+TEST_F(WindowTest, WithoutAGpuTheEnginesRasteriserDrawsIntoTheWindowSurface) {
+  // The dummy driver has no accelerated renderer: never SDL's software one.
+  EXPECT_NE(dynamic_cast<WindowSurfaceRenderer*>(&window->renderer()), nullptr);
   scene()->addChild(LayerColor::create(Color4B(200, 200, 200, 255)));
   scene()->addChild(LayerColor::create(Color4B(0, 0, 0, 128)));  // a dimming backdrop
   window->drawFrame();
-  SurfaceOwner shot = window->renderer().readPixels();
-  ASSERT_TRUE(shot);
-  EXPECT_TRUE(
-      colorNear(pixelAt(shot.get(), shot->w / 2, shot->h / 2), Color4B(100, 100, 100, 255)));
-  // SDL's software back end blends plain-colour rectangles by itself; the GPU ones
-  // use the draw blend mode, which the frame's clear must leave blending.
-  SDL_BlendMode mode = SDL_BLENDMODE_NONE;
-  SDL_GetRenderDrawBlendMode(window->renderer().sdlRenderer(), &mode);
-  EXPECT_EQ(mode, SDL_BLENDMODE_BLEND);
+  SDL_Surface* shown = SDL_GetWindowSurface(window->sdlWindow());
+  ASSERT_NE(shown, nullptr);
+  Uint8 r = 0, g = 0, b = 0;
+  SDL_GetRGB(static_cast<Uint32*>(shown->pixels)[480 * shown->pitch / 4 + 320], shown->format, &r,
+             &g, &b);
+  EXPECT_TRUE(colorNear(Color4B(r, g, b, 255), Color4B(100, 100, 100, 255)));
 }
 
-TEST_F(WindowTest, ResizingLetterboxesTheWholeFrame) {
+TEST_F(WindowTest, ResizingLetterboxesTheWholeFrameAndEventsFollowIt) {
+  auto* surface = dynamic_cast<WindowSurfaceRenderer*>(&window->renderer());
+  ASSERT_NE(surface, nullptr);
   // A window twice as wide as the frame's shape: the frame keeps its shape,
   // centred between bars, and still shows the whole visible area.
   SDL_SetWindowSize(window->sdlWindow(), 1280, 960);
   SDL_PumpEvents();
   SDL_Event e;
   while (SDL_PollEvent(&e)) window->handleEvent(e);
+  scene()->addChild(LayerColor::create(Color4B(10, 200, 30, 255)));
   window->drawFrame();
+  SDL_Surface* shown = SDL_GetWindowSurface(window->sdlWindow());
+  ASSERT_NE(shown, nullptr);
+  if (shown->w != 1280) GTEST_SKIP() << "the dummy driver did not resize the window";
+  EXPECT_EQ(surface->viewport().x, 320);  // bars of 320 pixels on each side
+  EXPECT_EQ(surface->viewport().w, 640);
+  EXPECT_EQ(surface->viewport().h, 960);
+  auto at = [shown](int x, int y) {
+    Uint8 r = 0, g = 0, b = 0;
+    SDL_GetRGB(static_cast<Uint32*>(shown->pixels)[y * shown->pitch / 4 + x], shown->format, &r, &g,
+               &b);
+    return Color4B(r, g, b, 255);
+  };
+  EXPECT_TRUE(colorNear(at(100, 480), Color4B::BLACK));
+  EXPECT_TRUE(colorNear(at(640, 480), Color4B(10, 200, 30, 255)));
+  EXPECT_EQ(window->renderer().outputWidth(), 640);  // the game's frame is unchanged
+
+  // A click in the middle of the window is the middle of the frame; a finger
+  // at the window's right edge is at the frame's right edge.
+  std::vector<SDL_Event> seen;
+  window->addEventCallback([&seen](const SDL_Event& ev) {
+    seen.push_back(ev);
+    return false;
+  });
+  SDL_Event click{};
+  click.type = SDL_MOUSEBUTTONDOWN;
+  click.button.x = 640;
+  click.button.y = 480;
+  window->handleEvent(click);
+  SDL_Event finger{};
+  finger.type = SDL_FINGERDOWN;
+  finger.tfinger.x = 0.75f;
+  finger.tfinger.y = 0.5f;
+  window->handleEvent(finger);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].button.x, 320);
+  EXPECT_EQ(seen[0].button.y, 480);
+  EXPECT_FLOAT_EQ(seen[1].tfinger.x, 1.0f);
+  EXPECT_FLOAT_EQ(seen[1].tfinger.y, 0.5f);
+}
+
+TEST(WindowBackEnds, TheChoiceAndTheDriversThatDrawOnTheCpu) {
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+  SdlSubsystem video(SDL_INIT_VIDEO);
+  ASSERT_TRUE(video.ok());
+  WindowOwner sdlWindow(SDL_CreateWindow("t", 0, 0, 64, 96, 0));
+  ASSERT_TRUE(sdlWindow);
+  {
+    WindowRenderer gpu = createWindowRenderer(sdlWindow.get(), 64, 96, false, WindowBackEnd::Gpu);
+    EXPECT_EQ(gpu.renderer, nullptr);  // no accelerated renderer, and no stand-in for one
+    EXPECT_NE(gpu.description.find("no accelerated renderer"), std::string::npos);
+  }
+  WindowRenderer automatic =
+      createWindowRenderer(sdlWindow.get(), 64, 96, false, WindowBackEnd::Auto);
+  EXPECT_NE(dynamic_cast<WindowSurfaceRenderer*>(automatic.renderer.get()), nullptr);
+  EXPECT_NE(automatic.description.find("rasteriser"), std::string::npos);
+  EXPECT_NE(automatic.description.find("no GPU"), std::string::npos);
+
+  for (const char* cpu : {"llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Google SwiftShader",
+                          "Software Rasterizer"})
+    EXPECT_TRUE(isCpuGlRenderer(cpu)) << cpu;
+  for (const char* gpu : {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)",
+                          "AMD Radeon RX 6600 (radeonsi)", "NVIDIA GeForce GTX 1060/PCIe/SSE2", ""})
+    EXPECT_FALSE(isCpuGlRenderer(gpu)) << gpu;
+}
+
+class SdlRendererTest : public DrawingTest {};
+
+TEST_F(SdlRendererTest, TranslucentSolidColoursBlendAndResizingLetterboxes) {
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+  SdlSubsystem video(SDL_INIT_VIDEO);
+  ASSERT_TRUE(video.ok());
+  WindowOwner sdlWindow(SDL_CreateWindow("t", 0, 0, 640, 960, SDL_WINDOW_RESIZABLE));
+  ASSERT_TRUE(sdlWindow);
+  // SDL's software renderer stands in for a GPU's here (the only one the dummy driver has).
+  auto renderer = SdlRenderer::createForWindow(sdlWindow.get(), 640, 960, false, true);
+  ASSERT_NE(renderer, nullptr);
+  scene()->addChild(LayerColor::create(Color4B(200, 200, 200, 255)));
+  scene()->addChild(LayerColor::create(Color4B(0, 0, 0, 128)));
+  drawRunningScene(*renderer);
+  SurfaceOwner shot = renderer->readPixels();
+  ASSERT_TRUE(shot);
+  EXPECT_TRUE(
+      colorNear(pixelAt(shot.get(), shot->w / 2, shot->h / 2), Color4B(100, 100, 100, 255)));
+  // SDL's software back end blends plain-colour rectangles by itself; the GPU ones
+  // use the draw blend mode, which the frame's clear must leave blending.
+  SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+  SDL_GetRenderDrawBlendMode(renderer->sdlRenderer(), &mode);
+  EXPECT_EQ(mode, SDL_BLENDMODE_BLEND);
+  EXPECT_TRUE(renderer->glRendererString().empty());  // not drawing through GL
+
+  SDL_SetWindowSize(sdlWindow.get(), 1280, 960);
+  SDL_PumpEvents();
+  drawRunningScene(*renderer);
   SDL_Rect viewport;
   float sx = 0, sy = 0;
-  SDL_RenderGetViewport(window->renderer().sdlRenderer(), &viewport);
-  SDL_RenderGetScale(window->renderer().sdlRenderer(), &sx, &sy);
+  SDL_RenderGetViewport(renderer->sdlRenderer(), &viewport);
+  SDL_RenderGetScale(renderer->sdlRenderer(), &sx, &sy);
   int outW = 0, outH = 0;
-  SDL_GetRendererOutputSize(window->renderer().sdlRenderer(), &outW, &outH);
+  SDL_GetRendererOutputSize(renderer->sdlRenderer(), &outW, &outH);
   if (outW != 1280) GTEST_SKIP() << "the dummy driver did not resize the window";
   EXPECT_FLOAT_EQ(sx, 1.0f);
-  EXPECT_FLOAT_EQ(sy, 1.0f);
   EXPECT_EQ(viewport.w, 640);
-  EXPECT_EQ(viewport.h, 960);
-  EXPECT_EQ(viewport.x, 320);                        // bars of 320 pixels on each side
-  EXPECT_EQ(window->renderer().outputWidth(), 640);  // the game's frame is unchanged
+  EXPECT_EQ(viewport.x, 320);
+  EXPECT_EQ(renderer->outputWidth(), 640);
 }
 
 TEST_F(WindowTest, FocusAndMinimiseDeliverTheLifeCycleOnce) {

@@ -23,22 +23,36 @@ SDL_ScaleMode scaleModeFor(TextureFilter filter) {
 }  // namespace
 
 std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, int logicalWidth,
-                                                          int logicalHeight, bool vsync) {
+                                                          int logicalHeight, bool vsync,
+                                                          bool software, std::string* why) {
   std::unique_ptr<SdlRenderer> r(new SdlRenderer());
-  Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+  const Uint32 flags = (software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED) |
+                       (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
   r->_renderer.reset(SDL_CreateRenderer(window, -1, flags));
-  r->_name = "accelerated";
   if (!r->_renderer) {
-    QE_LOGW("RENDER: no accelerated renderer (%s); using software", SDL_GetError());
-    r->_renderer.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
-    r->_name = "software-window";
-  }
-  if (!r->_renderer) {
-    QE_LOGE("RENDER: cannot create a renderer: %s", SDL_GetError());
+    if (why) *why = SDL_GetError();
     return nullptr;
   }
+  r->_name = software ? "software-window" : "accelerated";
   r->setLogicalSize(logicalWidth, logicalHeight);
   return r;
+}
+
+const char* SdlRenderer::driverName() const {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(_renderer.get(), &info) != 0 || !info.name) return "";
+  return info.name;
+}
+
+std::string SdlRenderer::glRendererString() const {
+  const std::string driver = driverName();
+  if (driver.rfind("opengl", 0) != 0) return std::string();
+  // The renderer's context is current on this thread once it exists.
+  constexpr unsigned kGlRenderer = 0x1F01;  // GL_RENDERER
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* text = getString ? getString(kGlRenderer) : nullptr;
+  return text ? reinterpret_cast<const char*>(text) : std::string();
 }
 
 void SdlRenderer::setLogicalSize(int width, int height) {

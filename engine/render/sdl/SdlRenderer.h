@@ -1,12 +1,14 @@
-// SdlRenderer: the window's back end on SDL2: an accelerated renderer (SDL's
-// software one when there is no GPU) with vsync and a letterboxed logical
-// frame size. Triangles go through SDL_RenderGeometryRaw, one call per batch.
-// Device copies of textures are created on first use and freed when the
-// texture dies or the renderer goes. (Offscreen frames: SoftwareRenderer.)
+// SdlRenderer: the window's back end on SDL2 for machines with a GPU: an
+// accelerated SDL renderer with vsync and a letterboxed logical frame size.
+// Triangles go through SDL_RenderGeometryRaw, one call per batch. Device
+// copies of textures are created on first use and freed when the texture
+// dies or the renderer goes. (Without a GPU the window draws with
+// WindowSurfaceRenderer; offscreen frames: SoftwareRenderer.)
 // Depends on: SDL2, engine/render/Renderer.h, engine/render/Texture.h.
 #pragma once
 
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 #include "engine/render/Renderer.h"
@@ -17,10 +19,19 @@ namespace qe {
 class SdlRenderer final : public Renderer {
  public:
   // Renderer for a window whose frame is logicalWidth x logicalHeight pixels,
-  // scaled and letterboxed into the window's real drawable size. Tries an
-  // accelerated renderer first, then SDL's software one. nullptr (logged) on failure.
+  // scaled and letterboxed into the window's real drawable size: an
+  // accelerated SDL renderer, or with software = true SDL's own software one
+  // (tests of this class only: the window never draws with it). nullptr
+  // (with SDL's reason in why) when there is none.
   static std::unique_ptr<SdlRenderer> createForWindow(SDL_Window* window, int logicalWidth,
-                                                      int logicalHeight, bool vsync);
+                                                      int logicalHeight, bool vsync,
+                                                      bool software = false,
+                                                      std::string* why = nullptr);
+  // The GL driver's renderer string ("llvmpipe (LLVM 15.0.6, 256 bits)"...)
+  // when SDL draws through OpenGL or OpenGL ES, else "".
+  std::string glRendererString() const;
+  // SDL's name of the driver in use ("opengl", "opengles2", "software"...).
+  const char* driverName() const;
 
   const char* name() const override { return _name; }
   int outputWidth() const override { return _width; }

@@ -34,6 +34,9 @@ class SoftwareRenderer final : public Renderer {
   void drawGeometry(const Texture* texture, const RenderVertex* vertices, int vertexCount,
                     const int* indices, int indexCount) override;
   SurfaceOwner readPixels() override;
+  // The frame itself (RGBA32, outputWidth x outputHeight), valid until the
+  // renderer goes: a presenter copies it out after present().
+  SDL_Surface* frame() const { return _target.get(); }
   // FNV-1a (32 bits) of the frame's pixels as drawn so far: a cheap way for
   // benchmarks and tests to see that two frames are the same.
   std::uint32_t pixelDigest() const;
