@@ -1,6 +1,7 @@
 #include "desktop/sdk/SdkDatabase.h"
 
-#include <cstdlib>  // Required for: strtoull
+#include <algorithm>  // Required for: std::min
+#include <cstdlib>    // Required for: strtoull
 
 #include <sqlite3.h>
 
@@ -140,7 +141,10 @@ void SdkDatabase::scheduleNotification(const std::string& text, std::time_t fire
   sqlite3_bind_int64(s.get(), 2, static_cast<sqlite3_int64>(fireTime));
   bindText(s.get(), 3, tag);
   bindText(s.get(), 4, extra);
-  sqlite3_step(s.get());
+  if (sqlite3_step(s.get()) == SQLITE_DONE && _nextDueKnown)
+    _nextDue = _nextDue ? std::min(*_nextDue, fireTime) : fireTime;
+  else
+    _nextDueKnown = false;
 }
 
 void SdkDatabase::unscheduleNotifications(const std::string& tag) {
@@ -148,6 +152,7 @@ void SdkDatabase::unscheduleNotifications(const std::string& tag) {
   if (!s) return;
   bindText(s.get(), 1, tag);
   sqlite3_step(s.get());
+  _nextDueKnown = false;  // found again at the next look
 }
 
 std::vector<SdkDatabase::Notification> SdkDatabase::scheduledNotifications() const {
@@ -170,13 +175,25 @@ std::vector<SdkDatabase::Notification> SdkDatabase::scheduledNotifications() con
 
 std::vector<SdkDatabase::Notification> SdkDatabase::takeDueNotifications(std::time_t now) {
   std::vector<Notification> due;
-  for (Notification& n : scheduledNotifications())
-    if (n.fireTime <= now) due.push_back(std::move(n));
+  if (_nextDueKnown && (!_nextDue || *_nextDue > now)) return due;
+  std::optional<std::time_t> next;
+  for (Notification& n : scheduledNotifications()) {
+    if (n.fireTime <= now)
+      due.push_back(std::move(n));
+    else if (!next || n.fireTime < *next)
+      next = n.fireTime;
+  }
+  bool removed = true;
   for (const Notification& n : due) {
     Statement s = prepare(_db.get(), "DELETE FROM notifications WHERE id = ?1");
-    if (!s) break;
+    if (!s) {
+      removed = false;
+      break;
+    }
     sqlite3_bind_int64(s.get(), 1, n.id);
-    sqlite3_step(s.get());
+    removed = sqlite3_step(s.get()) == SQLITE_DONE && removed;
   }
+  _nextDue = next;
+  _nextDueKnown = removed;  // a failed delete is looked at again next time
   return due;
 }

@@ -2,7 +2,10 @@
 // beside the game's store ("sdk.db"): the player's best score per
 // leaderboard with its context, the friends' entries, and the scheduled local
 // notifications. An unusable file is logged once ("SDK: ...") and an
-// in-memory database used instead. One thread at a time.
+// in-memory database used instead. The earliest due time of the scheduled
+// notifications is kept in memory (this object writes every change through),
+// so asking for due notifications costs no SQL until one is due.
+// One thread at a time; one SdkDatabase per file.
 // Depends on: SdkSettings (SdkFriend), engine/base/Log, SQLite.
 #pragma once
 
@@ -59,4 +62,7 @@ class SdkDatabase {
   };
   bool _exec(const char* sql) const;
   std::unique_ptr<sqlite3, Closer> _db;
+  // The earliest fire time scheduled (nullopt: none), valid while _nextDueKnown.
+  std::optional<std::time_t> _nextDue;
+  bool _nextDueKnown = false;
 };

@@ -138,7 +138,10 @@ void SdkOverlay::refresh() {
   }
 
   _board->setVisible(v.leaderboardShown >= 0);
-  if (v.leaderboardShown >= 0) {
+  // The board's text is read from the database once each time it opens.
+  const bool boardOpened = v.leaderboardShown >= 0 && v.leaderboardShown != _boardShown;
+  _boardShown = v.leaderboardShown;
+  if (boardOpened) {
     _board->setContentSize(qe::Size(size.width - 40.0f, size.height - 160.0f));
     _board->setPosition(origin.x + 20.0f, origin.y + 80.0f);
     std::string text;

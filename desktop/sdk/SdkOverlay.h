@@ -52,4 +52,5 @@ class SdkOverlay : public qe::Node {
   qe::Label* _toast = nullptr;
   qe::LayerColor* _board = nullptr;
   qe::Label* _boardText = nullptr;
+  int _boardShown = -1;  // the leaderboard whose text the board holds (-1: closed)
 };

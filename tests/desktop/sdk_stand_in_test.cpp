@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/sdk/SdkDatabase.h"
 #include "desktop/sdk/SdkSettings.h"
 #include "desktop/sdk/SdkStandIn.h"
 #include "engine/app/Director.h"
@@ -269,6 +270,35 @@ TEST_F(StandInTest, BannerAlertsAppButtonsAndTheBackButton) {
   sdk->setQuitHandler([&] { ++quits; });
   send("backButtonReceiver");
   EXPECT_EQ(quits, 1);
+}
+
+// The database remembers when the next notification is due: what it was
+// told, and what an earlier run left in the file, must still come out on time.
+TEST_F(StandInTest, DueNotificationsComeOutOnTimeWhateverWasScheduledAndWhen) {
+  const std::string file = (dir / "sdk.db").string();
+  const std::time_t t0 = 1767225600;
+  {
+    SdkDatabase earlier(file);
+    earlier.scheduleNotification("left by the last run", t0 + 5, "a", "");
+  }
+  SdkDatabase db(file);
+  auto due = [&db](std::time_t now) {
+    std::vector<std::string> texts;
+    for (const SdkDatabase::Notification& n : db.takeDueNotifications(now)) texts.push_back(n.text);
+    return texts;
+  };
+  EXPECT_TRUE(due(t0).empty());
+  EXPECT_EQ(due(t0 + 5), Texts{"left by the last run"});
+  EXPECT_TRUE(due(t0 + 100).empty());  // nothing is left
+  db.scheduleNotification("later", t0 + 300, "b", "");
+  db.scheduleNotification("sooner", t0 + 200, "c", "");
+  EXPECT_TRUE(due(t0 + 199).empty());
+  db.unscheduleNotifications("c");
+  EXPECT_TRUE(due(t0 + 250).empty());  // the unscheduled one never comes
+  db.scheduleNotification("already due", t0 + 10, "d", "");
+  EXPECT_EQ(due(t0 + 260), Texts{"already due"});
+  EXPECT_EQ(due(t0 + 300), Texts{"later"});
+  EXPECT_TRUE(db.scheduledNotifications().empty());
 }
 
 TEST_F(StandInTest, DirectCallsRecordNotificationsAndShowThemWhenDue) {
