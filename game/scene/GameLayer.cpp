@@ -3,12 +3,15 @@
 // key and contact listeners.
 #include "game/scene/GameLayer.h"
 
+#include <algorithm>
+
 #include "engine/app/Director.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Boxed.h"
 #include "engine/base/NotificationCenter.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
+#include "engine/net/HttpClient.h"
 #include "engine/net/HttpRequest.h"
 #include "engine/physics/EventListenerPhysicsContact.h"
 #include "engine/physics/PhysicsBody.h"
@@ -288,7 +291,33 @@ void GameLayer::applicationWillEnterForegroundNotificationHandler(qe::Ref* /*obj
   getRemoteTimestamp();
 }
 
+namespace {
+constexpr const char* kTimestampRetryKey = "timestampRetry";
+constexpr float kTimestampFirstRetry = 1.0f;  // seconds; doubles with each retry in a row
+constexpr float kTimestampLongestRetry = 60.0f;
+}  // namespace
+
+// The server time is asked for by several callers and again by the title menu
+// whenever an answer leaves it unsettled (a body that is not a time, a device
+// clock past the end of the server's day). So: one request at a time (a caller
+// while one is out is served by its answer), and a request asked for while an
+// answer is handled is a retry, sent after a pause that doubles up to a minute
+// and falls back once an answer asks for nothing more.
 void GameLayer::getRemoteTimestamp() {
+  // The client answers every request once, unless its back end was replaced
+  // and the request abandoned: with nothing pending, nothing is out.
+  if (_timestampInFlight && qe::HttpClient::getInstance()->pendingCount() == 0)
+    _timestampInFlight = false;
+  if (_timestampInFlight || isScheduled(kTimestampRetryKey)) return;
+  if (_handlingTimestampAnswer) {
+    _timestampRetryWanted = true;
+    return;
+  }
+  _sendTimestampRequest();
+}
+
+void GameLayer::_sendTimestampRequest() {
+  _timestampInFlight = true;
   RemoteConfig::sendTimestampRequest(this,
                                      [this](qe::HttpClient* client, qe::HttpResponse* response) {
                                        remoteTimestampCallbackListener(client, response);
@@ -297,8 +326,19 @@ void GameLayer::getRemoteTimestamp() {
 
 void GameLayer::remoteTimestampCallbackListener(qe::HttpClient* /*client*/,
                                                 qe::HttpResponse* response) {
-  if (!RemoteConfig::readTimestampResponse(response, _remoteTimestamp)) return;
-  if (_logo) _logo->showDailyHud();
+  _timestampInFlight = false;
+  _handlingTimestampAnswer = true;
+  _timestampRetryWanted = false;
+  if (RemoteConfig::readTimestampResponse(response, _remoteTimestamp) && _logo)
+    _logo->showDailyHud();
+  _handlingTimestampAnswer = false;
+  if (!_timestampRetryWanted) {
+    _timestampRetryDelay = kTimestampFirstRetry;
+    return;
+  }
+  scheduleOnce([this](float) { _sendTimestampRequest(); }, _timestampRetryDelay,
+               kTimestampRetryKey);
+  _timestampRetryDelay = std::min(_timestampRetryDelay * 2.0f, kTimestampLongestRetry);
 }
 
 void GameLayer::remoteConfigCallback(qe::Ref* /*object*/) {

@@ -92,9 +92,16 @@ class GameLayer : public qe::LayerColor {
   void initTouchListener();
   void bannerLoadCallback(qe::Ref* object);
   void applicationWillEnterForegroundNotificationHandler(qe::Ref* object);
-  // Server time: sends the timestamp request; its answer sets _remoteTimestamp.
+  // Server time: sends the timestamp request (unless one is out or a retry
+  // waits); its answer sets _remoteTimestamp. Asked for again while an answer
+  // is handled, it retries after 1 s, doubling to 60 s.
   void getRemoteTimestamp();
   void remoteTimestampCallbackListener(qe::HttpClient* client, qe::HttpResponse* response);
+  void _sendTimestampRequest();
+  bool _timestampInFlight = false;
+  bool _handlingTimestampAnswer = false;
+  bool _timestampRetryWanted = false;  // asked for again while an answer was handled
+  float _timestampRetryDelay = 1.0f;   // seconds before the next retry
   // Observer of "CONFIG_LOAD_NOTIFICATION": re-reads the two ad delays.
   void remoteConfigCallback(qe::Ref* object);
   // Label refresh of the in-play display (and the shop's and coins panel's labels).

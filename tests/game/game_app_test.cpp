@@ -129,5 +129,6 @@ TEST(App, EveryResumeReloadsTheConfigurationEvenWhenLoadedAndAsksTheServerTime) 
     h.app()->applicationWillEnterForeground();
     std::sort(paths->begin(), paths->end());
     EXPECT_EQ(*paths, oneResume);
+    h.step(1);  // the answers come in; a resume while one is out is served by its answer
   }
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/net/HttpBackend.h"
+#include "engine/net/HttpClient.h"
 #include "engine/net/HttpRequest.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/SceneRenderer.h"
@@ -20,6 +22,30 @@ constexpr MissionDate kYesterday{2024, 3, 14};
 constexpr MissionDate kTwoDaysAgo{2024, 3, 13};
 
 class MissionPanel : public MissionFixture {};
+
+// A server time service on the same machine: answers every request at once
+// with status 200 and the body set, and counts the requests.
+struct TimestampService {
+  std::string body;
+  int requests = 0;
+};
+class TimestampBackend : public qe::HttpBackend {
+ public:
+  explicit TimestampBackend(std::shared_ptr<TimestampService> service)
+      : _service(std::move(service)) {}
+  void start(qe::HttpJob job, Done done) override {
+    ++_service->requests;
+    qe::HttpResult r;
+    r.id = job.id;
+    r.completed = true;
+    r.code = 200;
+    r.body.assign(_service->body.begin(), _service->body.end());
+    done(std::move(r));
+  }
+
+ private:
+  std::shared_ptr<TimestampService> _service;
+};
 
 TEST_F(MissionPanel, StaysHiddenUntilTheServerTimeIsKnown) {
   boot(at(kToday, 12));
@@ -247,6 +273,44 @@ TEST_F(MissionPanel, TheRecordedMidnightFollowsTheDaylightSavingRuleOfItsDate) {
     TearDown();
   }
   qe::Clock::setTimeZone("UTC");
+}
+
+// Answers that leave the panel unsettled make it ask again: one request at a
+// time, then a pause that doubles from 1 s to a minute, until an answer
+// settles it; a later ask goes out at once.
+TEST_F(MissionPanel, AnUnsettlingServerTimeIsAskedForAgainAfterAPauseThatDoubles) {
+  constexpr MissionDate kTomorrow{2024, 3, 16};
+  struct Case {
+    const char* name;
+    std::string body;
+  } cases[] = {
+      {"the device clock is past the end of the server's day", std::to_string(at(kToday, 23))},
+      {"a body that is not a time", "abc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    boot(at(kTomorrow, 0, 0, 5), [] { saveRecord({kToday, 2, 0, 1}); });
+    auto service = std::make_shared<TimestampService>();
+    service->body = c.body;
+    qe::HttpClient::getInstance()->setBackend(std::make_unique<TimestampBackend>(service));
+    for (int caller = 0; caller < 3; ++caller) layer->getRemoteTimestamp();
+    stepSeconds(10.0f);
+    EXPECT_EQ(service->requests, 4) << "at 0, 1, 3 and 7 s";
+    stepSeconds(120.0f);
+    EXPECT_EQ(service->requests, 8) << "at 15, 31, 63 and 123 s";
+
+    service->body = std::to_string(at(kTomorrow, 0, 1));  // the server's day has moved on
+    stepSeconds(60.0f);
+    EXPECT_EQ(service->requests, 9);
+    EXPECT_TRUE(logo->getPlayButton()->isVisible());
+    stepSeconds(120.0f);
+    EXPECT_EQ(service->requests, 9) << "a settling answer ends the retries";
+    layer->getRemoteTimestamp();
+    step();
+    EXPECT_EQ(service->requests, 10);
+    qe::HttpClient::getInstance()->setBackend(nullptr);
+    TearDown();
+  }
 }
 
 TEST_F(MissionPanel, PlaySchedulesTheReminderADayAhead) {
