@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/store/Store.h"
+#include "engine/store/sqlite/SqliteStore.h"
 #include "game/data/SaveHelper.h"
 
 namespace {
@@ -17,7 +18,7 @@ class StoreFile {
     char tmpl[] = "/tmp/quillo-bench-save-XXXXXX";
     if (mkdtemp(tmpl)) {
       _dir = tmpl;
-      qe::Store::openFile((_dir / "save.db").string());
+      qe::SqliteStore::openFile((_dir / "save.db").string());
     }
   }
   ~StoreFile() {

@@ -57,7 +57,7 @@ ToolGame::~ToolGame() {
 
 bool ToolGame::boot() {
   qe::Store::openMemory();
-  qe::AudioEngine::setInstance(qe::AudioEngine::createDefault(true));
+  qe::AudioEngine::setInstance(nullptr);  // silent
   qe::HttpClient::getInstance()->setBackend(nullptr);
   qe::Director::getInstance()->setFrameSize(kFrameWidth, kFrameHeight);
   _app = std::make_unique<QuilloApp>();

@@ -5,7 +5,6 @@
 #include "engine/app/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
-#include "engine/scene/Menu.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
@@ -13,6 +12,7 @@
 #include "engine/ui/ClippingRectangleNode.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ListView.h"
+#include "engine/ui/Menu.h"
 
 namespace desktop {
 

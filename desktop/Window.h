@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/sdl/SdlHandles.h"
 #include "engine/render/sdl/WindowBackEnd.h"
+#include "engine/sdl/SdlHandles.h"
 
 namespace desktop {
 

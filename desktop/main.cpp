@@ -16,6 +16,7 @@
 #include "engine/app/Application.h"
 #include "engine/app/Director.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/audio/mixer/MixerAudio.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -23,6 +24,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneRenderer.h"
 #include "engine/store/Store.h"
+#include "engine/store/sqlite/SqliteStore.h"
 
 #include "desktop/GameSession.h"
 #include "game/app/QuilloApp.h"
@@ -53,7 +55,7 @@ void openStore(const desktop::Options& options) {
     qe::Store::openMemory();
     return;
   }
-  qe::Store::openFile(dir + "/quillo.db");
+  qe::SqliteStore::openFile(dir + "/quillo.db");
 }
 
 void setAssetRoot(const desktop::Options& options) {
@@ -161,7 +163,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   qe::Director::getInstance()->setFrameSize(kDefaultFrameWidth, kDefaultFrameHeight);
-  qe::AudioEngine::setInstance(qe::AudioEngine::createDefault(headless));
+  // The host chooses the sound back end: the mixer, or silence when headless or without a device.
+  qe::AudioEngine::setInstance(headless ? nullptr : qe::MixerAudio::open());
 
   if (options.has("--demo-widgets")) {
     qe::FileUtils::getInstance()->addSearchPath("Images");

@@ -16,6 +16,7 @@
 #include "engine/bridge/MessageBridge.h"
 #include "engine/bridge/SocketBridgeTransport.h"
 #include "engine/net/HttpClient.h"
+#include "engine/net/curl/CurlHttpBackend.h"
 #include "game/platform/RemoteConfig.h"
 
 namespace {
@@ -73,7 +74,9 @@ bool PlatformHost::start(const desktop::Options& options, const std::string& dat
                          std::string& error) {
   _started = true;  // stop() undoes whatever part of the start happened
   // HTTP and the configuration server.
-  if (options.has("--offline")) qe::HttpClient::getInstance()->setBackend(nullptr);
+  // The host chooses the HTTP back end: curl, or none when offline.
+  qe::HttpClient::getInstance()->setBackend(
+      options.has("--offline") ? nullptr : std::make_unique<qe::CurlHttpBackend>());
   if (options.has("--config-server")) {
     _configUrl = options.getString("--config-server");
     while (!_configUrl.empty() && _configUrl.back() == '/') _configUrl.pop_back();

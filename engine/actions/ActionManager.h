@@ -1,5 +1,6 @@
 // ActionManager: runs every node's actions once per frame (the director's
-// action phase). Depends on Action and Node. Engine thread only.
+// action phase); what nodes hand their actions to. Depends on Action, Node
+// and SceneHost (NodeActionRunner). Engine thread only.
 //
 // Targets are stepped in the order they first received an action, each
 // target's actions in the order they were run. Targets are not retained
@@ -13,12 +14,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/scene/SceneHost.h"  // Required for: NodeActionRunner
+
 namespace qe {
 
 class Action;
 class Node;
 
-class ActionManager {
+class ActionManager final : public NodeActionRunner {
  public:
   ActionManager() = default;
   ~ActionManager();
@@ -26,19 +29,19 @@ class ActionManager {
   ActionManager& operator=(const ActionManager&) = delete;
 
   // Retains action and starts it on target; paused targets wait.
-  void addAction(Action* action, Node* target, bool paused);
-  void removeAction(Action* action);
-  void removeActionByTag(int tag, Node* target);
-  void removeAllActionsByTag(int tag, Node* target);
-  void removeAllActionsFromTarget(Node* target);
+  void addAction(Action* action, Node* target, bool paused) override;
+  void removeAction(Action* action) override;
+  void removeActionByTag(int tag, Node* target) override;
+  void removeAllActionsByTag(int tag, Node* target) override;
+  void removeAllActionsFromTarget(Node* target) override;
   void removeAllActions();
 
-  Action* getActionByTag(int tag, const Node* target) const;
-  std::size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+  Action* getActionByTag(int tag, const Node* target) const override;
+  std::size_t getNumberOfRunningActionsInTarget(const Node* target) const override;
   std::size_t getNumberOfTargets() const { return _index.size(); }
 
-  void pauseTarget(Node* target);
-  void resumeTarget(Node* target);
+  void pauseTarget(Node* target) override;
+  void resumeTarget(Node* target) override;
   bool isTargetPaused(const Node* target) const;
 
   // Steps every running action by dt seconds; finished actions are stopped and released.

@@ -6,6 +6,7 @@
 #include "engine/actions/ActionManager.h"
 #include "engine/app/Scheduler.h"
 #include "engine/base/Log.h"
+#include "engine/base/MainThread.h"
 #include "engine/scene/Scene.h"
 
 namespace qe {
@@ -18,7 +19,12 @@ Director* Director::getInstance() {
 
 Director::Director() : _actionManager(new ActionManager()), _scheduler(new Scheduler()) {
   _applyResolution();
+  SceneHost::install(this);
+  setMainThreadPoster([this](MainThreadTask task) { postToMainThread(std::move(task)); });
 }
+
+NodeActionRunner& Director::nodeActions() { return *_actionManager; }
+NodeScheduler& Director::nodeScheduler() { return *_scheduler; }
 
 // ----- scenes -----------------------------------------------------------------------
 

@@ -3,8 +3,11 @@
 // the scheduler (per-frame updates, keyed callbacks), the Render hooks, and
 // the drain of the autorelease pool. Also holds the running scene, the
 // window's frame size, the design resolution and the content scale factor.
-// Depends on: base (Ref, Types), scene (Scene), actions (ActionManager),
-// app (Scheduler). Engine thread only, except postToMainThread.
+// It is the scene graph's SceneHost and the engine's main-thread poster:
+// both are installed when the director is made.
+// Depends on: base (Ref, Types, MainThread), scene (Scene, SceneHost),
+// actions (ActionManager), app (Scheduler). Engine thread only, except
+// postToMainThread.
 #pragma once
 
 #include <cstdint>
@@ -12,16 +15,15 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/base/Ref.h"    // Required for: RefPtr
-#include "engine/base/Types.h"  // Required for: Size, Vec2, Rect
+#include "engine/base/Ref.h"         // Required for: RefPtr
+#include "engine/base/Types.h"       // Required for: Size, Vec2, Rect
+#include "engine/scene/SceneHost.h"  // Required for: SceneHost, FramePhase
 
 namespace qe {
 
 class ActionManager;
 class Scheduler;
 class Scene;
-
-enum class FramePhase { Input, Physics, Render };
 
 // How the design resolution is fitted to the window.
 enum class ResolutionPolicy {
@@ -32,9 +34,8 @@ enum class ResolutionPolicy {
   FIXED_WIDTH,   // visible width is the design width; height follows the window
 };
 
-class Director {
+class Director final : public SceneHost {
  public:
-  using FrameHook = std::function<void(float dt)>;
   using Task = std::function<void()>;
 
   // The process-wide director (never destroyed).
@@ -45,7 +46,7 @@ class Director {
   void runWithScene(Scene* scene);
   // Swaps scene in at the start of the next tick (the old one exits then).
   void replaceScene(Scene* scene);
-  Scene* getRunningScene() const;
+  Scene* getRunningScene() const override;
 
   // ----- the frame ------------------------------------------------------------------
   // One frame of getAnimationInterval() seconds. While the animation is
@@ -55,8 +56,8 @@ class Director {
   void postToMainThread(Task task);
   // Hooks run in registration order within their phase; returns an id > 0.
   // A hook may add or remove hooks: removed ones stop at once, added ones run from the next frame.
-  int addFrameHook(FramePhase phase, FrameHook hook);
-  void removeFrameHook(int id);
+  int addFrameHook(FramePhase phase, FrameHook hook) override;
+  void removeFrameHook(int id) override;
   // The fixed step in seconds (default 1/60).
   void setAnimationInterval(float seconds);
   float getAnimationInterval() const { return _interval; }
@@ -69,16 +70,16 @@ class Director {
   // ----- resolution ------------------------------------------------------------------
   // The window's drawable size in pixels.
   void setFrameSize(float width, float height);
-  Size getFrameSize() const { return _frameSize; }
+  Size getFrameSize() const override { return _frameSize; }
   void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
   Size getDesignResolutionSize() const { return _designSize; }
   ResolutionPolicy getResolutionPolicy() const { return _policy; }
   // The scene's size in design units (design size adjusted by the policy).
-  Size getWinSize() const { return _winSize; }
+  Size getWinSize() const override { return _winSize; }
   Size getWinSizeInPixels() const { return _winSize * _contentScaleFactor; }
   // The part of the scene that the window shows, in design units.
-  Size getVisibleSize() const;
-  Vec2 getVisibleOrigin() const;
+  Size getVisibleSize() const override;
+  Vec2 getVisibleOrigin() const override;
   // Window pixels per design unit on each axis, and where the scene lands in
   // the window (pixels, y down from the top-left corner as windows count).
   float getScaleX() const { return _scaleX; }
@@ -87,10 +88,12 @@ class Director {
   // Image pixels per design unit: 0.5 means one image pixel covers two
   // design units (sizes of images in design units = pixels / factor).
   void setContentScaleFactor(float factor);
-  float getContentScaleFactor() const { return _contentScaleFactor; }
+  float getContentScaleFactor() const override { return _contentScaleFactor; }
 
   ActionManager* getActionManager() const { return _actionManager; }
   Scheduler* getScheduler() const { return _scheduler; }
+  NodeActionRunner& nodeActions() override;
+  NodeScheduler& nodeScheduler() override;
 
   // Back to the state of a fresh process: the running scene ends (onExit,
   // cleanup, released), actions, schedules and posted tasks are dropped, the

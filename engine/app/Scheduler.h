@@ -1,5 +1,6 @@
 // Scheduler: per-frame updates of nodes and keyed interval callbacks, run in
-// the director's update phase. Depends on Node (for update). Engine thread only.
+// the director's update phase; what nodes hand their schedules to. Depends on
+// Node (for update) and SceneHost (NodeScheduler). Engine thread only.
 //
 // Order: per-frame updates by priority (lower first), then in the order they
 // were scheduled; then keyed callbacks in the order they were scheduled.
@@ -14,13 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/SceneHost.h"  // Required for: NodeScheduler
+
 namespace qe {
 
 class Node;
 
-class Scheduler {
+class Scheduler final : public NodeScheduler {
  public:
-  using Callback = std::function<void(float)>;
   static constexpr unsigned REPEAT_FOREVER = UINT_MAX - 1;
 
   Scheduler() = default;
@@ -35,22 +37,22 @@ class Scheduler {
   // interval and keeps its timing. The callback receives the seconds since its
   // previous call (the interval, or the frame time for per-frame callbacks).
   void schedule(const Callback& callback, void* target, float interval, unsigned repeat,
-                float delay, bool paused, const std::string& key);
+                float delay, bool paused, const std::string& key) override;
   void schedule(const Callback& callback, void* target, float interval, bool paused,
-                const std::string& key);
-  void unschedule(const std::string& key, void* target);
-  bool isScheduled(const std::string& key, const void* target) const;
+                const std::string& key) override;
+  void unschedule(const std::string& key, void* target) override;
+  bool isScheduled(const std::string& key, const void* target) const override;
 
   // target->update(dt) once per frame.
-  void scheduleUpdate(Node* target, int priority, bool paused);
-  void unscheduleUpdate(void* target);
+  void scheduleUpdate(Node* target, int priority, bool paused) override;
+  void unscheduleUpdate(void* target) override;
   bool isUpdateScheduled(const void* target) const;
 
-  void unscheduleAllForTarget(void* target);
+  void unscheduleAllForTarget(void* target) override;
   void unscheduleAll();
 
-  void pauseTarget(void* target);
-  void resumeTarget(void* target);
+  void pauseTarget(void* target) override;
+  void resumeTarget(void* target) override;
   bool isTargetPaused(const void* target) const;
 
   // Runs one frame of dt seconds.

@@ -1,6 +1,5 @@
 #include "engine/audio/AudioEngine.h"
 
-#include "engine/audio/mixer/MixerAudio.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 
@@ -25,13 +24,6 @@ void AudioEngine::setInstance(std::unique_ptr<AudioEngine> engine) {
   bool muted = slot && slot->isMuted();
   slot = engine ? std::move(engine) : std::make_unique<SilentAudio>();
   if (muted) slot->setMuted(true);
-}
-
-std::unique_ptr<AudioEngine> AudioEngine::createDefault(bool headless) {
-  if (!headless) {
-    if (auto mixer = MixerAudio::open()) return mixer;
-  }
-  return std::make_unique<SilentAudio>();
 }
 
 std::string AudioEngine::_resolve(const std::string& file) {

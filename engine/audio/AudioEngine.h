@@ -1,7 +1,8 @@
 // AudioEngine: short sound effects, played once (or looped) with pitch, pan
 // and gain, preloaded or loaded on first play, found through the search paths
-// (the game puts "Sounds" there). Back ends: MixerAudio (SDL2_mixer) and
-// SilentAudio (headless runs, or no audio device). A missing file is logged
+// (the game puts "Sounds" there). Back ends: MixerAudio (SDL2_mixer; the host
+// installs it) and SilentAudio (headless runs, no audio device, and the engine
+// until the host installs another). A missing file is logged
 // once with "AUDIO: " and plays nothing. Engine thread only.
 // Depends on: engine/base (FileUtils, Log).
 #pragma once
@@ -28,8 +29,6 @@ class AudioEngine {
   static AudioEngine* getInstance();
   // Installs engine (nullptr: a silent one); the previous one is destroyed.
   static void setInstance(std::unique_ptr<AudioEngine> engine);
-  // The mixer back end, or a silent one when headless or when no device opens.
-  static std::unique_ptr<AudioEngine> createDefault(bool headless);
 
   virtual const char* name() const = 0;
   // Loads the effect now so its first play does not wait for the disk.

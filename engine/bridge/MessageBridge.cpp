@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/app/Director.h"  // Required for: postToMainThread
 #include "engine/base/Log.h"
+#include "engine/base/MainThread.h"  // Required for: postToMainThread
 #include "engine/bridge/Envelope.h"
 
 namespace qe {
@@ -73,8 +73,7 @@ void MessageBridge::receive(const std::string& text) {
 }
 
 void MessageBridge::postFromPlatform(std::string envelope) {
-  Director::getInstance()->postToMainThread(
-      [text = std::move(envelope)] { MessageBridge::getInstance()->receive(text); });
+  postToMainThread([text = std::move(envelope)] { MessageBridge::getInstance()->receive(text); });
 }
 
 std::size_t MessageBridge::callbackCount(const std::string& name) const {

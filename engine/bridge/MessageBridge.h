@@ -1,8 +1,8 @@
 // MessageBridge: the engine's end of the message bridge to the platform SDK.
 // Sends messages as envelopes through a BridgeTransport and dispatches
 // incoming envelopes to a list of named callbacks.
-// Depends on: base (Ref, Value, Log), Envelope, app/Director (the queue that
-// brings incoming envelopes onto the engine's thread).
+// Depends on: base (Ref, Value, Log, MainThread: what brings incoming
+// envelopes onto the engine's thread), Envelope.
 //
 // Dispatch: the list is searched in order of registration for the first entry
 // whose name equals the envelope's "calling_method_name"; its callable runs

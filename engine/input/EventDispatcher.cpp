@@ -3,9 +3,9 @@
 #include <algorithm>  // Required for: std::stable_sort, std::find
 #include <cassert>
 
-#include "engine/app/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneHost.h"  // Required for: the input phase of the frame
 
 namespace qe {
 
@@ -27,10 +27,12 @@ bool byPriority(const RefPtr<EventListener>& a, const RefPtr<EventListener>& b) 
 EventDispatcher* EventDispatcher::getInstance() {
   static EventDispatcher* instance = [] {
     auto* dispatcher = new EventDispatcher();  // never destroyed, like the director
-    Director::getInstance()->addFrameHook(FramePhase::Input, [dispatcher](float) {
-      Scene* scene = Director::getInstance()->getRunningScene();
-      RefPtr<Scene> keep(scene);
-      dispatcher->deliverQueued(scene);
+    SceneHost::whenInstalled([dispatcher](SceneHost& host) {
+      host.addFrameHook(FramePhase::Input, [dispatcher, &host](float) {
+        Scene* scene = host.getRunningScene();
+        RefPtr<Scene> keep(scene);
+        dispatcher->deliverQueued(scene);
+      });
     });
     return dispatcher;
   }();

@@ -12,7 +12,7 @@
 // (EventListenerTouchOneByOne::coversPoint), unless that listener's node sits
 // inside the scroller's own node.
 // Depends on: base/Ref, base/Types, input/Event, input/EventListener,
-// input/Touch, scene/Node.
+// input/Touch, scene/Node, scene/SceneHost (the input phase of the frame).
 //
 // Input arrives through the inject* calls (desktop window, test harness) and
 // is queued; deliverQueued() hands it out in the frame's input phase, so

@@ -2,8 +2,7 @@
 
 #include <utility>
 
-#include "engine/app/Director.h"  // Required for: postToMainThread
-#include "engine/net/curl/CurlHttpBackend.h"
+#include "engine/base/MainThread.h"  // Required for: postToMainThread
 
 namespace qe {
 
@@ -29,7 +28,7 @@ void HttpClient::destroyInstance() {
 }
 
 HttpClient::HttpClient()
-    : _pending(std::make_shared<Pending>()), _backend(std::make_unique<CurlHttpBackend>()) {
+    : _pending(std::make_shared<Pending>()), _backend(std::make_unique<NullHttpBackend>()) {
   _pending->owner = this;
 }
 
@@ -57,7 +56,7 @@ void HttpClient::send(HttpRequest* request) {
   _pending->requests.emplace(job.id, RefPtr<HttpRequest>(request));
   std::weak_ptr<Pending> weak = _pending;
   _backend->start(std::move(job), [weak](HttpResult result) {
-    Director::getInstance()->postToMainThread([weak, r = std::move(result)]() mutable {
+    postToMainThread([weak, r = std::move(result)]() mutable {
       if (auto pending = weak.lock(); pending && pending->owner)
         pending->owner->_deliver(std::move(r));
     });

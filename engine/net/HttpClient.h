@@ -1,8 +1,9 @@
 // HttpClient: the engine's HTTP client. send() hands a GET request to the
-// back end (curl on a worker thread by default) and returns at once; the
-// response callback runs later on the engine's thread, at the start of a
-// frame, through the director's queue. No request ever blocks a frame.
-// Depends on: HttpRequest, HttpBackend, CurlHttpBackend, app/Director.
+// back end the host installed (curl on a worker thread; until then the null
+// one) and returns at once; the response callback runs later on the engine's
+// thread, at the start of a frame, through postToMainThread. No request ever
+// blocks a frame.
+// Depends on: base (Ref, MainThread), HttpRequest, HttpBackend.
 //
 // Every sent request gets exactly one callback (success, HTTP error, refused
 // connection, time-out), unless the client is destroyed first. Only a

@@ -1,10 +1,10 @@
 #include "engine/physics/PhysicsHooks.h"
 
-#include "engine/app/Director.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneHost.h"  // Required for: the physics phase of the frame
 
 namespace qe {
 
@@ -53,12 +53,14 @@ void _installNodePhysicsHooks() {
 
 void _installPhysicsFrameHook() {
   static const bool installed = [] {
-    Director::getInstance()->addFrameHook(FramePhase::Physics, [](float dt) {
-      Scene* scene = Director::getInstance()->getRunningScene();
-      if (PhysicsWorld* world = scene ? scene->getPhysicsWorld() : nullptr) {
-        RefPtr<PhysicsWorld> keep(world);
-        world->step(dt);
-      }
+    SceneHost::whenInstalled([](SceneHost& host) {
+      host.addFrameHook(FramePhase::Physics, [&host](float dt) {
+        Scene* scene = host.getRunningScene();
+        if (PhysicsWorld* world = scene ? scene->getPhysicsWorld() : nullptr) {
+          RefPtr<PhysicsWorld> keep(world);
+          world->step(dt);
+        }
+      });
     });
     return true;
   }();

@@ -4,8 +4,6 @@
 #include <cassert>
 #include <cmath>  // Required for: std::floor, std::ceil
 
-#include "engine/scene/Node.h"
-
 namespace qe {
 
 RenderContext::RenderContext(Renderer& renderer, const AffineTransform& projection)
@@ -25,16 +23,6 @@ AffineTransform RenderContext::projectionFor(int frameWidth, int frameHeight, co
   // x' = (x - ox) * sx;  y' = frameHeight - (y - oy) * sy
   return AffineTransform(sx, 0, 0, -sy, -visible.origin.x * sx,
                          static_cast<float>(frameHeight) + visible.origin.y * sy);
-}
-
-void RenderContext::renderFrame(Renderer& renderer, Node& root, const AffineTransform& projection,
-                                const Color4B& clear) {
-  renderer.beginFrame(clear);
-  {
-    RenderContext context(renderer, projection);
-    root.visit(context, AffineTransform::IDENTITY);
-  }
-  renderer.present();
 }
 
 void RenderContext::drawQuad(const Texture* texture, const AffineTransform& world,

@@ -14,8 +14,6 @@
 
 namespace qe {
 
-class Node;
-
 // Texture coordinates (normalised, v down) of a quad's four corners.
 struct QuadTexCoords {
   Vec2 bl, br, tl, tr;
@@ -36,11 +34,6 @@ class RenderContext {
   // The projection of a frame of frameWidth x frameHeight pixels showing the
   // design-unit rectangle `visible` (the Director's visible area).
   static AffineTransform projectionFor(int frameWidth, int frameHeight, const Rect& visible);
-
-  // Draws the tree under root into the renderer as one frame (begin, visit,
-  // flush, present).
-  static void renderFrame(Renderer& renderer, Node& root, const AffineTransform& projection,
-                          const Color4B& clear = Color4B::BLACK);
 
   // A quad covering `local` (content space of the node whose world transform
   // is given), sampled from texture (nullptr: plain colour). The texture must

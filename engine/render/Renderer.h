@@ -4,13 +4,13 @@
 // SdlRenderer (the window, accelerated), SoftwareRenderer (an offscreen
 // surface: screenshots without a display) and NullRenderer (headless: counts,
 // draws nothing). Engine thread only.
-// Depends on: engine/base/Types.h, engine/render/sdl/SdlHandles.h (no SDL headers).
+// Depends on: engine/base/Types.h, engine/sdl/SdlHandles.h (no SDL headers).
 #pragma once
 
 #include <cstdint>
 
 #include "engine/base/Types.h"  // Required for: Color4B
-#include "engine/render/sdl/SdlHandles.h"
+#include "engine/sdl/SdlHandles.h"
 
 namespace qe {
 

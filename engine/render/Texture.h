@@ -2,14 +2,14 @@
 // back ends sample them with. Back ends make their own device copy on first
 // use, so a texture loads the same with the null renderer. Ref-counted; the
 // TextureCache holds one reference to every texture loaded from a file.
-// Depends on: engine/base/Ref.h, engine/render/sdl/SdlHandles.h (SDL2 surfaces, not its headers).
+// Depends on: engine/base/Ref.h, engine/sdl/SdlHandles.h (SDL2 surfaces, not its headers).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "engine/base/Ref.h"
-#include "engine/render/sdl/SdlHandles.h"
+#include "engine/sdl/SdlHandles.h"
 
 namespace qe {
 

@@ -7,7 +7,7 @@
 #include "engine/base/Log.h"
 #include "engine/render/BitmapFont.h"
 #include "engine/render/Texture.h"
-#include "engine/render/sdl/TrueTypeFont.h"
+#include "engine/render/TrueTypeFont.h"
 #include "engine/scene/SpriteFrame.h"
 
 namespace qe {

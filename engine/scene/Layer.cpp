@@ -1,9 +1,16 @@
 #include "engine/scene/Layer.h"
 
-#include "engine/app/Director.h"
 #include "engine/render/RenderContext.h"  // Required for: drawSolidRect
+#include "engine/scene/SceneHost.h"       // Required for: the window size
 
 namespace qe {
+
+namespace {
+Size winSize() {
+  SceneHost* host = SceneHost::required();
+  return host ? host->getWinSize() : Size();
+}
+}  // namespace
 
 Layer* Layer::create() {
   auto* layer = new Layer();
@@ -17,14 +24,14 @@ Layer* Layer::create() {
 
 bool Layer::init() {
   if (!Node::init()) return false;
-  setContentSize(Director::getInstance()->getWinSize());
+  setContentSize(winSize());
   return true;
 }
 
 LayerColor* LayerColor::create() { return create(Color4B(0, 0, 0, 0)); }
 
 LayerColor* LayerColor::create(const Color4B& color) {
-  Size win = Director::getInstance()->getWinSize();
+  Size win = winSize();
   return create(color, win.width, win.height);
 }
 
@@ -41,7 +48,7 @@ LayerColor* LayerColor::create(const Color4B& color, float width, float height) 
 bool LayerColor::init() { return initWithColor(Color4B(0, 0, 0, 0)); }
 
 bool LayerColor::initWithColor(const Color4B& color) {
-  Size win = Director::getInstance()->getWinSize();
+  Size win = winSize();
   return initWithColor(color, win.width, win.height);
 }
 

@@ -3,12 +3,9 @@
 #include <cassert>
 #include <cmath>  // Required for: std::cos, std::sin
 
-#include "engine/actions/Action.h"
-#include "engine/actions/ActionManager.h"
-#include "engine/app/Director.h"
-#include "engine/app/Scheduler.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneHost.h"  // Required for: where actions and schedules go
 
 namespace qe {
 
@@ -16,6 +13,15 @@ namespace {
 std::uint64_t g_arrivalCounter = 0;
 NodePhysicsHooks g_physicsHooks;
 constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
+
+NodeActionRunner* actions() {
+  SceneHost* host = SceneHost::required();
+  return host ? &host->nodeActions() : nullptr;
+}
+NodeScheduler* scheduler() {
+  SceneHost* host = SceneHost::required();
+  return host ? &host->nodeScheduler() : nullptr;
+}
 }  // namespace
 
 Node::Node() = default;
@@ -24,9 +30,10 @@ Node::~Node() {
   // Children outlive nothing of ours: detach them first so none points back here.
   for (Node* child : _children) child->_parent = nullptr;
   _children.clear();
-  Director* director = Director::getInstance();
-  director->getActionManager()->removeAllActionsFromTarget(this);
-  director->getScheduler()->unscheduleAllForTarget(this);
+  if (SceneHost* h = SceneHost::get()) {
+    h->nodeActions().removeAllActionsFromTarget(this);
+    h->nodeScheduler().unscheduleAllForTarget(this);
+  }
   setPhysicsBody(nullptr);
 }
 
@@ -41,11 +48,6 @@ Node* Node::create() {
 }
 
 bool Node::init() { return true; }
-
-ActionManager* Node::getActionManager() const {
-  return Director::getInstance()->getActionManager();
-}
-Scheduler* Node::getScheduler() const { return Director::getInstance()->getScheduler(); }
 
 // ----- children -------------------------------------------------------------------
 
@@ -322,54 +324,72 @@ void Node::appendInDrawOrder(std::vector<Node*>& out) {
 
 Action* Node::runAction(Action* action) {
   assert(action && "runAction: action is null");
-  if (action) getActionManager()->addAction(action, this, !_running);
+  if (NodeActionRunner* a = action ? actions() : nullptr) a->addAction(action, this, !_running);
   return action;
 }
 
-void Node::stopAllActions() { getActionManager()->removeAllActionsFromTarget(this); }
-void Node::stopAction(Action* action) { getActionManager()->removeAction(action); }
-void Node::stopActionByTag(int tag) { getActionManager()->removeActionByTag(tag, this); }
-void Node::stopAllActionsByTag(int tag) { getActionManager()->removeAllActionsByTag(tag, this); }
+void Node::stopAllActions() {
+  if (NodeActionRunner* a = actions()) a->removeAllActionsFromTarget(this);
+}
+void Node::stopAction(Action* action) {
+  if (NodeActionRunner* a = actions()) a->removeAction(action);
+}
+void Node::stopActionByTag(int tag) {
+  if (NodeActionRunner* a = actions()) a->removeActionByTag(tag, this);
+}
+void Node::stopAllActionsByTag(int tag) {
+  if (NodeActionRunner* a = actions()) a->removeAllActionsByTag(tag, this);
+}
 Action* Node::getActionByTag(int tag) const {
-  return getActionManager()->getActionByTag(tag, this);
+  NodeActionRunner* a = actions();
+  return a ? a->getActionByTag(tag, this) : nullptr;
 }
 std::size_t Node::getNumberOfRunningActions() const {
-  return getActionManager()->getNumberOfRunningActionsInTarget(this);
+  NodeActionRunner* a = actions();
+  return a ? a->getNumberOfRunningActionsInTarget(this) : 0;
 }
 
 // ----- scheduling -----------------------------------------------------------------------------
 
 void Node::scheduleUpdate() { scheduleUpdateWithPriority(0); }
 void Node::scheduleUpdateWithPriority(int priority) {
-  getScheduler()->scheduleUpdate(this, priority, !_running);
+  if (NodeScheduler* s = scheduler()) s->scheduleUpdate(this, priority, !_running);
 }
-void Node::unscheduleUpdate() { getScheduler()->unscheduleUpdate(this); }
+void Node::unscheduleUpdate() {
+  if (NodeScheduler* s = scheduler()) s->unscheduleUpdate(this);
+}
 
 void Node::schedule(const std::function<void(float)>& callback, const std::string& key) {
-  getScheduler()->schedule(callback, this, 0.0f, !_running, key);
+  if (NodeScheduler* s = scheduler()) s->schedule(callback, this, 0.0f, !_running, key);
 }
 
 void Node::schedule(const std::function<void(float)>& callback, float interval,
                     const std::string& key) {
-  getScheduler()->schedule(callback, this, interval, !_running, key);
+  if (NodeScheduler* s = scheduler()) s->schedule(callback, this, interval, !_running, key);
 }
 
 void Node::schedule(const std::function<void(float)>& callback, float interval, unsigned repeat,
                     float delay, const std::string& key) {
-  getScheduler()->schedule(callback, this, interval, repeat, delay, !_running, key);
+  if (NodeScheduler* s = scheduler())
+    s->schedule(callback, this, interval, repeat, delay, !_running, key);
 }
 
 void Node::scheduleOnce(const std::function<void(float)>& callback, float delay,
                         const std::string& key) {
-  getScheduler()->schedule(callback, this, 0.0f, 0, delay, !_running, key);
+  if (NodeScheduler* s = scheduler()) s->schedule(callback, this, 0.0f, 0, delay, !_running, key);
 }
 
-void Node::unschedule(const std::string& key) { getScheduler()->unschedule(key, this); }
+void Node::unschedule(const std::string& key) {
+  if (NodeScheduler* s = scheduler()) s->unschedule(key, this);
+}
 bool Node::isScheduled(const std::string& key) const {
-  return getScheduler()->isScheduled(key, this);
+  NodeScheduler* s = scheduler();
+  return s && s->isScheduled(key, this);
 }
 
-void Node::unscheduleAllCallbacks() { getScheduler()->unscheduleAllForTarget(this); }
+void Node::unscheduleAllCallbacks() {
+  if (NodeScheduler* s = scheduler()) s->unscheduleAllForTarget(this);
+}
 
 // ----- life cycle --------------------------------------------------------------------------------
 
@@ -403,13 +423,17 @@ void Node::cleanup() {
 }
 
 void Node::pause() {
-  getActionManager()->pauseTarget(this);
-  getScheduler()->pauseTarget(this);
+  if (SceneHost* h = SceneHost::required()) {
+    h->nodeActions().pauseTarget(this);
+    h->nodeScheduler().pauseTarget(this);
+  }
 }
 
 void Node::resume() {
-  getActionManager()->resumeTarget(this);
-  getScheduler()->resumeTarget(this);
+  if (SceneHost* h = SceneHost::required()) {
+    h->nodeActions().resumeTarget(this);
+    h->nodeScheduler().resumeTarget(this);
+  }
 }
 
 // ----- physics ---------------------------------------------------------------------------------------

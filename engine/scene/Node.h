@@ -3,9 +3,10 @@
 // (position, anchor, content size, scale, rotation), visibility, opacity and
 // colour with optional cascading, a tag and a name, and it runs actions and
 // scheduled callbacks while it is part of the running scene.
-// Depends on: base (Ref, Types), actions (ActionManager), app (Scheduler,
-// Director). Drawing (RenderContext) and physics (PhysicsBody) are only
-// forward-declared: those modules hang their behaviour on the hooks below.
+// Depends on: base (Ref, Types), scene (SceneHost: where actions and schedules
+// go; the app installs it). Actions, drawing (RenderContext) and physics
+// (PhysicsBody) are only forward-declared: those modules hang their behaviour
+// on the hooks below.
 // Engine thread only.
 //
 // Lifetime: create() returns an autoreleased node; the parent retains its
@@ -24,8 +25,6 @@
 namespace qe {
 
 class Action;
-class ActionManager;
-class Scheduler;
 class Scene;
 class RenderContext;  // engine/render/RenderContext.h
 class PhysicsBody;    // engine/physics/PhysicsBody.h (a Ref)
@@ -237,9 +236,6 @@ class Node : public Ref {
   void setPhysicsBody(PhysicsBody* body);
   PhysicsBody* getPhysicsBody() const { return _physicsBody; }
   static void setPhysicsHooks(const NodePhysicsHooks& hooks);
-
-  ActionManager* getActionManager() const;
-  Scheduler* getScheduler() const;
 
  protected:
   Node();

@@ -1,6 +1,6 @@
 #include "engine/scene/Scene.h"
 
-#include "engine/app/Director.h"
+#include "engine/scene/SceneHost.h"  // Required for: the window size
 
 namespace qe {
 
@@ -16,7 +16,7 @@ Scene* Scene::create() {
 
 bool Scene::init() {
   if (!Node::init()) return false;
-  setContentSize(Director::getInstance()->getWinSize());
+  if (SceneHost* host = SceneHost::required()) setContentSize(host->getWinSize());
   return true;
 }
 

@@ -4,21 +4,31 @@
 
 #include <cmath>  // Required for: std::lround
 
-#include "engine/app/Director.h"
 #include "engine/base/Log.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/software/SoftwareRenderer.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneHost.h"
 
 namespace qe {
 
+void renderFrame(Renderer& renderer, Node& root, const AffineTransform& projection,
+                 const Color4B& clear) {
+  renderer.beginFrame(clear);
+  {
+    RenderContext context(renderer, projection);
+    root.visit(context, AffineTransform::IDENTITY);
+  }
+  renderer.present();
+}
+
 void drawSceneRoot(Renderer& renderer, Node* root) {
-  Director* director = Director::getInstance();
-  Rect visible(director->getVisibleOrigin(), director->getVisibleSize());
-  AffineTransform projection =
-      RenderContext::projectionFor(renderer.outputWidth(), renderer.outputHeight(), visible);
-  if (root) {
-    RenderContext::renderFrame(renderer, *root, projection);
+  SceneHost* host = SceneHost::required();
+  if (root && host) {
+    Rect visible(host->getVisibleOrigin(), host->getVisibleSize());
+    AffineTransform projection =
+        RenderContext::projectionFor(renderer.outputWidth(), renderer.outputHeight(), visible);
+    renderFrame(renderer, *root, projection);
   } else {
     renderer.beginFrame(Color4B::BLACK);
     renderer.present();
@@ -26,7 +36,8 @@ void drawSceneRoot(Renderer& renderer, Node* root) {
 }
 
 void drawRunningScene(Renderer& renderer) {
-  drawSceneRoot(renderer, Director::getInstance()->getRunningScene());
+  SceneHost* host = SceneHost::required();
+  drawSceneRoot(renderer, host ? host->getRunningScene() : nullptr);
 }
 
 bool writePng(SDL_Surface* pixels, const std::string& path) {
@@ -42,7 +53,9 @@ bool writePng(SDL_Surface* pixels, const std::string& path) {
 }
 
 bool saveSceneScreenshot(const std::string& path) {
-  Size frame = Director::getInstance()->getFrameSize();
+  SceneHost* host = SceneHost::required();
+  if (!host) return false;
+  Size frame = host->getFrameSize();
   auto renderer = SoftwareRenderer::create(static_cast<int>(std::lround(frame.width)),
                                            static_cast<int>(std::lround(frame.height)));
   if (!renderer) return false;

@@ -1,11 +1,12 @@
 #include "engine/scene/SpriteFrame.h"
 
-#include "engine/app/Director.h"
+#include "engine/scene/SceneHost.h"  // Required for: the content scale factor
 
 namespace qe {
 
 float contentScaleFactor() {
-  float f = Director::getInstance()->getContentScaleFactor();
+  SceneHost* host = SceneHost::required();
+  float f = host ? host->getContentScaleFactor() : 1.0f;
   return f > 0.0f ? f : 1.0f;
 }
 

@@ -2,7 +2,7 @@
 // data of atlas packers (offset and untrimmed size) and the rotated flag.
 // Stored in texture pixels; the design-unit getters divide by the director's
 // content scale factor (0.5: one pixel covers two design units).
-// Depends on: engine/base (Ref, Types), engine/render/Texture.h, engine/app/Director.h.
+// Depends on: engine/base (Ref, Types), engine/render/Texture.h, engine/scene/SceneHost.h.
 #pragma once
 
 #include "engine/base/Ref.h"

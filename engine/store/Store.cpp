@@ -1,7 +1,6 @@
 #include "engine/store/Store.h"
 
 #include "engine/store/MemoryStore.h"
-#include "engine/store/sqlite/SqliteStore.h"
 
 #include <utility>
 
@@ -19,12 +18,6 @@ Store& Store::getInstance() {
   std::unique_ptr<Store>& slot = instanceSlot();
   if (!slot) slot = std::make_unique<MemoryStore>();
   return *slot;
-}
-
-void Store::openFile(const std::string& path) {
-  std::unique_ptr<Store>& slot = instanceSlot();
-  slot.reset();  // flushes and closes the previous store first: it may be the same file
-  slot = std::make_unique<SqliteStore>(path);
 }
 
 void Store::openMemory() {

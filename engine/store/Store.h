@@ -4,8 +4,9 @@
 // (WAL, synchronous NORMAL), so a crash leaves each key at its old or its new
 // value, and never a mix of two flushes. Engine thread only.
 //
-// Back ends: SQLite (SqliteStore, a file) and memory (MemoryStore: tests,
-// --headless with no data dir). An unreadable or corrupt database file is
+// Back ends: SQLite (SqliteStore, a file; the host opens it with
+// SqliteStore::openFile) and memory (MemoryStore: tests, --headless with no
+// data dir, and the store until the host installs another). An unreadable or corrupt database file is
 // moved aside under a dated name, logged ("STORE: ..."), and a fresh one
 // started; if even that fails the store keeps working in memory.
 //
@@ -18,7 +19,7 @@
 // with (else 0; "true" reads as true), and a number read as a string gives its
 // decimal text. The default is returned only when the key is absent.
 //
-// Depends on: engine/base (Value, Log), SQLite.
+// Depends on: engine/base (Value, Log).
 #pragma once
 
 #include <memory>
@@ -33,9 +34,6 @@ class Store {
   // The process-wide store. Before open...() is called it is an in-memory store.
   // The reference stays valid until the next openFile/openMemory/close.
   static Store& getInstance();
-  // Flushes the current store and replaces it with one on the SQLite file at
-  // path (created, with its directory, when missing).
-  static void openFile(const std::string& path);
   // Flushes the current store and replaces it with a fresh, empty in-memory one.
   static void openMemory();
   // Flushes and closes the process-wide store (an empty in-memory one takes its place).

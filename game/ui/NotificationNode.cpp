@@ -6,8 +6,8 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
-#include "engine/scene/Menu.h"
 #include "engine/scene/Sprite.h"
+#include "engine/ui/Menu.h"
 
 NotificationNode* NotificationNode::notificationNodeWithNode(qe::Node* node) {
   auto* notice = new NotificationNode();

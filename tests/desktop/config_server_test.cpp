@@ -20,6 +20,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Limits.h"
 #include "engine/net/HttpClient.h"
+#include "engine/net/curl/CurlHttpBackend.h"
 #include "engine/store/Store.h"
 #include "game/platform/RemoteConfig.h"
 
@@ -167,6 +168,7 @@ TEST_F(ConfigServerTest, RemoteConfigLoadsFromIt) {
   qe::Director::getInstance()->purge();
   qe::Store::openMemory();
   RemoteConfig::setServerBaseUrl(server.baseUrl());
+  qe::HttpClient::getInstance()->setBackend(std::make_unique<qe::CurlHttpBackend>());
   RemoteConfig* rc = RemoteConfig::getInstance();
   rc->state = RemoteConfig::kStateNotLoaded;
   rc->loadRemoteConfig(false);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 
 #include <cstdint>
 #include <fstream>
@@ -64,7 +65,6 @@ TEST_F(AudioTest, InstanceIsSilentByDefaultAndKeepsMuteAcrossSwaps) {
   AudioEngine::setInstance(std::make_unique<SilentAudio>());
   EXPECT_TRUE(AudioEngine::getInstance()->isMuted());
   AudioEngine::getInstance()->setMuted(false);
-  EXPECT_STREQ(AudioEngine::createDefault(/*headless=*/true)->name(), "silent");
 }
 
 TEST(Resample, PitchChangesLengthAndKeepsTheWaveform) {

@@ -14,6 +14,7 @@
 #include "engine/app/Director.h"
 #include "engine/base/Limits.h"
 #include "engine/net/HttpClient.h"
+#include "engine/net/curl/CurlHttpBackend.h"
 #include "tests/support/HostilePeers.h"
 
 using namespace std::chrono_literals;
@@ -45,6 +46,7 @@ class HttpClientTest : public ::testing::Test {
     thread = std::thread([this] { server.listen_after_bind(); });
     // stop() is lost on a server that has not started listening yet.
     while (!server.is_running()) std::this_thread::sleep_for(1ms);
+    qe::HttpClient::getInstance()->setBackend(std::make_unique<qe::CurlHttpBackend>());
     qe::HttpClient::getInstance()->setTimeoutsMs(500, 400);
   }
   void TearDown() override {

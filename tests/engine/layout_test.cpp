@@ -8,6 +8,7 @@
 #include "engine/render/RenderContext.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneRenderer.h"
 #include "engine/ui/Layout.h"
 
 #include "tests/support/Harness.h"
@@ -35,8 +36,7 @@ class LayoutTest : public ::testing::Test {
   }
   int trianglesDrawn() {
     NullRenderer renderer(320, 480);
-    RenderContext::renderFrame(renderer, *scene,
-                               RenderContext::projectionFor(320, 480, Rect(0, 0, 320, 480)));
+    renderFrame(renderer, *scene, RenderContext::projectionFor(320, 480, Rect(0, 0, 320, 480)));
     return renderer.stats().triangles;
   }
 

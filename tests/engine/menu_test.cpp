@@ -7,8 +7,8 @@
 
 #include "engine/app/Director.h"
 #include "engine/input/EventDispatcher.h"
-#include "engine/scene/Menu.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/Menu.h"
 
 #include "tests/support/Harness.h"
 

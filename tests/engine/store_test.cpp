@@ -259,12 +259,12 @@ TEST_F(StoreTest, FailedFlushKeepsChangesForTheNextOne) {
 
 TEST_F(StoreTest, ProcessWideInstanceFollowsOpenAndClose) {
   qe::Store::getInstance().setIntegerForKey("before", 1);  // in memory until a file is opened
-  qe::Store::openFile(_path);
+  qe::SqliteStore::openFile(_path);
   EXPECT_FALSE(qe::Store::getInstance().hasKey("before"));
   qe::Store::getInstance().setStringForKey("name", "quillo");
   qe::Store::close();  // flushes
   EXPECT_FALSE(qe::Store::getInstance().hasKey("name"));
-  qe::Store::openFile(_path);
+  qe::SqliteStore::openFile(_path);
   EXPECT_EQ(qe::Store::getInstance().getStringForKey("name"), "quillo");
   qe::Store::openMemory();
   EXPECT_FALSE(qe::Store::getInstance().hasKey("name"));

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/scene/Label.h"
-#include "engine/scene/Menu.h"
 #include "engine/scene/SceneRenderer.h"
 #include "engine/store/Store.h"
+#include "engine/ui/Menu.h"
 #include "game/data/ShopData.h"
 #include "game/ui/HUDNode.h"
 #include "tests/game/mission_fixture.h"

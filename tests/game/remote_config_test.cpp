@@ -19,6 +19,7 @@
 #include "engine/base/NotificationCenter.h"
 #include "engine/net/HttpBackend.h"
 #include "engine/net/HttpClient.h"
+#include "engine/net/curl/CurlHttpBackend.h"
 #include "engine/store/Store.h"
 #include "game/platform/RemoteConfig.h"
 #include "game/scene/GameLayer.h"
@@ -62,6 +63,7 @@ class RemoteConfigTest : public ::testing::Test {
     while (!server.is_running()) std::this_thread::sleep_for(1ms);
     RemoteConfig::setServerBaseUrl("http://127.0.0.1:" + std::to_string(port));
     RemoteConfig::getInstance()->state = RemoteConfig::kStateNotLoaded;
+    qe::HttpClient::getInstance()->setBackend(std::make_unique<qe::CurlHttpBackend>());
     qe::HttpClient::getInstance()->setTimeoutsMs(300, 300);
     qe::NotificationCenter::getInstance()->addObserver(this, RemoteConfig::kLoadedNotification,
                                                        [this](qe::Ref*) { ++loadedPosts; });

@@ -152,7 +152,7 @@ TEST_F(SaveHelperTest, HashedWritesReachTheFile) {
   char tmpl[] = "/tmp/quillo-save-XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   const std::string path = std::string(tmpl) + "/save.db";
-  qe::Store::openFile(path);
+  qe::SqliteStore::openFile(path);
   save->setNumberOfCoins(77);
   save->setStringForHat("tophat");
   std::tm date{};

@@ -15,12 +15,13 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/scene/Label.h"
-#include "engine/scene/Menu.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/store/Store.h"
+#include "engine/store/sqlite/SqliteStore.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Menu.h"
 #include "game/app/QuilloApp.h"
 #include "game/data/SaveHelper.h"
 #include "game/data/ShopData.h"
@@ -59,7 +60,7 @@ class PanelsTest : public ::testing::Test {
     options.launch = false;
     _harness = std::make_unique<qe::test::GameHarness>(options);
     _peer = std::make_unique<qe::test::ScriptedSdkPeer>();
-    if (!storeFile.empty()) qe::Store::openFile(storeFile);
+    if (!storeFile.empty()) qe::SqliteStore::openFile(storeFile);
     SaveHelper* save = SaveHelper::getInstance();
     if (saved.best) save->setBestScore(saved.best);
     if (saved.extremeBest) save->setBestExtremeScore(saved.extremeBest);

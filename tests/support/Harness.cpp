@@ -13,6 +13,7 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
+#include "engine/store/sqlite/SqliteStore.h"
 
 namespace qe::test {
 
@@ -42,7 +43,7 @@ Harness::Harness(const HarnessOptions& options) : _options(options) {
   Clock::setMillis(options.millis);
   Random::seed(options.seed);
   if (options.fileStore)
-    Store::openFile(_dataDir + "/quillo.db");
+    SqliteStore::openFile(_dataDir + "/quillo.db");
   else
     Store::openMemory();
 

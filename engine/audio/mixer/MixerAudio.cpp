@@ -1,5 +1,8 @@
 #include "engine/audio/mixer/MixerAudio.h"
 
+#include <SDL.h>
+#include <SDL_mixer.h>
+
 #include <algorithm>  // Required for: std::clamp
 #include <cmath>      // Required for: std::lround, std::floor
 #include <cstring>    // Required for: memcpy
@@ -32,7 +35,7 @@ std::vector<Sint16> resampleS16(const Sint16* samples, std::size_t frames, int c
   return out;
 }
 
-MixerAudio::MixerAudio() = default;
+MixerAudio::MixerAudio() : _audio(SDL_INIT_AUDIO) {}
 
 std::unique_ptr<MixerAudio> MixerAudio::open() {
   std::unique_ptr<MixerAudio> audio(new MixerAudio());

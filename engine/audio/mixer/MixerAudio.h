@@ -2,20 +2,19 @@
 // the device format once and kept; a pitch other than 1 plays a resampled copy
 // (cached per file and pitch, so pitch also changes the length, like a tape).
 // Pan and gain are per channel. Engine thread only.
-// Depends on: SDL2, SDL2_mixer, engine/audio/AudioEngine.h.
+// Depends on: engine/audio/AudioEngine.h, engine/sdl/SdlHandles.h (SDL2 and
+// SDL2_mixer in the .cpp only, so a host may include this header).
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <SDL.h>        // Required for: Sint16, Uint16, SDL_INIT_AUDIO
-#include <SDL_mixer.h>  // Required for: Mix_Chunk
-
 #include "engine/audio/AudioEngine.h"
-#include "engine/render/sdl/SdlHandles.h"
+#include "engine/sdl/SdlHandles.h"
 
 namespace qe {
 
@@ -41,10 +40,10 @@ class MixerAudio final : public AudioEngine {
   Mix_Chunk* _chunk(const std::string& file);
   Mix_Chunk* _pitched(const std::string& file, Mix_Chunk* original, float pitch);
 
-  SdlSubsystem _audio{SDL_INIT_AUDIO};
+  SdlSubsystem _audio;
   bool _open = false;
   int _frequency = 0, _channels = 0;
-  Uint16 _format = 0;
+  std::uint16_t _format = 0;
   std::map<std::string, ChunkOwner> _chunks;                         // by file name
   std::map<std::pair<std::string, int>, ChunkOwner> _pitchedChunks;  // by file and pitch x 100
   std::map<int, float> _channelGain;     // gain of what each channel plays
@@ -54,7 +53,7 @@ class MixerAudio final : public AudioEngine {
 
 // Resamples 16-bit interleaved audio by `pitch` (2 = an octave up, half as
 // long) with linear interpolation. Exposed for tests.
-std::vector<Sint16> resampleS16(const Sint16* samples, std::size_t frames, int channels,
-                                float pitch);
+std::vector<std::int16_t> resampleS16(const std::int16_t* samples, std::size_t frames, int channels,
+                                      float pitch);
 
 }  // namespace qe

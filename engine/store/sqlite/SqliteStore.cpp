@@ -12,6 +12,11 @@
 #include "engine/base/Log.h"
 
 namespace qe {
+
+void SqliteStore::openFile(const std::string& path) {
+  Store::close();
+  Store::setInstance(std::make_unique<SqliteStore>(path));
+}
 namespace {
 
 // Type codes kept on disk beside each value; never renumber them.

@@ -30,6 +30,11 @@ class SqliteStore : public MemoryStore {
   explicit SqliteStore(std::string path);
   ~SqliteStore() override;
 
+  // Makes a store on the file at path (created, with its directory, when
+  // missing) the process-wide Store. The current store is flushed and closed
+  // first: it may be on the same file.
+  static void openFile(const std::string& path);
+
   void flush() override;
 
   const std::string& getPath() const { return _path; }

@@ -1,4 +1,4 @@
-#include "engine/render/sdl/SdlHandles.h"
+#include "engine/sdl/SdlHandles.h"
 
 #include <SDL.h>        // Required for: SDL_Destroy*, SDL_FreeSurface, SDL_InitSubSystem
 #include <SDL_mixer.h>  // Required for: Mix_FreeChunk

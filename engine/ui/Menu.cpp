@@ -1,4 +1,4 @@
-#include "engine/scene/Menu.h"
+#include "engine/ui/Menu.h"
 
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"

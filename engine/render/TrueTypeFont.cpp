@@ -1,4 +1,4 @@
-#include "engine/render/sdl/TrueTypeFont.h"
+#include "engine/render/TrueTypeFont.h"
 
 #include <filesystem>  // Required for: exists
 #include <map>

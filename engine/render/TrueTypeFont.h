@@ -8,7 +8,7 @@
 
 #include <SDL_ttf.h>  // Required for: TTF_Font
 
-#include "engine/render/sdl/SdlHandles.h"
+#include "engine/sdl/SdlHandles.h"
 
 namespace qe {
 
