@@ -497,8 +497,10 @@ struct Wav {
   bool ok = false;
   int format = 0, channels = 0, rate = 0, bits = 0;
   double seconds = 0;
-  double peak = 0;    // 0..1
-  size_t levels = 0;  // distinct sample values
+  double peak = 0;       // 0..1
+  size_t levels = 0;     // distinct sample values
+  double dc = 0;         // mean sample value, -1..1
+  double loudDb = -100;  // mean power of the 100 ms windows within 15 dB of the loudest one
 };
 
 Wav readWav(const fs::path& p) {
@@ -539,13 +541,31 @@ Wav readWav(const fs::path& p) {
   size_t n = dataSize / (bytes * w.channels);
   w.seconds = static_cast<double>(n) / w.rate;
   std::set<double> levels;
+  std::vector<double> samples;
   for (size_t i = 0; i < n; ++i) {
     double v = bytes == 1 ? (static_cast<unsigned char>(d[dataAt + i]) - 128) / 128.0
                           : static_cast<std::int16_t>(u16(dataAt + 2 * i)) / 32768.0;
     w.peak = std::max(w.peak, std::abs(v));
     levels.insert(v);
+    samples.push_back(v);
+    w.dc += v;
   }
   w.levels = levels.size();
+  w.dc /= std::max<size_t>(n, 1);
+  const size_t win = std::max(1, w.rate / 10);
+  std::vector<double> power;
+  for (size_t i = 0; i == 0 || i + win <= n; i += win / 4) {
+    double sum = 0;
+    size_t end = std::min(n, i + win);
+    for (size_t j = i; j < end; ++j) sum += samples[j] * samples[j];
+    power.push_back(end > i ? sum / static_cast<double>(end - i) : 0.0);
+  }
+  const double top = *std::max_element(power.begin(), power.end());
+  double sum = 0;
+  size_t kept = 0;
+  for (double m : power)
+    if (m > 0 && m >= top / 31.6) sum += m, ++kept;
+  if (kept) w.loudDb = 10 * std::log10(sum / static_cast<double>(kept));
   w.ok = true;
   return w;
 }
@@ -584,6 +604,31 @@ TEST(Assets, SoundsAreValidPcmWavesOfSensibleLength) {
     EXPECT_LE(lo.levels, 32u) << kSounds8[i];
     EXPECT_GE(hi.levels, 1000u) << kSounds16[i];
   }
+}
+
+TEST(Assets, EverySoundIsEquallyLoudAndCentred) {
+  // Switching the sound set or going from a gameplay effect to a menu one must not jump
+  // in level: every effect sits within 1.5 dB of the median loudness, each 8-bit effect
+  // within 1.5 dB of its 16-bit twin, and none carries a DC offset.
+  std::map<std::string, Wav> all;
+  auto read = [&](const auto& names) {
+    for (auto name : names) all[std::string(name)] = readWav(soundsDir() / std::string(name));
+  };
+  read(kSounds16);
+  read(kSounds8);
+  read(kSoundsSingle);
+  std::vector<double> loud;
+  for (const auto& [name, w] : all) {
+    ASSERT_TRUE(w.ok) << name;
+    EXPECT_LE(std::abs(w.dc), 0.005) << name << " has a DC offset";
+    loud.push_back(w.loudDb);
+  }
+  std::sort(loud.begin(), loud.end());
+  const double median = loud[loud.size() / 2];
+  for (const auto& [name, w] : all) EXPECT_NEAR(w.loudDb, median, 1.5) << name;
+  for (size_t i = 0; i < std::size(kSounds16); ++i)
+    EXPECT_NEAR(all[std::string(kSounds16[i])].loudDb, all[std::string(kSounds8[i])].loudDb, 1.5)
+        << kSounds16[i] << " / " << kSounds8[i];
 }
 
 TEST(Assets, TwoRunsOfTheGeneratorGiveIdenticalFiles) {

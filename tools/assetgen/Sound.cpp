@@ -35,6 +35,32 @@ struct Lcg {
   }
 };
 
+// Loud parts of soft-decaying effects would otherwise clip at the target loudness:
+// above the knee the level bends smoothly towards full scale.
+float softLimit(float x) {
+  constexpr float knee = 0.7f, room = 0.98f - knee;
+  float a = std::abs(x);
+  if (a <= knee) return x;
+  return std::copysign(knee + room * std::tanh((a - knee) / room), x);
+}
+
+// Removes any DC offset, then scales the effect to kTargetLoudnessDb (see Sound.h),
+// limiting the rare peaks that would pass full scale and scaling again for what the
+// limiter took.
+void normalise(std::vector<float>& samples, int rate) {
+  if (samples.empty()) return;
+  double mean = 0;
+  for (float s : samples) mean += s;
+  mean /= static_cast<double>(samples.size());
+  for (float& s : samples) s -= static_cast<float>(mean);
+  for (int pass = 0; pass < 6; ++pass) {
+    float db = loudnessDb(samples, rate);
+    if (db < -90 || std::abs(db - kTargetLoudnessDb) < 0.05f) break;
+    float gain = std::pow(10.0f, (kTargetLoudnessDb - db) / 20.0f);
+    for (float& s : samples) s = softLimit(s * gain);
+  }
+}
+
 Pcm render(int rate, int bits, float length, const std::vector<Tone>& tones, float quantise = 0) {
   Pcm pcm;
   pcm.sampleRate = rate;
@@ -64,7 +90,8 @@ Pcm render(int rate, int bits, float length, const std::vector<Tone>& tones, flo
                 (1 + 1.5f * t.harmonics);
           break;
         case Wave::Square: v = p < 0.5 ? 1.0f : -1.0f; break;
-        case Wave::Pulse25: v = p < 0.25 ? 1.0f : -1.0f; break;
+        // High a quarter of the period: +1.5 / -0.5 keeps the wave centred on zero.
+        case Wave::Pulse25: v = p < 0.25 ? 1.5f : -0.5f; break;
         case Wave::Triangle: v = static_cast<float>(p < 0.5 ? 4 * p - 1 : 3 - 4 * p); break;
         case Wave::Saw: v = static_cast<float>(2 * p - 1); break;
         case Wave::Noise: {
@@ -80,11 +107,8 @@ Pcm render(int rate, int bits, float length, const std::vector<Tone>& tones, flo
       pcm.samples[first + i] += v * t.gain * env * std::max(tail, 0.0f);
     }
   }
-  // Every effect peaks at the same level; the 8-bit set is then crushed to a few steps.
-  float peak = 0;
-  for (float s : pcm.samples) peak = std::max(peak, std::abs(s));
-  if (peak > 0)
-    for (float& s : pcm.samples) s *= 0.8f / peak;
+  normalise(pcm.samples, rate);
+  // The 8-bit set is then crushed to a few steps (symmetric rounding keeps it centred).
   if (quantise > 0)
     for (float& s : pcm.samples) s = std::round(s * quantise) / quantise;
   for (float& s : pcm.samples) s = std::clamp(s, -1.0f, 1.0f);
@@ -97,7 +121,7 @@ constexpr int C5 = 3, D5 = 5, E5 = 7, F5 = 8, G5 = 10, A5 = 12, B5 = 14, C6 = 15
               C4 = -9, G4 = -2, E4 = -5, A4 = 0, D6 = 17;
 
 Pcm hifi(float len, std::vector<Tone> t) { return render(22050, 16, len, t); }
-Pcm lofi(float len, std::vector<Tone> t) { return render(11025, 8, len, t, 8.0f); }
+Pcm lofi(float len, std::vector<Tone> t) { return render(11025, 8, len, t, 16.0f); }
 
 std::vector<Tone> arpeggio(Wave w, std::initializer_list<int> notes, float step, float dur,
                            float gain, float decay, float harm = 0) {
@@ -119,6 +143,31 @@ std::vector<Tone> arpeggio(Wave w, std::initializer_list<int> notes, float step,
 }
 
 }  // namespace
+
+float loudnessDb(const std::vector<float>& samples, int rate) {
+  // Mean square of 50 ms windows (half overlapping); windows below -60 dB and then those
+  // 10 dB under the mean of the rest are left out, so silence and tails do not count.
+  const size_t win = std::max<size_t>(1, static_cast<size_t>(rate / 20)),
+               hop = std::max<size_t>(1, win / 2);
+  std::vector<double> ms;
+  for (size_t i = 0; i + win <= samples.size() || (i == 0 && !samples.empty()); i += hop) {
+    size_t end = std::min(samples.size(), i + win);
+    double sum = 0;
+    for (size_t j = i; j < end; ++j) sum += static_cast<double>(samples[j]) * samples[j];
+    ms.push_back(sum / static_cast<double>(end - i));
+  }
+  auto gatedMean = [&](double floor) {
+    double sum = 0;
+    size_t n = 0;
+    for (double m : ms)
+      if (m > floor) sum += m, ++n;
+    return n ? sum / static_cast<double>(n) : 0.0;
+  };
+  double first = gatedMean(1e-6);
+  if (first <= 0) return -100.0f;
+  double loud = gatedMean(first / 10);
+  return static_cast<float>(10 * std::log10(loud));
+}
 
 Pcm synthesise(const std::string& name) {
   using W = Wave;
