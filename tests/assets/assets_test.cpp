@@ -355,6 +355,31 @@ TEST(Assets, TheCoinPrizeButtonHoldsItsAmountAndCoin) {
   EXPECT_GE(half, 23 + coin.h * kUnitsPerPixel / 2.0f) << "the coin hangs below the button";
 }
 
+TEST(Assets, TheFifthStreakBoxEndsInsideTheMissionCanvas) {
+  // The box row starts 6 units right of the play button; the canvas spans the 320 unit
+  // screen. The last opaque column of the row must end on the canvas's face, not on its
+  // border or past the screen edge.
+  const Frames& all = Frames::get();
+  const Rect play = all.rect("button_play_mission_up.png"), boxes = all.rect("square_box.png"),
+             canvas = all.rect("mission_canvas.png");
+  ASSERT_GT(boxes.w, 0);
+  ASSERT_EQ(canvas.w * kUnitsPerPixel, 320);
+  const auto row = all.pixels("square_box.png");
+  int last = -1;
+  for (int y = 0; y < boxes.h; ++y)
+    for (int x = 0; x < boxes.w; ++x)
+      if ((row[static_cast<size_t>(y) * boxes.w + x] & 0xFF) != 0) last = std::max(last, x);
+  const auto face = all.pixels("mission_canvas.png");
+  const int mid = canvas.h / 2;
+  const std::uint32_t faceColour = face[static_cast<size_t>(mid) * canvas.w + canvas.w / 2];
+  int faceEnd = canvas.w / 2;
+  while (faceEnd + 1 < canvas.w &&
+         face[static_cast<size_t>(mid) * canvas.w + faceEnd + 1] == faceColour)
+    ++faceEnd;
+  const int rowRight = play.w * kUnitsPerPixel + 6 + (last + 1) * kUnitsPerPixel;
+  EXPECT_LE(rowRight, (faceEnd + 1) * kUnitsPerPixel) << "the fifth box covers the canvas border";
+}
+
 TEST(Assets, AnimatedFramesReallyChange) {
   const Frames& all = Frames::get();
   for (auto s : kAnimatedSkins) {

@@ -30,12 +30,14 @@ Image button(int w, int h, Rgba c, bool pressed = false) {
   return img;
 }
 
-Image panel(int w, int h, Rgba c, Rgba border) {
+// An inked outline, a light border band `band` pixels wide, and a face of colour c.
+Image panel(int w, int h, Rgba c, Rgba border, int band = 2) {
   Image img(w, h);
+  const int in = 1 + band;
   img.fillRoundRect(0, 0, w, h, 3, kInk);
   img.fillRoundRect(1, 1, w - 2, h - 2, 2, border);
-  img.fillRoundRect(3, 3, w - 6, h - 6, 1, c);
-  img.hline(4, w - 5, 3, shade(c, 1.2f));
+  img.fillRoundRect(in, in, w - 2 * in, h - 2 * in, 1, c);
+  img.hline(in + 1, w - in - 2, in, shade(c, 1.2f));
   return img;
 }
 
@@ -328,7 +330,8 @@ Image drawUiFrame(const std::string& n) {
   }
   // ---- daily mission panel ----
   if (n == "mission_canvas.png" || n == "next_mission_canvas.png") {
-    Image img = panel(160, 28, rgb(30, 45, 90), rgb(100, 200, 255));
+    // A one-pixel band: the fifth streak box ends where the face ends (316 units).
+    Image img = panel(160, 28, rgb(30, 45, 90), rgb(100, 200, 255), 1);
     if (n == "next_mission_canvas.png") {
       // A caption over the countdown, which the title menu writes
       // centred near the left end; the clock sits at the right end.
@@ -340,20 +343,23 @@ Image drawUiFrame(const std::string& n) {
     }
     return img;
   }
-  if (n == "square_box.png") {  // five streak boxes, 20 px apart
+  if (n == "square_box.png") {
+    // Five streak boxes, 20 px apart, centred where the game puts the ticks (145 + 40 k
+    // units: 7.5 + 20 k px from this frame's left edge at 130 units). Each is 11 px
+    // wide, so the fifth ends at 316 units, inside the screen and the canvas's border.
     Image img(96, 15);
     for (int k = 0; k < 5; ++k) {
-      int x = 1 + 20 * k;
-      img.fillRect(x, 1, 13, 13, rgb(20, 30, 60));
-      img.rect(x, 1, 13, 13, rgb(200, 230, 255));
-      img.rect(x - 1, 0, 15, 15, kInk);
-      drawText(img, T(), x + 5, 5, std::string(1, static_cast<char>('1' + k)), rgb(70, 90, 140));
+      int x = 2 + 20 * k;
+      img.rect(x, 2, 11, 11, kInk);
+      img.rect(x + 1, 3, 9, 9, rgb(200, 230, 255));
+      img.fillRect(x + 2, 4, 7, 7, rgb(20, 30, 60));
+      drawText(img, T(), x + 4, 5, std::string(1, static_cast<char>('1' + k)), rgb(70, 90, 140));
     }
     return img;
   }
-  if (n == "tick_box.png") {
-    Image img(11, 11);
-    img.fillPolygon({0, 5, 3, 4, 4, 6, 9, 0, 11, 2, 4, 10}, rgb(80, 230, 90));
+  if (n == "tick_box.png") {  // fits the 9 px inside of a streak box
+    Image img(9, 9);
+    img.fillPolygon({0, 4, 2, 3, 3, 5, 7, 0, 9, 2, 3, 8}, rgb(80, 230, 90));
     img.outline(kInk);
     return img;
   }
