@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <unistd.h>  // Required for: getpid() to name the temporary directories
@@ -378,6 +379,110 @@ TEST(Assets, TheFifthStreakBoxEndsInsideTheMissionCanvas) {
     ++faceEnd;
   const int rowRight = play.w * kUnitsPerPixel + 6 + (last + 1) * kUnitsPerPixel;
   EXPECT_LE(rowRight, (faceEnd + 1) * kUnitsPerPixel) << "the fifth box covers the canvas border";
+}
+
+namespace {
+
+// An opaque picture, 0xRRGGBB per pixel.
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> rgb;
+};
+
+// Frames drawn one over the other, each centred on the picture (the fish's props share
+// one centre), over a plain backdrop.
+Picture worn(const Frames& all, const std::vector<std::string>& frames, int w, int h,
+             std::uint32_t backdrop) {
+  Picture p{w, h, std::vector<std::uint32_t>(static_cast<size_t>(w) * h, backdrop)};
+  for (const auto& name : frames) {
+    const Rect r = all.rect(name);
+    const auto px = all.pixels(name);
+    const int ox = (w - r.w) / 2, oy = (h - r.h) / 2;
+    for (int y = 0; y < r.h; ++y)
+      for (int x = 0; x < r.w; ++x) {
+        const int tx = x + ox, ty = y + oy;
+        if (tx < 0 || ty < 0 || tx >= w || ty >= h) continue;
+        const std::uint32_t s = px[static_cast<size_t>(y) * r.w + x];
+        const std::uint32_t a = s & 0xFF;
+        std::uint32_t& d = p.rgb[static_cast<size_t>(ty) * w + tx];
+        std::uint32_t out = 0;
+        for (int c = 0; c < 3; ++c) {
+          const std::uint32_t sc = (s >> (8 * (3 - c))) & 0xFF, dc = (d >> (8 * (2 - c))) & 0xFF;
+          out |= ((sc * a + dc * (255 - a) + 127) / 255) << (8 * (2 - c));
+        }
+        d = out;
+      }
+  }
+  return p;
+}
+
+// How different two pictures look at a glance: both are blurred into 3 x 3 pixel cells
+// (fine detail such as a one-pixel badge is lost, as it is to the eye at play size), and
+// the cells whose mean colours are far apart are counted.
+int cellsApart(const Picture& a, const Picture& b) {
+  int n = 0;
+  for (int cy = 0; cy + 3 <= a.h; cy += 2)
+    for (int cx = 0; cx + 3 <= a.w; cx += 2) {
+      double d2 = 0;
+      for (int c = 0; c < 3; ++c) {
+        int sa = 0, sb = 0;
+        for (int y = cy; y < cy + 3; ++y)
+          for (int x = cx; x < cx + 3; ++x) {
+            sa += (a.rgb[static_cast<size_t>(y) * a.w + x] >> (8 * c)) & 0xFF;
+            sb += (b.rgb[static_cast<size_t>(y) * b.w + x] >> (8 * c)) & 0xFF;
+          }
+        const double diff = (sa - sb) / 9.0;
+        d2 += diff * diff;
+      }
+      if (d2 > 60.0 * 60.0) ++n;
+    }
+  return n;
+}
+
+}  // namespace
+
+TEST(Assets, EveryItemWornInPlayLooksDifferentFromEveryOther) {
+  // Each shop item as it is seen in play: a skin with the default fin, hat and glasses;
+  // a fin, hat or glasses on the default fish. Any two must differ in a good part of
+  // the fish, not in a handful of pixels, or they cannot be told apart at a glance.
+  const Frames& all = Frames::get();
+  const std::string skin0 = cat("prop_", kDefaultSkin, "_1.png"),
+                    fin0 = cat("prop_", kDefaultFin, "_1.png"),
+                    hat0 = cat("prop_", kDefaultHat, ".png"),
+                    glasses0 = cat("prop_", kDefaultGlasses, ".png");
+  std::vector<std::pair<std::string, std::vector<std::string>>> items;
+  for (auto s : kSoldSkins)
+    items.push_back({std::string(s), {cat("prop_", s, "_1.png"), fin0, hat0, glasses0}});
+  for (auto s : kGiftSkins)
+    items.push_back({std::string(s), {cat("prop_", s, "_1.png"), fin0, hat0, glasses0}});
+  for (auto f : kFins)
+    items.push_back({std::string(f), {skin0, cat("prop_", f, "_1.png"), hat0, glasses0}});
+  for (auto h : kHats)
+    items.push_back({std::string(h), {skin0, fin0, cat("prop_", h, ".png"), glasses0}});
+  for (auto g : kGlasses)
+    items.push_back({std::string(g), {skin0, fin0, hat0, cat("prop_", g, ".png")}});
+  const Rect frame = all.rect(hat0);
+  ASSERT_GT(frame.w, 0);
+  std::vector<Picture> pictures;
+  for (const auto& [name, frames] : items)
+    pictures.push_back(worn(all, frames, frame.w, frame.h, 0x305080));
+  // The themes, as the play screen shows them: backdrop, the column's mouth and the sand.
+  for (auto t : kShopThemes) {
+    const std::string bg = cat(t, "bg.png");
+    const std::uint32_t backdrop = all.pixels(bg).at(0) >> 8;
+    Picture p = worn(all, {cat(t, "column_up.png"), cat(t, "sand.png")}, 96, 160, backdrop);
+    items.push_back({std::string(t), {}});
+    pictures.push_back(p);
+  }
+  // A crown and a hard hat, or two fins on the same fish, differ in about fifteen cells;
+  // the pairs that could not be told apart differed in one to ten.
+  constexpr int kMinCellsApart = 14;
+  for (size_t i = 0; i < pictures.size(); ++i)
+    for (size_t j = i + 1; j < pictures.size(); ++j) {
+      if (pictures[i].w != pictures[j].w) continue;  // a theme is never taken for a fish
+      EXPECT_GE(cellsApart(pictures[i], pictures[j]), kMinCellsApart)
+          << items[i].first << " looks like " << items[j].first;
+    }
 }
 
 TEST(Assets, AnimatedFramesReallyChange) {

@@ -102,17 +102,20 @@ Image drawSkin(const std::string& skin, int frame) {
       int k = ((x + y + 2 * f) / 2) % 3;
       return k == 0 ? rgb(60, 255, 90) : (k == 1 ? rgb(200, 255, 40) : rgb(20, 150, 90));
     });
-  if (skin == "goldskin")
+  if (skin == "goldskin")  // polished metal: bright gold with diagonal white glints
     return paintSkin([](int x, int y) {
-      if ((x == 14 && y == 8) || (x == 18 && y == 12) || (x == 11 && y == 13)) return kWhite;
-      return y >= 14 ? rgb(255, 235, 130) : (y <= 7 ? rgb(210, 140, 20) : kGold);
+      if ((x + 2 * y) % 11 == 0) return rgb(255, 255, 235);
+      if ((x + 2 * y) % 11 == 1) return rgb(255, 245, 170);
+      return y >= 14 ? rgb(255, 240, 120) : (y <= 7 ? rgb(190, 120, 0) : rgb(255, 215, 30));
     });
   if (skin == "rainbowskin")  // animated: hue bands cycling
     return paintSkin([f](int, int y) { return hsv((y / 3 + f * 2) / 6.0f, 0.75f, 1.0f); });
-  if (skin == "flounderskin")
+  if (skin == "flounderskin")  // lemon yellow with three broad royal-blue bands and a blue tail
     return paintSkin([](int x, int y) {
-      if (y >= 15) return rgb(255, 245, 170);
-      return (x == 11 || x == 12 || x == 17 || x == 18) ? rgb(40, 90, 200) : rgb(255, 220, 40);
+      if (x <= 5) return rgb(30, 70, 190);
+      if ((x >= 9 && x <= 11) || (x >= 15 && x <= 16) || (x >= 24 && x <= 25))
+        return rgb(30, 70, 190);
+      return y >= 15 ? rgb(255, 250, 200) : rgb(255, 235, 60);
     });
   if (skin == "nemoskin")
     return paintSkin([](int x, int) {
@@ -121,13 +124,20 @@ Image drawSkin(const std::string& skin, int frame) {
       return rgb(255, 120, 20);
     });
   if (skin == "batmanskin") {
-    Image img = paintSkin(plain(rgb(70, 70, 85), rgb(150, 150, 160), rgb(40, 40, 52)), true,
-                          rgb(25, 25, 35));
+    // Grey body under a black cowl and cape, a yellow belt and a yellow chest emblem.
+    Image img = paintSkin(
+        [](int x, int y) {
+          if (y == 15 || y == 16) return rgb(255, 210, 30);  // belt
+          if (y <= 8 || x <= 8) return rgb(25, 25, 35);      // cowl and cape
+          return y >= 17 ? rgb(90, 90, 110) : rgb(140, 140, 160);
+        },
+        true, rgb(25, 25, 35));
+    img.fillRect(20, 8, 3, 2, kWhite);                 // eye slit in the mask
+    img.fillEllipse(19, 11, 7, 4, rgb(255, 220, 40));  // emblem in front of the side fin
+    img.set(21, 12, kInk);
+    img.set(23, 12, kInk);
     img.fillTriangle(17, 6, 18, 2, 20, 6, rgb(25, 25, 35));  // ears
     img.fillTriangle(21, 6, 23, 2, 24, 7, rgb(25, 25, 35));
-    img.fillEllipse(11, 11, 6, 3, rgb(255, 220, 40));  // chest emblem
-    img.set(13, 11, kInk);
-    img.set(14, 13, kInk);
     img.outline(kInk);
     return img;
   }
@@ -162,10 +172,10 @@ Image drawSkin(const std::string& skin, int frame) {
     img.fillRect(13, 13, 3, 1, rgb(220, 30, 40));
     return img;
   }
-  if (skin == "thethingskin")
+  if (skin == "thethingskin")  // brown-orange rock slabs between dark cracks
     return paintSkin([](int x, int y) {
-      bool crack = (x % 4 == 0 && y % 2 == 0) || (y % 4 == 1 && x % 2 == 1);
-      return crack ? rgb(140, 60, 20) : (y >= 14 ? rgb(250, 170, 90) : rgb(230, 120, 40));
+      bool crack = (y % 4 == 1) || ((x + (y / 4) * 2) % 5 == 0);
+      return crack ? rgb(70, 35, 15) : (y >= 14 ? rgb(235, 165, 100) : rgb(205, 115, 55));
     });
   if (skin == "spidermanskin") {
     Image img = paintSkin([](int x, int y) {
@@ -178,9 +188,11 @@ Image drawSkin(const std::string& skin, int frame) {
     return img;
   }
   if (skin == "wolverineskin") {
+    // Yellow with black flank stripes and a blue cowl down over the face.
     Image img = paintSkin([](int x, int y) {
-      if (y <= 9 && x >= 15) return rgb(40, 60, 150);  // cowl
-      return y >= 14 ? rgb(255, 235, 120) : rgb(250, 200, 30);
+      if (y <= 11 && x >= 17) return rgb(40, 60, 150);  // cowl
+      if (y >= 14) return rgb(255, 235, 120);
+      return (x % 4 == 0 && x < 16) ? rgb(30, 30, 40) : rgb(250, 200, 30);
     });
     img.fillTriangle(17, 6, 16, 1, 19, 6, rgb(40, 60, 150));  // cowl points
     img.fillTriangle(22, 6, 24, 1, 24, 7, rgb(40, 60, 150));
@@ -205,8 +217,12 @@ Image drawSkin(const std::string& skin, int frame) {
     return img;
   }
   if (skin == "flashskin") {
-    Image img = paintSkin(plain(rgb(220, 30, 30), rgb(250, 110, 90), rgb(170, 15, 20)));
-    img.fillPolygon({15, 8, 12, 13, 14, 13, 11, 18, 17, 11, 15, 11, 17, 8},
+    // Red with a yellow tail and a big yellow bolt down the front, clear of the side fin.
+    Image img = paintSkin([](int x, int y) {
+      if (x <= 7) return rgb(255, 215, 30);
+      return y >= 14 ? rgb(250, 110, 90) : (y <= 7 ? rgb(170, 15, 20) : rgb(220, 30, 30));
+    });
+    img.fillPolygon({23, 10, 19, 15, 21, 15, 18, 20, 25, 14, 22, 14, 25, 10},
                     rgb(255, 230, 40));  // bolt
     return img;
   }
@@ -214,9 +230,10 @@ Image drawSkin(const std::string& skin, int frame) {
     Image img = paintSkin(plain(rgb(150, 15, 25), rgb(200, 60, 60), rgb(100, 5, 15)));
     img.fillTriangle(17, 6, 18, 1, 20, 6, rgb(120, 5, 15));  // horns
     img.fillTriangle(21, 6, 23, 1, 23, 7, rgb(120, 5, 15));
-    img.fillRect(20, 8, 3, 3, rgb(60, 0, 0));
-    img.fillRect(12, 11, 2, 5, rgb(60, 0, 10));  // DD chest lines
-    img.fillRect(15, 11, 2, 5, rgb(60, 0, 10));
+    img.fillRect(18, 7, 7, 4, rgb(50, 0, 5));  // mask
+    img.fillRect(20, 8, 2, 2, rgb(255, 120, 120));
+    img.fillRect(19, 12, 2, 5, rgb(40, 0, 5));  // DD in front of the side fin
+    img.fillRect(22, 12, 2, 5, rgb(40, 0, 5));
     img.outline(kInk);
     return img;
   }
@@ -244,17 +261,17 @@ struct FinLook {
 };
 
 FinLook finLook(const std::string& fin) {
-  if (fin == "silverfin") return {rgb(200, 205, 215), rgb(110, 115, 130), kWhite};
-  if (fin == "goldfin") return {kGold, kGoldDark, rgb(255, 250, 200)};
+  if (fin == "silverfin") return {rgb(225, 230, 240), rgb(90, 100, 130), kWhite, 1};
+  if (fin == "goldfin") return {rgb(255, 230, 40), kGoldDark, rgb(255, 255, 220), 1};
   if (fin == "flounderfin")
-    return {rgb(255, 220, 40), rgb(40, 90, 200), rgb(40, 90, 200), 1, false, true};
+    return {rgb(255, 230, 60), rgb(20, 50, 160), rgb(30, 70, 200), 2, false, true};
   if (fin == "blackfin") return {rgb(55, 55, 66), rgb(10, 10, 14), rgb(150, 150, 165), 1, true};
   if (fin == "nemofin") return {rgb(255, 120, 20), kInk, kWhite, 0, false, true};
   if (fin == "platinumfin")
     return {
         rgb(235, 235, 250), rgb(110, 110, 150), rgb(190, 170, 255), 3, false, false, false, true};
   if (fin == "firefin")
-    return {rgb(255, 140, 20), rgb(200, 30, 10), rgb(255, 240, 80), 2, false, false, true};
+    return {rgb(235, 50, 20), rgb(140, 10, 5), rgb(255, 230, 60), 2, false, false, true};
   return {rgb(230, 100, 30), rgb(160, 60, 20), rgb(255, 180, 90)};  // basefin
 }
 
@@ -360,9 +377,10 @@ Image drawHat(const std::string& hat) {
     return drawCrown(rgb(215, 220, 235), rgb(130, 140, 160), rgb(60, 200, 255), rgb(255, 170, 40),
                      true);
   if (hat == "bluebandana" || hat == "piratebandana") {
-    // A cloth cap hugging the top of the head, knotted at the back.
+    // A cloth cap hugging the top of the head, knotted at the back: the blue one in
+    // navy with white dots, the pirate one black with a skull.
     bool pirate = hat == "piratebandana";
-    Rgba c = pirate ? rgb(200, 20, 30) : rgb(40, 110, 220);
+    Rgba c = pirate ? rgb(30, 30, 36) : rgb(30, 60, 150);
     p.band(3, 7, 12, c);
     p.band(3, 3, 12, shade(c, 1.25f));
     p.rect(12, 7, 14, 1, shade(c, 0.7f));
@@ -370,13 +388,17 @@ Image drawHat(const std::string& hat) {
     p.poly({13, 7, 6, 10, 9, 11}, shade(c, 0.8f));
     p.ellipse(11, 5, 4, 4, shade(c, 0.9f));  // the knot
     if (pirate) {
-      for (int k = 0; k < 3; ++k) p.px(15 + 2 * k, 5 + (k % 2), kWhite);
-      p.rect(19, 4, 3, 2, kWhite);  // skull
-      p.px(19, 5, kInk);
-      p.px(21, 5, kInk);
-      p.px(20, 6, kWhite);
+      p.rect(18, 3, 5, 3, kWhite);  // skull
+      p.px(19, 4, kInk);
+      p.px(21, 4, kInk);
+      p.rect(19, 6, 3, 1, kWhite);
+      p.line(16, 7, 24, 4, rgb(230, 230, 230));  // crossed bones behind it
+      p.rect(18, 3, 5, 3, kWhite);
+      p.px(19, 4, kInk);
+      p.px(21, 4, kInk);
+      p.rect(23, 8, 2, 2, kGold);  // gold earring below the knot line
     } else {
-      for (int k = 0; k < 3; ++k) p.px(15 + 3 * k, 5 + (k % 2), kWhite);
+      for (int k = 0; k < 4; ++k) p.rect(14 + 3 * k, 4 + (k % 2) * 2, 2, 1, kWhite);
     }
     return p.done();
   }
@@ -408,15 +430,17 @@ Image drawHat(const std::string& hat) {
     Rgba c = hat == "ninjaheadbandblue"
                  ? rgb(40, 100, 230)
                  : (hat == "ninjaheadbandred" ? rgb(220, 30, 40) : rgb(35, 35, 40));
-    p.band(6, 7, 11, c);
-    p.poly({12, 6, 4, 3, 5, 6}, c);  // tails flying back
-    p.poly({12, 7, 3, 9, 6, 10}, shade(c, 0.8f));
-    p.rect(19, 6, 4, 2, rgb(200, 205, 215));  // plate
-    p.px(20, 6, kWhite);
+    // A band across the brow with long tails flying back and a wide metal plate.
+    p.band(5, 7, 11, c);
+    p.poly({12, 5, 2, 1, 4, 6}, c);  // tails flying back
+    p.poly({12, 7, 1, 10, 5, 11}, shade(c, 0.8f));
+    p.rect(18, 4, 7, 4, rgb(200, 205, 215));  // plate
+    p.rect(18, 4, 7, 1, kWhite);
+    p.rect(20, 6, 3, 1, rgb(60, 60, 70));  // engraved mark
     return p.done();
   }
-  if (hat == "chinesehat") {  // wide cone of straw
-    p.poly({8, 6, 19, -3, 29, 6}, rgb(230, 200, 110));
+  if (hat == "chinesehat") {  // wide cone of pale straw
+    p.poly({8, 6, 19, -3, 29, 6}, rgb(240, 225, 175));
     p.rect(8, 5, 21, 1, rgb(170, 130, 60));
     p.line(19, -2, 12, 5, rgb(190, 160, 80));
     p.line(19, -2, 25, 5, rgb(190, 160, 80));
@@ -435,34 +459,36 @@ Image drawHat(const std::string& hat) {
     return p.done();
   }
   if (hat == "cowboyhat") {
-    Rgba c = rgb(140, 85, 40);
+    Rgba c = rgb(200, 130, 60);
     p.poly({14, 5, 14, -1, 17, 0, 19, -2, 21, 0, 24, -1, 24, 5}, c);
     p.rect(14, 3, 10, 1, rgb(70, 40, 20));
     p.poly({8, 3, 10, 6, 28, 6, 30, 3, 26, 5, 12, 5}, shade(c, 0.85f));  // curled brim
     return p.done();
   }
-  if (hat == "bowlerhat") {
-    p.ellipse(14, -2, 11, 13, rgb(70, 50, 35));
+  if (hat == "bowlerhat") {  // charcoal dome with a red band and a narrow brim
+    p.ellipse(14, -2, 11, 13, rgb(45, 45, 55));
     p.clearBelow(4);
-    p.rect(14, 3, 11, 1, rgb(30, 20, 15));
-    p.px(16, 0, rgb(120, 95, 70));
-    p.rect(12, 5, 15, 1, rgb(70, 50, 35));
+    p.rect(14, 2, 11, 2, rgb(200, 40, 40));
+    p.px(16, 0, rgb(120, 120, 135));
+    p.rect(12, 5, 15, 1, rgb(45, 45, 55));
     return p.done();
   }
-  if (hat == "rangerhat") {  // campaign hat with pinched crown
-    Rgba c = rgb(90, 110, 50);
-    p.poly({14, 5, 16, -2, 19, 0, 22, -2, 24, 5}, c);
-    p.rect(14, 3, 10, 1, rgb(140, 90, 40));
-    p.rect(9, 5, 20, 2, shade(c, 0.8f));
+  if (hat == "rangerhat") {  // forest-green campaign hat: tall pinched peak, flat brim, badge
+    Rgba c = rgb(40, 120, 60);
+    p.poly({14, 5, 19, -6, 24, 5}, c);
+    p.line(19, -5, 19, 2, shade(c, 0.7f));  // the pinch
+    p.rect(14, 3, 11, 1, rgb(240, 200, 60));
+    p.rect(18, 1, 3, 2, rgb(240, 200, 60));  // badge
+    p.rect(7, 5, 24, 1, shade(c, 0.8f));
     return p.done();
   }
   if (hat == "minerhat") {  // hard hat with a lamp on the front
-    p.ellipse(13, -2, 13, 15, rgb(250, 200, 20));
+    p.ellipse(13, -2, 13, 15, rgb(255, 110, 0));
     p.clearBelow(5);
-    p.rect(11, 5, 17, 1, rgb(200, 150, 10));
+    p.rect(11, 5, 17, 1, rgb(180, 60, 0));
     p.rect(18, -2, 2, 7, rgb(255, 230, 100));  // ridge
-    p.ellipse(22, 0, 5, 5, rgb(80, 80, 90));   // lamp
-    p.ellipse(23, 1, 3, 3, rgb(255, 255, 200));
+    p.ellipse(21, -2, 7, 7, rgb(60, 60, 70));  // lamp
+    p.ellipse(22, -1, 5, 5, rgb(255, 255, 210));
     p.px(28, 1, rgb(255, 250, 170));
     p.px(28, 3, rgb(255, 250, 170));
     return p.done();
@@ -530,11 +556,11 @@ Image drawGlasses(const std::string& g) {
     img.outline(kInk);
     return img;
   }
-  if (g == "yellowglasses") {  // round sunglasses, yellow lenses
-    img.fillEllipse(19, 7, 5, 5, rgb(255, 220, 30));
-    img.ellipse(19, 7, 5, 5, rgb(120, 60, 20));
+  if (g == "yellowglasses") {  // big round sunglasses, yellow lenses in a red frame
+    img.fillEllipse(18, 6, 7, 7, rgb(255, 230, 30));
+    img.ellipse(18, 6, 7, 7, rgb(200, 30, 40));
     img.set(20, 8, kWhite);
-    img.hline(14, 18, 8, rgb(120, 60, 20));
+    img.hline(13, 17, 8, rgb(200, 30, 40));
     img.outline(kInk);
     return img;
   }

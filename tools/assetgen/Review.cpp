@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "tools/assetgen/Art.h"
+#include "tools/assetgen/AssetList.h"
 #include "tools/assetgen/PixelFont.h"
 
 namespace assetgen {
@@ -212,6 +213,64 @@ Image reviewBank(const FrameLookup& frame, int H) {
   s.put(frame("hud_coin.png"), rowLeft + 180, rowTop - row.height());
   s.put(frame("bank_item_button_video.png"), rowLeft + 265, rowTop - row.height(), 1.0f, 0.5f);
   return s.img;
+}
+
+Image wornFish(const FrameLookup& frame, const std::string& skin, const std::string& fin,
+               const std::string& hat, const std::string& glasses) {
+  Image img(29, 41);
+  for (const auto& n : {skin, fin, hat, glasses}) {
+    const Image& f = frame(n);
+    img.blit(f, (img.width() - f.width()) / 2, (img.height() - f.height()) / 2);
+  }
+  return img;
+}
+
+Image wornItemsSheet(const FrameLookup& frame) {
+  const std::string skin0 = cat("prop_", kDefaultSkin, "_1.png"),
+                    fin0 = cat("prop_", kDefaultFin, "_1.png"),
+                    hat0 = cat("prop_", kDefaultHat, ".png"),
+                    glasses0 = cat("prop_", kDefaultGlasses, ".png");
+  struct Cell {
+    std::string label;
+    Image img;
+  };
+  std::vector<Cell> cells;
+  for (auto s : kSoldSkins)
+    cells.push_back(
+        {std::string(s), wornFish(frame, cat("prop_", s, "_1.png"), fin0, hat0, glasses0)});
+  for (auto s : kGiftSkins)
+    cells.push_back(
+        {std::string(s), wornFish(frame, cat("prop_", s, "_1.png"), fin0, hat0, glasses0)});
+  for (auto f : kFins)
+    cells.push_back(
+        {std::string(f), wornFish(frame, skin0, cat("prop_", f, "_1.png"), hat0, glasses0)});
+  for (auto h : kHats)
+    cells.push_back(
+        {std::string(h), wornFish(frame, skin0, fin0, cat("prop_", h, ".png"), glasses0)});
+  for (auto g : kGlasses)
+    cells.push_back({std::string(g), wornFish(frame, skin0, fin0, hat0, cat("prop_", g, ".png"))});
+  // 1 px per unit: the art pixels doubled.
+  const PixelFont& font = PixelFont::tiny();
+  const int cellW = 2 * 29 + 70, cellH = 2 * 41 + 12, perRow = 8;
+  const int fishRows = (static_cast<int>(cells.size()) + perRow - 1) / perRow;
+  // The themes as their play screens, 1 px per unit too, three to a row.
+  const int sceneW = kW + 8, sceneH = 480 + 14;
+  Image out(std::max(perRow * cellW, 3 * sceneW), fishRows * cellH + 2 * sceneH, rgb(32, 32, 40));
+  const Rgba water = frame("basebg.png").get(0, 0);
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const int x = static_cast<int>(i % perRow) * cellW, y = static_cast<int>(i / perRow) * cellH;
+    out.fillRect(x + 2, y + 2, cellW - 4, cellH - 4, water);
+    out.blit(cells[i].img.scaled(2), x + 6, y + 4);
+    drawText(out, font, x + 6, y + cellH - 10, cells[i].label, rgb(240, 240, 250));
+  }
+  int k = 0;
+  for (auto t : kShopThemes) {
+    const int x = (k % 3) * sceneW + 4, y = fishRows * cellH + (k / 3) * sceneH + 4;
+    out.blit(reviewScene(frame, std::string(t), skin0, hat0).scaled(2), x, y);
+    drawText(out, font, x, y + 482, std::string(t), rgb(240, 240, 250));
+    ++k;
+  }
+  return out;
 }
 
 }  // namespace assetgen

@@ -23,4 +23,13 @@ Image reviewGameOver(const FrameLookup& frame, int visibleHeight);
 Image reviewShop(const FrameLookup& frame, int visibleHeight);
 Image reviewBank(const FrameLookup& frame, int visibleHeight);
 
+// The fish as the game draws it: skin, fin, hat and glasses frames, each centred on the
+// 29 x 41 pixel picture, in that order.
+Image wornFish(const FrameLookup& frame, const std::string& skin, const std::string& fin,
+               const std::string& hat, const std::string& glasses);
+// Every one of the 64 shop items worn in play: each skin, fin, hat and glasses on the
+// otherwise default fish over the base theme's water, each theme as its play screen;
+// at 1 pixel per design unit, labelled with the short names.
+Image wornItemsSheet(const FrameLookup& frame);
+
 }  // namespace assetgen

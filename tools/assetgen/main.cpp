@@ -3,6 +3,7 @@
 //
 //   assetgen --out DIR               writes DIR/Images/... and DIR/Sounds/...
 //   assetgen --contact-sheet FILE    writes one PNG showing every frame with its name
+//   assetgen --worn-sheet FILE       writes one PNG of every shop item worn in play
 //
 // Output depends on nothing but this program: no clock, no random seed.
 #include <cstdio>
@@ -197,12 +198,7 @@ bool contactSheet(const std::string& file) {
   entries.push_back({"COINS PANEL H568", reviewBank(frame, 568)});
   auto dressed = [&](const std::string& skin, const std::string& fin, const std::string& hat,
                      const std::string& glasses) {
-    Image img(29, 41);
-    for (const auto& n : {skin, fin, hat, glasses}) {
-      const Image& f = frame(n);
-      img.blit(f, (29 - f.width()) / 2, (41 - f.height()) / 2);
-    }
-    return img;
+    return wornFish(frame, skin, fin, hat, glasses);
   };
   size_t dressedFrom = entries.size();
   for (auto h : kHats)
@@ -277,26 +273,48 @@ bool contactSheet(const std::string& file) {
   return writePng(file, out) && ok;
 }
 
+bool wornSheet(const std::string& file) {
+  bool ok = true;
+  std::map<std::string, Image> byName;
+  for (auto sheet : kSheets) {
+    std::vector<Frame> frames;
+    ok = collectFrames(sheet, frames) && ok;
+    for (auto& f : frames) byName[f.name] = f.image;
+  }
+  static const Image none(1, 1);
+  auto frame = [&](const std::string& n) -> const Image& {
+    auto it = byName.find(n);
+    return it == byName.end() ? none : it->second;
+  };
+  return writePng(file, wornItemsSheet(frame)) && ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string out, sheet;
+  std::string out, sheet, worn;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--out") && i + 1 < argc)
       out = argv[++i];
     else if (!std::strcmp(argv[i], "--contact-sheet") && i + 1 < argc)
       sheet = argv[++i];
+    else if (!std::strcmp(argv[i], "--worn-sheet") && i + 1 < argc)
+      worn = argv[++i];
     else {
-      std::fprintf(stderr, "usage: assetgen [--out DIR] [--contact-sheet FILE.png]\n");
+      std::fprintf(
+          stderr,
+          "usage: assetgen [--out DIR] [--contact-sheet FILE.png] [--worn-sheet FILE.png]\n");
       return 2;
     }
   }
-  if (out.empty() && sheet.empty()) {
-    std::fprintf(stderr, "usage: assetgen [--out DIR] [--contact-sheet FILE.png]\n");
+  if (out.empty() && sheet.empty() && worn.empty()) {
+    std::fprintf(
+        stderr, "usage: assetgen [--out DIR] [--contact-sheet FILE.png] [--worn-sheet FILE.png]\n");
     return 2;
   }
   bool ok = true;
   if (!out.empty()) ok = generate(out) && ok;
   if (!sheet.empty()) ok = contactSheet(sheet) && ok;
+  if (!worn.empty()) ok = wornSheet(worn) && ok;
   return ok ? 0 : 1;
 }
