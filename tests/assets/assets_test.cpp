@@ -3,6 +3,7 @@
 // game draws, sounds are valid PCM WAV files, the art keeps the sizes the layouts need,
 // and two runs of the generator give identical files.
 #include <SDL2/SDL_image.h>  // Required for: IMG_Load() to decode the PNGs as the game will
+#include <SDL2/SDL_ttf.h>    // Required for: opening the TrueType face as the game will
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
@@ -195,6 +196,50 @@ TEST(Assets, EveryListedFileExistsAndIsNotEmpty) {
   std::string ttf = readFile(imagesDir() / "Minecraftia.ttf");
   ASSERT_GE(ttf.size(), 4u);
   EXPECT_EQ(ttf.substr(0, 4), std::string("\0\1\0\0", 4));
+}
+
+TEST(Assets, TheTrueTypeFaceIsPixelArtWithAVisibleFallback) {
+  // Friends' names are drawn at size 120: the face's grid is 8 pixels to the em, so
+  // every pixel of the glyphs is a 15 x 15 square, fully inked or empty, like the
+  // rest of the art. Printable ASCII is all there; anything else (an accent, an emoji)
+  // still shows a glyph, so a name never loses letters silently.
+  ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();
+  TTF_Font* font = TTF_OpenFont((imagesDir() / "Minecraftia.ttf").c_str(), 120);
+  ASSERT_NE(font, nullptr) << TTF_GetError();
+  for (Uint16 c = 32; c < 127; ++c) EXPECT_TRUE(TTF_GlyphIsProvided(font, c)) << char(c);
+  EXPECT_EQ(TTF_FontHeight(font) % 15, 0);
+  auto inked = [&](const char* utf8, int& partial) {
+    SDL_Surface* s = TTF_RenderUTF8_Blended(font, utf8, SDL_Color{255, 255, 255, 255});
+    EXPECT_NE(s, nullptr) << utf8;
+    if (!s) return 0;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA8888, 0);
+    SDL_FreeSurface(s);
+    int full = 0;
+    partial = 0;
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < rgba->h; ++y)
+      for (int x = 0; x < rgba->w; ++x) {
+        const std::uint32_t a =
+            reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(rgba->pixels) +
+                                                   y * rgba->pitch)[x] &
+            0xFF;
+        if (a == 255)
+          ++full;
+        else if (a != 0)
+          ++partial;
+      }
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    return full;
+  };
+  int partial = 0;
+  EXPECT_GT(inked("Quillo 0123 xyz_{}", partial), 0);
+  EXPECT_EQ(partial, 0) << "edges are blurred: not a pixel face";
+  EXPECT_FALSE(TTF_GlyphIsProvided(font, 0xE9));
+  EXPECT_GT(inked("\xC3\xA9", partial), 15 * 15 * 10) << "a missing letter draws nothing";
+  EXPECT_GT(inked("\xF0\x9F\x90\x9F", partial), 15 * 15 * 10) << "an emoji draws nothing";
+  TTF_CloseFont(font);
+  TTF_Quit();
 }
 
 TEST(Assets, AtlasesHoldExactlyTheirFramesInsideTheirTextures) {

@@ -182,7 +182,9 @@ std::map<char, Glyph> build(const GlyphDef (&defs)[N]) {
     for (const auto& r : g.rows) g.width = std::max<int>(g.width, static_cast<int>(r.size()));
     out[d.c] = g;
   }
-  out.erase('@');  // placeholder in the tiny table: falls back to '?'
+  // "@" as its own drawing is a placeholder (the tiny table's): it falls back to '?'.
+  if (auto at = out.find('@'); at != out.end() && at->second.rows == std::vector<std::string>{"@"})
+    out.erase(at);
   return out;
 }
 

@@ -1,5 +1,5 @@
 // assetgen: draws every sprite sheet, loose image and bitmap font the game names,
-// copies its TTF font and synthesises its sounds.
+// builds its TrueType font from the pixel glyphs and synthesises its sounds.
 //
 //   assetgen --out DIR               writes DIR/Images/... and DIR/Sounds/...
 //   assetgen --contact-sheet FILE    writes one PNG showing every frame with its name
@@ -21,17 +21,12 @@
 #include "tools/assetgen/Png.h"
 #include "tools/assetgen/Review.h"
 #include "tools/assetgen/Sound.h"
+#include "tools/assetgen/TrueType.h"
 
 namespace fs = std::filesystem;
 using namespace assetgen;
 
 namespace {
-
-// The TTF the game asks for is a copy of a font from a Debian font package.
-constexpr const char* kTtfSources[] = {
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-};
 
 Image drawFrame(std::string_view sheet, const std::string& name) {
   if (sheet == "fish") return drawFishFrame(name);
@@ -112,25 +107,11 @@ bool generate(const fs::path& root) {
     ok = writeBitmapFont(images.string(), f.file, f.font,
                          BitmapFontStyle{f.face, f.style, f.upscale}) &&
          ok;
-  for (auto ttf : kTtfFonts) {
-    const char* source = nullptr;
-    for (const char* s : kTtfSources)
-      if (fs::is_regular_file(s)) {
-        source = s;
-        break;
-      }
-    if (!source) {
-      std::fprintf(stderr, "ASSETGEN: no TTF source font for %.*s (install fonts-dejavu-core)\n",
-                   static_cast<int>(ttf.size()), ttf.data());
-      ok = false;
-      continue;
-    }
-    fs::copy_file(source, images / std::string(ttf), fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-      std::fprintf(stderr, "ASSETGEN: cannot copy %s: %s\n", source, ec.message().c_str());
-      ok = false;
-    }
-  }
+  // The TrueType face the game names is the regular pixel face, made into outlines.
+  for (auto ttf : kTtfFonts)
+    ok =
+        writeTrueType((images / std::string(ttf)).string(), PixelFont::regular(), "Quillo Pixel") &&
+        ok;
   auto sound = [&](std::string_view name) {
     Pcm pcm = synthesise(std::string(name));
     if (pcm.samples.empty()) {
