@@ -10,6 +10,7 @@
 #include <thread>  // Required for: std::this_thread::sleep_for
 
 #include "desktop/InputMapper.h"
+#include "desktop/PlayerKeys.h"
 #include "desktop/Window.h"
 #include "engine/app/Director.h"
 #include "engine/base/Log.h"
@@ -96,6 +97,7 @@ bool runInWindow(qe::WindowBackEnd backEnd, long long maxTicks, void (*firstFram
   input.setWindowSize(window->frameWidth(), window->frameHeight());
   input.enableGameControllers();
   window->addEventCallback([&input](const SDL_Event& event) { return input.handleEvent(event); });
+  window->addEventCallback(handlePlayerKey);
   FrameLoop(*window, firstFrame).run(maxTicks);
   return true;
 }

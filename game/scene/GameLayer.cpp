@@ -25,6 +25,7 @@
 #include "engine/store/Store.h"
 #include "engine/ui/Layout.h"
 #include "game/app/QuilloApp.h"
+#include "game/daily/DailyGhost.h"
 #include "game/daily/RandomNumbers.h"
 #include "game/daily/SpecialPlatform.h"
 #include "game/data/FriendsData.h"
@@ -98,6 +99,7 @@ bool GameLayer::init() {
   _dailyContainer = qe::Node::create();
   addChild(_dailyContainer, 4);
   _specialPlatform = SpecialPlatform::createWithNode(this, _dailyContainer);
+  _dailyGhost = DailyGhost::createWithLayer(this);
 
   _rewardLayer = qe::Node::create();
   addChild(_rewardLayer, 13);

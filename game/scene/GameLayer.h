@@ -52,6 +52,7 @@ class BankNode;
 class GameOverNode;
 class LogoNode;
 class SpecialPlatform;
+class DailyGhost;
 class RandomNumbers;
 class Friend;
 class SaveHelper;
@@ -318,6 +319,8 @@ class GameLayer : public qe::LayerColor {
   qe::Node* _rewardButton = nullptr;
   qe::Node* _congratulationsSprite = nullptr;
   bool _giftChosen = false;
+  // The ghost of the day's last daily try (beside the fields above, which it never changes).
+  DailyGhost* _dailyGhost = nullptr;
 
  protected:
   GameLayer();

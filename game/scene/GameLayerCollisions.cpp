@@ -18,6 +18,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteBatchNode.h"
 #include "game/app/QuilloApp.h"
+#include "game/daily/DailyGhost.h"
 #include "game/daily/SpecialPlatform.h"
 #include "game/data/SaveHelper.h"
 #include "game/platform/VelmoFWHelper.h"
@@ -201,6 +202,7 @@ void GameLayer::showGameOver() {
   if (_dailyMode) {
     _simplifierCounter += 1;
     if (_specialPlatform) _specialPlatform->stop();
+    if (_dailyGhost) _dailyGhost->runEnded();
     // The mission record again, with the current streak (read first: finding a
     // missed day rewrites the record), the new counter and the completion flag as it was.
     int streak = _saveHelper->getLastMissionConsecutive();

@@ -18,6 +18,7 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "game/app/QuilloApp.h"
+#include "game/daily/DailyGhost.h"
 #include "game/daily/RandomNumbers.h"
 #include "game/daily/SpecialPlatform.h"
 #include "game/data/SaveHelper.h"
@@ -141,6 +142,7 @@ void GameLayer::_showDailyIntro() {
 }
 
 void GameLayer::setDailyCompleted() {
+  if (_dailyGhost) _dailyGhost->runEnded();
   _dailyCompleted = true;
   _touchLocked = true;
   if (qe::PhysicsBody* body = _fish->getPhysicsBody()) {

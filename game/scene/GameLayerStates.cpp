@@ -13,6 +13,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteBatchNode.h"
 #include "game/app/QuilloApp.h"
+#include "game/daily/DailyGhost.h"
 #include "game/daily/SpecialPlatform.h"
 #include "game/data/SaveHelper.h"
 #include "game/platform/VelmoFWHelper.h"
@@ -96,11 +97,13 @@ void GameLayer::startGame() {
   if (_hud) _hud->hideHudButtons();
   _fish->getPhysicsBody()->setGravityEnable(true);
   _fish->stopAllActions();
+  if (_dailyMode && _dailyGhost) _dailyGhost->runStarted();
   jumpFish();
 }
 
 void GameLayer::jumpFish() {
   _fish->jump();
+  if (_dailyMode && _dailyGhost) _dailyGhost->tapped();
   _playEffect("F_fish_sound.wav", "F_fish_sound8.wav");
 }
 
@@ -145,6 +148,8 @@ void GameLayer::update(float dt) {
   }
   // 12. The game-over panel's blinking message.
   if (_gameOver) _gameOver->update(dt);
+  // The ghost of the day's last try follows the frames of a daily run.
+  if (_dailyGhost) _dailyGhost->step();
 }
 
 void GameLayer::prepareToStartGame() {
@@ -189,6 +194,7 @@ void GameLayer::blackViewForRestartDidFinish() {
                            qe::CallFunc::create([this] { hideBlackCallback(); })));
   if (_hud) _hud->setScoreElementsOpacity(255);
   if (_dailyMode) {
+    if (_dailyGhost) _dailyGhost->clear();
     _specialPlatform->clear();
     _resetTexture();
     _dailyMode = false;
