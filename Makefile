@@ -24,8 +24,10 @@ configure: $(BUILD)/CMakeCache.txt
 build: configure
 	$(CMAKE) --build $(BUILD) -j $(JOBS)
 
+# Only the game and its assets: the tests and benchmarks are left for `make test`.
 play: deps
-	@$(MAKE) --no-print-directory build
+	@$(MAKE) --no-print-directory configure
+	$(CMAKE) --build $(BUILD) -j $(JOBS) --target quillo
 	./$(BUILD)/quillo $(ARGS)
 
 test: deps

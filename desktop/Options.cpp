@@ -52,8 +52,9 @@ const std::vector<OptionSpec>& optionTable() {
       {"--config-file", OptionKind::STRING, "FILE",
        "the built-in configuration server answers with FILE, re-read on each request"},
       {"--server-time", OptionKind::STRING, "T",
-       "server time of the built-in server: now, seconds since 1970, +/-N[s|m|h|d], "
-       "YYYY-MM-DD[THH:MM:SS]"},
+       "server time of the built-in server, with the game's own clock moved to match (play any "
+       "day): now, seconds since 1970, +/-N[s|m|h|d], YYYY-MM-DD[THH:MM:SS] (a date that does "
+       "not exist is refused)"},
       {"--serve-config", OptionKind::FLAG, "",
        "only run the configuration server on 127.0.0.1 (see --port) until Ctrl-C"},
       {"--port", OptionKind::INT, "N", "port of --serve-config (default 8765)", 1, 65535},

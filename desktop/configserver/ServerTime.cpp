@@ -79,7 +79,12 @@ bool ServerTime::parse(const std::string& text, ServerTime& out, std::string* er
     return fail("expected now, seconds, +/-offset, YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS");
   if (y < 1970 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60)
     return fail("date or time out of range");
-  out = fixed(qe::Clock::makeLocalTime(y, mo, d, h, mi, s));
+  const std::time_t t = qe::Clock::makeLocalTime(y, mo, d, h, mi, s);
+  // The calendar rolls 30 February over into March: a date it does not give back does not exist.
+  const std::tm back = qe::Clock::localTime(t);
+  if (back.tm_year != y - 1900 || back.tm_mon != mo - 1 || back.tm_mday != d)
+    return fail("no such date");
+  out = fixed(t);
   return true;
 }
 

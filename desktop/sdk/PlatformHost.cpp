@@ -12,6 +12,7 @@
 #include "desktop/sdk/SdkSocketServer.h"
 #include "desktop/sdk/SdkStandIn.h"
 #include "engine/app/Director.h"
+#include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/bridge/MessageBridge.h"
 #include "engine/bridge/SocketBridgeTransport.h"
@@ -87,6 +88,12 @@ bool PlatformHost::start(const desktop::Options& options, const std::string& dat
   } else {
     ConfigServer::Settings settings;
     if (!configServerSettings(options, settings, error)) return false;
+    // The device clock moves with the server's, so the game plays that day
+    // through (its countdown, its reminders, the seasons) and not just its level.
+    if (options.has("--server-time")) {
+      _movedClock = true;
+      qe::Clock::setNowOffset(settings.time.now() - std::time(nullptr));
+    }
     _configServer = std::make_unique<ConfigServer>(settings);
     if (_configServer->start("127.0.0.1", 0) < 0) {
       error = "cannot start the configuration server on 127.0.0.1";
@@ -157,6 +164,8 @@ void PlatformHost::stop() {
   _configServer.reset();
   if (_bridgeLog && _ownsBridgeLog) std::fclose(_bridgeLog);
   _bridgeLog = nullptr;
+  if (_movedClock) qe::Clock::setNowOffset(0);
+  _movedClock = false;
 }
 
 int PlatformHost::serveConfig(const desktop::Options& options) {

@@ -61,6 +61,7 @@ class PlatformHost {
   int _frameHook = 0;
   std::FILE* _bridgeLog = nullptr;
   bool _ownsBridgeLog = false;
+  bool _movedClock = false;  // --server-time moved the engine's clock; stop() puts it back
   bool _quit = false;
   bool _started = false;
 };

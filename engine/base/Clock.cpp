@@ -9,12 +9,16 @@ bool g_nowFixed = false;
 std::time_t g_now = 0;
 bool g_millisFixed = false;
 std::int64_t g_millis = 0;
+std::time_t g_nowOffset = 0;
 }  // namespace
 
 std::time_t Clock::now() {
   if (g_nowFixed) return g_now;
-  return std::time(nullptr);
+  return std::time(nullptr) + g_nowOffset;
 }
+
+void Clock::setNowOffset(std::time_t seconds) { g_nowOffset = seconds; }
+std::time_t Clock::nowOffset() { return g_nowOffset; }
 
 std::int64_t Clock::millis() {
   if (g_millisFixed) return g_millis;

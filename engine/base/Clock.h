@@ -24,6 +24,12 @@ class Clock {
   static std::time_t makeLocalTime(int year, int month, int day, int hour = 0, int minute = 0,
                                    int second = 0);
 
+  // Moves the system clock's "now" by seconds (0: the true time), so the
+  // device clock can follow a server that reports another day. A fixed
+  // "now" is not moved.
+  static void setNowOffset(std::time_t seconds);
+  static std::time_t nowOffset();
+
   // Fixes "now" to t; clearNow() returns to the system clock.
   static void setNow(std::time_t t);
   static void advanceNow(std::time_t seconds);

@@ -418,7 +418,7 @@ float SpecialPlatform::getLevelPercentage() {
 
 void SpecialPlatform::stop() { _levelNode->stopAllActions(); }
 
-void SpecialPlatform::pause() {}
+void SpecialPlatform::pause() { Node::pause(); }
 
 void SpecialPlatform::clear() {
   _levelNode->removeAllChildrenWithCleanup(true);

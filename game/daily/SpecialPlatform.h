@@ -120,8 +120,9 @@ class SpecialPlatform : public qe::Node {
   float getLevelPercentage();
   // Stops the culling step; the column motions go on.
   void stop();
-  // Does nothing.
-  void pause();
+  // Nothing of the level's own: the node's pausing of its actions and
+  // schedules, which leaving the scene relies on, as for any node.
+  void pause() override;
   // Removes every column of the level; a running culling step then stops itself.
   void clear();
 

@@ -43,6 +43,7 @@ TEST(ServerTime, ParsesEveryForm) {
       {"+5m", ServerTime::Mode::Offset, 300},
       {"2027-01-05", ServerTime::Mode::Fixed, 1799150400},  // local noon
       {"2027-01-05T08:30:00", ServerTime::Mode::Fixed, 1799137800},
+      {"2028-02-29", ServerTime::Mode::Fixed, 1835438400},  // a leap day
   };
   for (const Case& c : cases) {
     ServerTime t;
@@ -51,7 +52,8 @@ TEST(ServerTime, ParsesEveryForm) {
     EXPECT_EQ(t.value(), c.value) << c.text;
   }
   for (const char* bad : {"", "+", "+d", "tomorrow", "12x", "2027-13-01", "2027-01-05T25:00:00",
-                          "2027-1-5", "99999999999999999999", "+1y"}) {
+                          "2027-1-5", "99999999999999999999", "+1y", "2026-02-30", "2027-02-29",
+                          "2027-04-31", "2027-12-31T23:59:60"}) {
     ServerTime t;
     std::string error;
     EXPECT_FALSE(ServerTime::parse(bad, t, &error)) << bad;

@@ -8,6 +8,7 @@
 #include "desktop/Options.h"
 #include "desktop/sdk/PlatformHost.h"
 #include "desktop/sdk/SdkStandIn.h"
+#include "engine/base/Clock.h"
 #include "engine/bridge/MessageBridge.h"
 #include "engine/bridge/SocketBridgeTransport.h"
 #include "game/platform/RemoteConfig.h"
@@ -59,6 +60,31 @@ TEST(PlatformHost, OtherServerAndSocketReplaceTheBuiltInOnes) {
   EXPECT_NE(
       dynamic_cast<qe::SocketBridgeTransport*>(qe::MessageBridge::getInstance()->getTransport()),
       nullptr);
+}
+
+// --server-time moves the game's own clock with the server's, so the
+// countdown and the seasons follow the day played; stop() puts it back.
+TEST(PlatformHost, ServerTimeMovesTheGamesClockByTheSameAmount) {
+  struct Case {
+    const char* time;
+    std::time_t expectedOffset;  // from the system clock, within a second or two
+  } cases[] = {{"+3d", 3 * 86400}, {"-2h", -7200}, {"now", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.time);
+    PlatformHost host;
+    std::string error;
+    ASSERT_TRUE(host.start(parse({"--server-time", c.time}), "", error)) << error;
+    EXPECT_NEAR(static_cast<double>(qe::Clock::now() - std::time(nullptr)),
+                static_cast<double>(c.expectedOffset), 2.0);
+    host.stop();
+    EXPECT_EQ(qe::Clock::nowOffset(), 0);
+  }
+  // A fixed time: the game's clock starts there and runs on.
+  PlatformHost host;
+  std::string error;
+  ASSERT_TRUE(host.start(parse({"--server-time", "1767225600"}), "", error)) << error;
+  EXPECT_NEAR(static_cast<double>(qe::Clock::now()), 1767225600.0, 2.0);
+  host.stop();
 }
 
 TEST(PlatformHost, RefusesUnusableOptions) {

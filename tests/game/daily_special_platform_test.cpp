@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "engine/actions/Action.h"
+#include "engine/actions/ActionManager.h"
+#include "engine/actions/Actions.h"
+#include "engine/app/Scheduler.h"
 #include "engine/base/Clock.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/scene/SceneRenderer.h"
@@ -493,6 +496,16 @@ TEST_F(DailyLevel, TheCullingStepRunsFiveTimesASecondAndStopsAfterClear) {
   EXPECT_TRUE(platform->_spaces.empty());
   harness->step(13);
   EXPECT_EQ(levelNode->getActionByTag(100), nullptr);
+}
+
+TEST_F(DailyLevel, LeavingTheScenePausesThePlatformsOwnActionsLikeAnyNode) {
+  platform->runAction(qe::DelayTime::create(10.0f));
+  platform->schedule([](float) {}, 1.0f, "probe");
+  platform->retain();
+  platform->removeFromParentAndCleanup(false);
+  EXPECT_TRUE(platform->getActionManager()->isTargetPaused(platform));
+  EXPECT_TRUE(platform->getScheduler()->isTargetPaused(platform));
+  platform->release();
 }
 
 TEST_F(DailyLevel, ProgressFromStartToEnd) {
