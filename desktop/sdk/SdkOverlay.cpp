@@ -82,11 +82,37 @@ bool SdkOverlay::_build() {
   _alertBox->addChild(_alertTitle);
   _alertBox->addChild(_alertMessage);
 
+  _quitBox = _box(qe::Color4B(235, 235, 240, 250));
+  qe::Label* question = _text(12);
+  question->setColor(qe::Color3B(20, 20, 30));
+  question->setString(SdkStandIn::kQuitQuestion);
+  question->setName("question");
+  _quitBox->addChild(question);
+  _quitYes = qe::LayerColor::create(qe::Color4B(60, 60, 80, 255));
+  _quitNo = qe::LayerColor::create(qe::Color4B(60, 60, 80, 255));
+  for (qe::LayerColor* button : {_quitYes, _quitNo}) {
+    qe::Label* label = _text(10);
+    label->setString(button == _quitYes ? "Yes" : "No");
+    label->setName("label");
+    button->addChild(label);
+    _quitBox->addChild(button);
+  }
+
   auto* listener = qe::EventListenerTouchOneByOne::create();
   listener->setSwallowTouches(true);
   listener->onTouchBegan = [this](qe::Touch*, qe::Event*) { return isModal(); };
-  listener->onTouchEnded = [this](qe::Touch*, qe::Event*) {
-    if (!_sdk->view().alerts.empty())
+  listener->onTouchEnded = [this](qe::Touch* touch, qe::Event*) {
+    auto hits = [touch](qe::Node* button) {
+      const qe::Vec2 p = button->convertToNodeSpace(touch->getLocation());
+      const qe::Size size = button->getContentSize();
+      return p.x >= 0 && p.y >= 0 && p.x <= size.width && p.y <= size.height;
+    };
+    if (_sdk->view().quitAsked) {
+      if (hits(_quitYes))
+        _sdk->answerQuit(true);
+      else if (hits(_quitNo))
+        _sdk->answerQuit(false);
+    } else if (!_sdk->view().alerts.empty())
       _sdk->dismissAlert();
     else if (_sdk->view().leaderboardShown >= 0)
       _sdk->dismissLeaderboard();
@@ -107,7 +133,8 @@ void SdkOverlay::attach() {
 
 bool SdkOverlay::isModal() const {
   const SdkStandIn::View& v = _sdk->view();
-  return v.ad != SdkStandIn::View::Ad::None || !v.alerts.empty() || v.leaderboardShown >= 0;
+  return v.ad != SdkStandIn::View::Ad::None || !v.alerts.empty() || v.leaderboardShown >= 0 ||
+         v.quitAsked;
 }
 
 void SdkOverlay::refresh() {
@@ -186,5 +213,22 @@ void SdkOverlay::refresh() {
     _alertTitle->setPosition(box.width / 2.0f, box.height - 22.0f);
     _alertMessage->setString(v.alerts.front().message + "\n\n(tap to close)");
     _alertMessage->setPosition(box.width / 2.0f, box.height / 2.0f - 12.0f);
+  }
+
+  _quitBox->setVisible(v.quitAsked);
+  if (v.quitAsked) {
+    const qe::Size box(size.width - 60.0f, 90.0f);
+    _quitBox->setContentSize(box);
+    _quitBox->setPosition(origin.x + 30.0f, origin.y + (size.height - box.height) / 2.0f);
+    if (qe::Node* question = _quitBox->getChildByName("question"))
+      question->setPosition(box.width / 2.0f, box.height - 24.0f);
+    const qe::Size button(80.0f, 28.0f);
+    _quitYes->setPosition(box.width / 2.0f - button.width - 10.0f, 14.0f);
+    _quitNo->setPosition(box.width / 2.0f + 10.0f, 14.0f);
+    for (qe::LayerColor* b : {_quitYes, _quitNo}) {
+      b->setContentSize(button);
+      if (qe::Node* label = b->getChildByName("label"))
+        label->setPosition(button.width / 2.0f, button.height / 2.0f);
+    }
   }
 }

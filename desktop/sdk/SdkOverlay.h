@@ -2,8 +2,9 @@
 // interstitial or a rewarded video as a full-screen card with a countdown,
 // alerts as a box (a tap closes it), the banner strip at the bottom, the app
 // buttons where the store keys put them, due notifications as a toast and an
-// open leaderboard as a panel (a tap closes it). While an ad, an alert or a
-// leaderboard is up, the overlay swallows every touch.
+// open leaderboard as a panel (a tap closes it), and the quit alert with its
+// Yes and No buttons. While an ad, an alert, the quit alert or a leaderboard
+// is up, the overlay swallows every touch.
 // Depends on: SdkStandIn (its View), engine scene graph (Node, LayerColor,
 // Label), engine/input (touch listener), engine/app/Director.
 //
@@ -50,6 +51,9 @@ class SdkOverlay : public qe::Node {
   qe::LayerColor* _banner = nullptr;
   qe::LayerColor* _appButtons = nullptr;
   qe::Label* _toast = nullptr;
+  qe::LayerColor* _quitBox = nullptr;  // the quit alert, with its Yes and No buttons
+  qe::LayerColor* _quitYes = nullptr;
+  qe::LayerColor* _quitNo = nullptr;
   qe::LayerColor* _board = nullptr;
   qe::Label* _boardText = nullptr;
   int _boardShown = -1;  // the leaderboard whose text the board holds (-1: closed)

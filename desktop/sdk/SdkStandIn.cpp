@@ -119,6 +119,14 @@ void SdkStandIn::dismissAlert() {
 
 void SdkStandIn::dismissLeaderboard() { _view.leaderboardShown = -1; }
 
+void SdkStandIn::answerQuit(bool quit) {
+  if (!_view.quitAsked) return;
+  _view.quitAsked = false;
+  if (!quit || !_quit) return;
+  QE_LOGI("SDK: back button: quitting");
+  _quit();
+}
+
 void SdkStandIn::_showAlert(const std::string& title, const std::string& message) {
   QE_LOGI("SDK: alert \"%s\": %s", title.c_str(), message.c_str());
   if (_view.alerts.size() >= kMaxAlerts) return;  // a flood of alerts shows the first ones
@@ -163,10 +171,13 @@ void SdkStandIn::_handle(const std::string& name, const Value& p) {
   } else if (name == "displayAlertReceiver") {
     _showAlert(p["title"].asString(), p["message"].asString());
   } else if (name == "backButtonReceiver") {
-    if (s.quitOnBack && _quit) {
-      QE_LOGI("SDK: back button: quitting");
-      _quit();
+    if (!s.quitOnBack || !_quit) return;
+    if (_view.quitAsked) {
+      answerQuit(true);
+      return;
     }
+    QE_LOGI("SDK: back button: %s", kQuitQuestion);
+    _view.quitAsked = true;
   } else if (name == "submitScoreReceiver") {
     std::int64_t score = 0;
     std::uint64_t context = 0;

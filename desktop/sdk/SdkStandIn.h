@@ -46,7 +46,9 @@ class SdkStandIn {
     float toastRemaining = 0.0f;
     int leaderboardShown = -1;  // -1 none, 0 or 1 one board, 2 all
     float leaderboardRemaining = 0.0f;
+    bool quitAsked = false;  // the platform's own "Quit Quillo?" alert, with Yes and No
   };
+  static constexpr const char* kQuitQuestion = "Quit Quillo?";
 
   // dataDir "" keeps everything in memory and writes no log files.
   SdkStandIn(SdkSettings settings, std::string dataDir, Reply reply);
@@ -68,8 +70,12 @@ class SdkStandIn {
   // A tap on the alert box / on an open leaderboard closes it.
   void dismissAlert();
   void dismissLeaderboard();
-  // "backButtonReceiver" with quitting allowed calls this.
+  // With quitting allowed, "backButtonReceiver" asks first, as a platform
+  // does: it shows the quit alert, and a second one while it is up confirms.
+  // The handler runs on a confirmation.
   void setQuitHandler(std::function<void()> quit) { _quit = std::move(quit); }
+  // The quit alert's Yes (quit) or No (back to the game).
+  void answerQuit(bool quit);
 
   SdkDatabase& database() { return *_db; }
   const SdkSettings& settings() const { return _settings; }

@@ -119,6 +119,31 @@ TEST_F(OverlayTest, AlertBoxTakesTouchesUntilTapped) {
   EXPECT_FALSE(overlay->isModal());
 }
 
+TEST_F(OverlayTest, QuitAlertAsksWithYesAndNo) {
+  int quits = 0;
+  sdk->setQuitHandler([&] { ++quits; });
+  send("backButtonReceiver");
+  frames(1);
+  ASSERT_TRUE(overlay->isModal());
+  const float h = qe::Director::getInstance()->getVisibleSize().height;
+  const qe::Vec2 yes(160 - 50, h / 2 - 45 + 28), no(160 + 50, h / 2 - 45 + 28);
+  harness->tap(qe::Vec2(160, h / 2 + 30));  // on the question: nothing
+  frames(1);
+  EXPECT_TRUE(sdk->view().quitAsked);
+  harness->tap(no);
+  frames(1);
+  EXPECT_FALSE(sdk->view().quitAsked);
+  EXPECT_FALSE(overlay->isModal());
+  EXPECT_EQ(quits, 0);
+  EXPECT_EQ(touchesBelow, 0) << "the alert took the taps";
+
+  send("backButtonReceiver");
+  frames(1);
+  harness->tap(yes);
+  frames(1);
+  EXPECT_EQ(quits, 1);
+}
+
 TEST_F(OverlayTest, AdCardCoversTheGameWhileTheVideoPlays) {
   send("showIncentVideo");
   frames(1);

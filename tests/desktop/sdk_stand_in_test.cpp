@@ -261,15 +261,26 @@ TEST_F(StandInTest, BannerAlertsAppButtonsAndTheBackButton) {
   send("hideAppButtons");
   EXPECT_FALSE(sdk->view().appButtonsShown);
 
+  // The back key asks first; No goes back to the game, a second back key confirms.
   int quits = 0;
   sdk->setQuitHandler([&] { ++quits; });
   send("backButtonReceiver");
+  EXPECT_EQ(quits, 0);
+  EXPECT_TRUE(sdk->view().quitAsked);
+  sdk->answerQuit(false);
+  EXPECT_FALSE(sdk->view().quitAsked);
+  EXPECT_EQ(quits, 0);
+  send("backButtonReceiver");
+  send("backButtonReceiver");
   EXPECT_EQ(quits, 1);
+  EXPECT_FALSE(sdk->view().quitAsked);
   s.quitOnBack = false;
   make(s);
   sdk->setQuitHandler([&] { ++quits; });
   send("backButtonReceiver");
+  send("backButtonReceiver");
   EXPECT_EQ(quits, 1);
+  EXPECT_FALSE(sdk->view().quitAsked);
 }
 
 // The database remembers when the next notification is due: what it was
