@@ -15,6 +15,7 @@
 #include "engine/actions/Action.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/actions/Actions.h"
+#include "engine/app/Director.h"
 #include "engine/app/Scheduler.h"
 #include "engine/base/Clock.h"
 #include "engine/physics/PhysicsBody.h"
@@ -503,8 +504,9 @@ TEST_F(DailyLevel, LeavingTheScenePausesThePlatformsOwnActionsLikeAnyNode) {
   platform->schedule([](float) {}, 1.0f, "probe");
   platform->retain();
   platform->removeFromParentAndCleanup(false);
-  EXPECT_TRUE(platform->getActionManager()->isTargetPaused(platform));
-  EXPECT_TRUE(platform->getScheduler()->isTargetPaused(platform));
+  qe::Director* director = qe::Director::getInstance();
+  EXPECT_TRUE(director->getActionManager()->isTargetPaused(platform));
+  EXPECT_TRUE(director->getScheduler()->isTargetPaused(platform));
   platform->release();
 }
 
