@@ -5,6 +5,7 @@
 
 #include "engine/actions/ActionManager.h"
 #include "engine/app/Scheduler.h"
+#include "engine/base/Limits.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
 #include "engine/scene/Scene.h"
@@ -66,11 +67,22 @@ void Director::postToMainThread(Task task) {
   _posted.push_back(std::move(task));
 }
 
+std::size_t Director::postedCount() {
+  std::lock_guard<std::mutex> lock(_postedMutex);
+  return _posted.size();
+}
+
 void Director::_drainPosted() {
+  // Taken out of the queue first: a task may post more, which wait for the next tick.
   std::vector<Task> tasks;
   {
     std::lock_guard<std::mutex> lock(_postedMutex);
-    tasks.swap(_posted);
+    const std::size_t n = std::min(_posted.size(), limits::kMaxPostedTasksPerFrame);
+    tasks.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      tasks.push_back(std::move(_posted.front()));
+      _posted.pop_front();
+    }
   }
   for (Task& task : tasks) {
     if (task) task();

@@ -10,7 +10,9 @@
 // postToMainThread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -52,8 +54,12 @@ class Director final : public SceneHost {
   // One frame of getAnimationInterval() seconds. While the animation is
   // stopped only posted tasks run and the pool drains.
   void tick();
-  // Thread-safe: task runs on the engine thread at the start of the next tick.
+  // Thread-safe: task runs on the engine thread at the start of a tick, in
+  // the order posted; a tick runs at most limits::kMaxPostedTasksPerFrame of
+  // them and the rest wait for the next one. Nothing posted is dropped.
   void postToMainThread(Task task);
+  // Tasks posted and not yet run (any thread).
+  std::size_t postedCount();
   // Hooks run in registration order within their phase; returns an id > 0.
   // A hook may add or remove hooks: removed ones stop at once, added ones run from the next frame.
   int addFrameHook(FramePhase phase, FrameHook hook) override;
@@ -121,7 +127,7 @@ class Director final : public SceneHost {
   RefPtr<Scene> _nextScene;
 
   std::mutex _postedMutex;
-  std::vector<Task> _posted;
+  std::deque<Task> _posted;
 
   std::vector<Hook> _hooks;
   int _nextHookId = 1;

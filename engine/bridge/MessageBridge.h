@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Limits.h"             // Required for: limits::kMaxEnvelopeBytes
 #include "engine/base/Ref.h"                // Required for: Ref, RefPtr (the entry's target)
 #include "engine/base/Value.h"              // Required for: Value (params)
 #include "engine/bridge/BridgeTransport.h"  // Required for: BridgeTransport
@@ -33,7 +34,7 @@ class MessageBridge {
   using Callable = std::function<void(Ref* object, const Value& value)>;
   enum class Lifetime { Standing, OneShot };
   // Incoming envelopes longer than this are dropped unread.
-  static constexpr std::size_t kMaxEnvelopeBytes = 1 << 20;
+  static constexpr std::size_t kMaxEnvelopeBytes = limits::kMaxEnvelopeBytes;
 
   static MessageBridge* getInstance();
 
@@ -56,8 +57,11 @@ class MessageBridge {
   // Parses one incoming envelope and dispatches it (engine thread).
   void receive(const std::string& envelope);
 
-  // Any thread: queues the text for receive() at the start of the next frame.
-  static void postFromPlatform(std::string envelope);
+  // Any thread: queues the text for receive() at the start of a frame (the
+  // director's queue runs a bounded number of tasks per frame, in order).
+  // `held` (may be null) is released once the envelope has been dispatched or
+  // the queue discarded it, so a transport can count what is still waiting.
+  static void postFromPlatform(std::string envelope, std::shared_ptr<void> held = nullptr);
 
   // Sees every envelope sent and received (before dispatch), for logs and tools.
   using EnvelopeTap = std::function<void(bool outgoing, const std::string& envelope)>;

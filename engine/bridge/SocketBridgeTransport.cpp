@@ -1,5 +1,6 @@
 #include "engine/bridge/SocketBridgeTransport.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "engine/base/Limits.h"
 #include "engine/base/Log.h"
 #include "engine/bridge/LineReader.h"
 #include "engine/bridge/MessageBridge.h"
@@ -78,18 +80,72 @@ struct SocketBridgeTransport::Io {
     return fd;
   }
 
+  using SteadyClock = std::chrono::steady_clock;
+
+  // Envelopes read from the socket and not yet dispatched. Each posted
+  // envelope holds a Held; its release (after dispatch, or when the engine's
+  // queue is purged) gives the room back.
+  struct Waiting {
+    std::atomic<std::size_t> envelopes{0};
+    std::atomic<std::size_t> bytes{0};
+  };
+  struct Held {
+    Held(std::shared_ptr<Waiting> w, std::size_t n) : waiting(std::move(w)), bytes(n) {
+      waiting->envelopes += 1;
+      waiting->bytes += bytes;
+    }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    ~Held() {
+      waiting->envelopes -= 1;
+      waiting->bytes -= bytes;
+    }
+    std::shared_ptr<Waiting> waiting;
+    std::size_t bytes;
+  };
+  std::shared_ptr<Waiting> waiting = std::make_shared<Waiting>();
+
+  // What the socket may still deliver now: both budgets refill continuously
+  // up to their caps and may go below zero after a large read.
+  struct Budget {
+    double envelopes = static_cast<double>(limits::kMaxIncomingEnvelopesPerSecond);
+    double bytes = static_cast<double>(limits::kMaxEnvelopeBytes);
+    SteadyClock::time_point last = SteadyClock::now();
+    void refill() {
+      const auto now = SteadyClock::now();
+      const double seconds = std::chrono::duration<double>(now - last).count();
+      last = now;
+      envelopes = std::min(envelopes + seconds * limits::kMaxIncomingEnvelopesPerSecond,
+                           static_cast<double>(limits::kMaxIncomingEnvelopesPerSecond));
+      bytes = std::min(bytes + seconds * limits::kMaxIncomingBytesPerSecond,
+                       static_cast<double>(limits::kMaxEnvelopeBytes));
+    }
+    bool allows() const { return envelopes >= 1.0 && bytes >= 1.0; }
+  };
+
   void run() {
     bool warned = false;
+    int delayMs = limits::kReconnectMinMs;
+    // A streak of connections that ended before they were stable, and how
+    // many of them since the last log line about them.
+    bool inStreak = false;
+    int shortLived = 0;
+    auto lastLog = SteadyClock::now() - std::chrono::milliseconds(limits::kReconnectLogIntervalMs);
+    auto backOff = [&] {
+      waitOrStop(delayMs);
+      delayMs = std::min(delayMs * 2, limits::kReconnectMaxMs);
+    };
     while (!stop.load()) {
       Fd fd = connectOnce();
       if (!fd) {
         if (!warned) QE_LOGW("BRIDGE: no platform side at %s yet; retrying", path.c_str());
         warned = true;
-        waitOrStop(500);
+        backOff();
         continue;
       }
-      QE_LOGI("BRIDGE: connected to %s", path.c_str());
       warned = false;
+      const auto began = SteadyClock::now();
+      if (!inStreak) QE_LOGI("BRIDGE: connected to %s", path.c_str());
       connected.store(true);
       serve(fd.get());
       connected.store(false);
@@ -97,7 +153,28 @@ struct SocketBridgeTransport::Io {
         std::lock_guard<std::mutex> lock(mutex);
         outgoing.clear();
       }
-      if (!stop.load()) QE_LOGW("BRIDGE: the platform side at %s went away", path.c_str());
+      if (stop.load()) break;
+      const auto ended = SteadyClock::now();
+      if (ended - began >= std::chrono::milliseconds(limits::kStableConnectionMs)) {
+        QE_LOGW("BRIDGE: the platform side at %s went away", path.c_str());
+        inStreak = false;
+        shortLived = 0;
+        delayMs = limits::kReconnectMinMs;
+        waitOrStop(delayMs);
+        continue;
+      }
+      // Gone at once: back off, and say so once per interval with a count.
+      inStreak = true;
+      ++shortLived;
+      if (ended - lastLog >= std::chrono::milliseconds(limits::kReconnectLogIntervalMs)) {
+        QE_LOGW(
+            "BRIDGE: the platform side at %s closed %d connection%s soon after accepting; "
+            "retrying in %d ms",
+            path.c_str(), shortLived, shortLived == 1 ? "" : "s", delayMs);
+        lastLog = ended;
+        shortLived = 0;
+      }
+      backOff();
     }
   }
 
@@ -111,8 +188,14 @@ struct SocketBridgeTransport::Io {
     while (::read(wakeRead.get(), buf, sizeof(buf)) > 0) {}
   }
 
+  bool roomToRead() const {
+    return waiting->envelopes.load() < limits::kMaxIncomingEnvelopesWaiting &&
+           waiting->bytes.load() < limits::kMaxIncomingBytesWaiting;
+  }
+
   void serve(int fd) {
-    LineReader reader(MessageBridge::kMaxEnvelopeBytes);
+    LineReader reader(limits::kMaxEnvelopeBytes);
+    Budget budget;
     std::string pending;  // bytes taken from outgoing, not yet written
     char buf[65536];
     while (!stop.load()) {
@@ -120,21 +203,34 @@ struct SocketBridgeTransport::Io {
         std::lock_guard<std::mutex> lock(mutex);
         pending.swap(outgoing);
       }
-      pollfd p[2] = {{fd, static_cast<short>(POLLIN | (pending.empty() ? 0 : POLLOUT)), 0},
-                     {wakeRead.get(), POLLIN, 0}};
-      if (::poll(p, 2, 1000) < 0 && errno != EINTR) return;
+      budget.refill();
+      // Back-pressure: past the rate or with too much waiting for the engine's
+      // thread, the socket is left unread (the peer's writes then block) and
+      // looked at again shortly.
+      const bool reading = budget.allows() && roomToRead();
+      const short events =
+          static_cast<short>((reading ? POLLIN : 0) | (pending.empty() ? 0 : POLLOUT));
+      pollfd p[2] = {{events ? fd : -1, events, 0}, {wakeRead.get(), POLLIN, 0}};
+      if (::poll(p, 2, reading ? 1000 : 10) < 0 && errno != EINTR) return;
       if (p[1].revents & POLLIN) drainWake();
       if (p[0].revents & (POLLERR | POLLNVAL)) return;
-      if (p[0].revents & (POLLIN | POLLHUP)) {
-        ssize_t n = ::read(fd, buf, sizeof(buf));
+      if (reading && (p[0].revents & (POLLIN | POLLHUP))) {
+        const std::size_t most = std::min(sizeof(buf), static_cast<std::size_t>(budget.bytes));
+        ssize_t n = ::read(fd, buf, most);
         if (n == 0) return;
         if (n < 0 && errno != EAGAIN && errno != EINTR) return;
         if (n > 0) {
-          for (std::string& line : reader.feed(buf, static_cast<std::size_t>(n)))
-            MessageBridge::postFromPlatform(std::move(line));
+          budget.bytes -= static_cast<double>(n);
+          for (std::string& line : reader.feed(buf, static_cast<std::size_t>(n))) {
+            budget.envelopes -= 1.0;
+            auto held = std::make_shared<Held>(waiting, line.size());
+            MessageBridge::postFromPlatform(std::move(line), std::move(held));
+          }
           if (reader.overlongCount() > 0)
             logOnce(LogLevel::Warn, "BRIDGE: dropped an envelope line larger than 1 MiB");
         }
+      } else if (!events && (p[0].revents & POLLHUP)) {
+        return;
       }
       if ((p[0].revents & POLLOUT) && !pending.empty()) {
         ssize_t n = ::send(fd, pending.data(), pending.size(), MSG_NOSIGNAL);
@@ -174,7 +270,7 @@ void SocketBridgeTransport::send(const std::string& envelope) {
   }
   {
     std::lock_guard<std::mutex> lock(_io->mutex);
-    if (_io->outgoing.size() + envelope.size() + 1 > kMaxQueuedBytes) {
+    if (_io->outgoing.size() + envelope.size() + 1 > limits::kMaxOutgoingBytes) {
       logOnce(LogLevel::Warn, "BRIDGE: the platform side is not reading; messages are dropped");
       return;
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,9 +15,12 @@
 #include <unistd.h>
 
 #include "engine/app/Director.h"
+#include "engine/base/Limits.h"
+#include "engine/base/Log.h"
 #include "engine/bridge/LineReader.h"
 #include "engine/bridge/MessageBridge.h"
 #include "engine/bridge/SocketBridgeTransport.h"
+#include "tests/support/HostilePeers.h"
 
 using namespace std::chrono_literals;
 using qe::Value;
@@ -147,4 +151,73 @@ TEST_F(SocketBridgeTest, DropsWhileNobodyListensAndReconnects) {
   ASSERT_TRUE(tickUntil([&] { return t->isConnected(); }));
   qe::MessageBridge::getInstance()->sendMessage("second");
   EXPECT_EQ(again.readLines(1), "{\"calling_method_name\":\"second\"}\n");
+}
+
+namespace {
+
+std::mutex gLogMutex;
+std::vector<std::string> gLog;
+void captureLog(qe::LogLevel, const std::string& line) {
+  std::lock_guard<std::mutex> lock(gLogMutex);
+  gLog.push_back(line);
+}
+
+}  // namespace
+
+TEST_F(SocketBridgeTest, AFloodIsReadAtTheEnginesPaceAndNothingIsLost) {
+  using qe::test::HostileSdkPeer;
+  HostileSdkPeer::Flood flood;
+  flood.envelopes = 600;
+  flood.bytes = 4096;
+  flood.callback = "flood";
+  HostileSdkPeer peer(HostileSdkPeer::Mode::Flood, path, flood);
+  ASSERT_TRUE(peer.listening());
+  std::vector<int> seen;
+  qe::MessageBridge::getInstance()->addCallback(
+      "G", "flood", [&](qe::Ref*, const Value& v) { seen.push_back(v["n"].asInt()); }, nullptr,
+      qe::MessageBridge::Lifetime::Standing);
+  auto transport = std::make_unique<qe::SocketBridgeTransport>(path);
+  qe::SocketBridgeTransport* t = transport.get();
+  qe::MessageBridge::getInstance()->setTransport(std::move(transport));
+  qe::Director* director = qe::Director::getInstance();
+
+  // With no frame running, reading stops once the waiting bound is reached
+  // (give or take the envelopes of one read).
+  const std::size_t bound = qe::limits::kMaxIncomingEnvelopesWaiting;
+  auto end = std::chrono::steady_clock::now() + 3s;
+  while (director->postedCount() < bound && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(5ms);
+  std::this_thread::sleep_for(200ms);
+  EXPECT_GE(director->postedCount(), bound);
+  EXPECT_LE(director->postedCount(), bound + 65536 / flood.bytes);
+  EXPECT_TRUE(t->isConnected());
+
+  // Frames take their share each; everything arrives, in order.
+  ASSERT_TRUE(tickUntil([&] {
+    const std::size_t before = seen.size();
+    director->tick();
+    EXPECT_LE(seen.size() - before, qe::limits::kMaxPostedTasksPerFrame);
+    return seen.size() >= flood.envelopes;
+  }));
+  ASSERT_EQ(seen.size(), flood.envelopes);
+  for (std::size_t i = 0; i < seen.size(); ++i) ASSERT_EQ(seen[i], static_cast<int>(i));
+}
+
+TEST_F(SocketBridgeTest, APeerThatClosesAtOnceIsRetriedWithBackOffAndFewLogLines) {
+  gLog.clear();
+  qe::setLogSink(&captureLog);
+  {
+    qe::test::HostileSdkPeer peer(qe::test::HostileSdkPeer::Mode::Slam, path);
+    ASSERT_TRUE(peer.listening());
+    qe::MessageBridge::getInstance()->setTransport(
+        std::make_unique<qe::SocketBridgeTransport>(path));
+    // Attempts at 0, 250, 750 ms (then 1750): three or so, not thousands.
+    std::this_thread::sleep_for(1300ms);
+    qe::MessageBridge::getInstance()->reset();
+    EXPECT_GE(peer.connections(), 2);
+    EXPECT_LE(peer.connections(), 4);
+  }
+  qe::setLogSink(nullptr);
+  std::lock_guard<std::mutex> lock(gLogMutex);
+  EXPECT_LE(gLog.size(), 3u) << ::testing::PrintToString(gLog);
 }

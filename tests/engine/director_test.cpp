@@ -11,6 +11,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/app/Director.h"
 #include "engine/base/Clock.h"
+#include "engine/base/Limits.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "tests/support/Harness.h"
@@ -72,8 +73,19 @@ TEST(Director, TasksPostedFromOtherThreadsRunOnTheEngineThreadInOrder) {
   }
   for (std::thread& th : threads) th.join();
   EXPECT_TRUE(seen.empty()) << "nothing runs before the next tick";
-  h.step();
+  EXPECT_EQ(d->postedCount(), 1000u);
+  // A frame runs at most its share; the rest wait for the next frames, none lost.
+  const std::size_t share = limits::kMaxPostedTasksPerFrame;
+  std::size_t frames = 0;
+  while (seen.size() < 1000u && frames < 1000u) {
+    const std::size_t before = seen.size();
+    h.step();
+    ++frames;
+    EXPECT_EQ(seen.size() - before, std::min<std::size_t>(share, 1000u - before));
+  }
   ASSERT_EQ(seen.size(), 1000u);
+  EXPECT_EQ(frames, (1000u + share - 1) / share);
+  EXPECT_EQ(d->postedCount(), 0u);
   EXPECT_FALSE(wrongThread);
   // Each thread's tasks keep their order.
   std::vector<int> last(4, -1);

@@ -232,4 +232,97 @@ bool HostileHttpServer::parseMode(const std::string& name, Mode& mode) {
   return false;
 }
 
+// ----- the platform side -------------------------------------------------------------------
+
+struct HostileSdkPeer::Impl {
+  Mode mode;
+  std::string path;
+  Flood flood;
+  bool listening = false;
+  Acceptor acceptor;
+
+  void serve(int fd) {
+    std::atomic<bool>& stop = acceptor.stop;
+    auto sendLine = [&](const std::string& text) {
+      const std::string line = text + "\n";
+      return writeAll(fd, line.data(), line.size(), stop, acceptor.sent);
+    };
+    switch (mode) {
+      case Mode::Slam: return;
+      case Mode::Mute:
+        while (!stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return;
+      case Mode::Oversize:
+        sendLine(std::string(2 * (1u << 20), 'x'));
+        sendLine(floodEnvelope(flood, 0));
+        while (waitFor(fd, POLLIN, stop) && drainInput(fd)) {}
+        return;
+      case Mode::Flood:
+        for (std::size_t i = 0; i < flood.envelopes; ++i) {
+          drainInput(fd);
+          if (!sendLine(floodEnvelope(flood, i))) return;
+        }
+        while (waitFor(fd, POLLIN, stop) && drainInput(fd)) {}
+        return;
+    }
+  }
+};
+
+HostileSdkPeer::HostileSdkPeer(Mode mode, std::string path)
+    : HostileSdkPeer(mode, std::move(path), Flood()) {}
+
+HostileSdkPeer::HostileSdkPeer(Mode mode, std::string path, Flood flood)
+    : _impl(std::make_unique<Impl>()) {
+  _impl->mode = mode;
+  _impl->path = std::move(path);
+  _impl->flood = std::move(flood);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (_impl->path.size() >= sizeof(addr.sun_path)) return;
+  std::memcpy(addr.sun_path, _impl->path.c_str(), _impl->path.size() + 1);
+  ::unlink(_impl->path.c_str());
+  int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(listener, 64) != 0) {
+    if (listener >= 0) ::close(listener);
+    return;
+  }
+  _impl->listening = true;
+  _impl->acceptor.start(listener, [impl = _impl.get()](int fd) { impl->serve(fd); });
+}
+
+HostileSdkPeer::~HostileSdkPeer() {
+  _impl->acceptor.stopAndJoin();
+  if (_impl->listening) ::unlink(_impl->path.c_str());
+}
+
+bool HostileSdkPeer::listening() const { return _impl->listening; }
+const std::string& HostileSdkPeer::path() const { return _impl->path; }
+int HostileSdkPeer::connections() const { return _impl->acceptor.connections.load(); }
+std::uint64_t HostileSdkPeer::bytesSent() const { return _impl->acceptor.sent.load(); }
+
+std::string HostileSdkPeer::floodEnvelope(const Flood& flood, std::size_t index) {
+  const std::string head = "{\"calling_method_name\":\"" + flood.callback +
+                           "\",\"calling_method_params\":{\"n\":" + std::to_string(index) +
+                           ",\"pad\":\"";
+  const std::string tail = "\"}}";
+  const std::size_t text = flood.bytes > 0 ? flood.bytes - 1 : 0;
+  const std::size_t pad = text > head.size() + tail.size() ? text - head.size() - tail.size() : 0;
+  return head + std::string(pad, 'a') + tail;
+}
+
+bool HostileSdkPeer::parseMode(const std::string& name, Mode& mode) {
+  const std::pair<const char*, Mode> names[] = {{"flood", Mode::Flood},
+                                                {"slam", Mode::Slam},
+                                                {"mute", Mode::Mute},
+                                                {"oversize", Mode::Oversize}};
+  for (const auto& [text, value] : names) {
+    if (name == text) {
+      mode = value;
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace qe::test

@@ -14,8 +14,23 @@
 // answer as good shows it at once.
 //
 // Use: HostileHttpServer s(HostileHttpServer::Mode::HugeBody); then point the
-// client at s.baseUrl(). The tool tests/tools/hostile.cpp runs one from the
-// command line for trials outside the test suite.
+// client at s.baseUrl().
+//
+// HostileSdkPeer: a platform side on a Unix-domain socket (the game's
+// --sdk-socket) that misbehaves on purpose. Modes:
+//   flood     on each connection, writes Flood::envelopes envelopes of
+//             Flood::bytes bytes each (with their newline) as fast as the game
+//             reads them; each calls Flood::callback with {"n": index, "pad": ...}
+//   slam      accepts each connection and closes it at once
+//   mute      accepts and never reads, so the game's outgoing queue fills
+//   oversize  writes one line of twice the envelope limit, then one good envelope
+//
+// The tool hostile (tests/tools/hostile.cpp, built with the tests) runs
+// either from the command line for trials outside the test suite:
+//   hostile http MODE [PORT]
+//   hostile sdk MODE SOCKET_PATH [ENVELOPES [BYTES]]
+// It prints one line "ready URL-or-PATH", serves until SIGINT or SIGTERM,
+// then prints "connections N bytes N".
 //
 // Depends on: POSIX sockets and threads only. One thread accepts, one thread
 // serves each connection; all stop and are joined by the destructor. The
@@ -23,6 +38,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -48,6 +64,37 @@ class HostileHttpServer {
   std::uint64_t bytesSent() const;
 
   // The names above; false for anything else.
+  static bool parseMode(const std::string& name, Mode& mode);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> _impl;
+};
+
+class HostileSdkPeer {
+ public:
+  enum class Mode { Flood, Slam, Mute, Oversize };
+  struct Flood {
+    std::size_t envelopes = 3000;
+    std::size_t bytes = 1u << 20;
+    std::string callback = "hostileFlood";
+  };
+
+  // Listens on the socket path (an old socket file there is replaced);
+  // listening() is false when that failed. The file is removed at the end.
+  HostileSdkPeer(Mode mode, std::string path);
+  HostileSdkPeer(Mode mode, std::string path, Flood flood);
+  ~HostileSdkPeer();
+  HostileSdkPeer(const HostileSdkPeer&) = delete;
+  HostileSdkPeer& operator=(const HostileSdkPeer&) = delete;
+
+  bool listening() const;
+  const std::string& path() const;
+  int connections() const;
+  std::uint64_t bytesSent() const;
+  // The text of flood envelope `index` (without its newline): exactly
+  // flood.bytes - 1 bytes when that is more than the smallest envelope.
+  static std::string floodEnvelope(const Flood& flood, std::size_t index);
   static bool parseMode(const std::string& name, Mode& mode);
 
  private:
