@@ -6,9 +6,12 @@
 //
 // Back ends: SQLite (SqliteStore, a file; the host opens it with
 // SqliteStore::openFile) and memory (MemoryStore: tests, --headless with no
-// data dir, and the store until the host installs another). An unreadable or corrupt database file is
-// moved aside under a dated name, logged ("STORE: ..."), and a fresh one
-// started; if even that fails the store keeps working in memory.
+// data dir, and the store until the host installs another). A file that can
+// be read but not written is shown as it is and saving is retried at each
+// flush; an unreadable or corrupt database file is moved aside under a dated
+// name, logged ("STORE: ..."), what can still be read from it offered by
+// takeSalvaged(), and a fresh one started; if even that fails the store keeps
+// working in memory.
 //
 // Type rules. Each value is kept with the type it was written with (setBool
 // stores a bool, setFloat a float, ...). A read with the same type gives the
@@ -24,6 +27,8 @@
 
 #include <memory>
 #include <string>
+
+#include "engine/base/Value.h"  // Required for: ValueMap (salvaged values)
 
 namespace qe {
 
@@ -61,6 +66,11 @@ class Store {
   // Commits every change since the last flush, atomically. A failed commit is
   // logged once and the changes stay pending for the next flush.
   virtual void flush() = 0;
+
+  // The values still readable from a damaged file that was moved aside when
+  // the store opened (the fresh file does not hold them); empty when there
+  // was none. The values are handed over once: a second call gives nothing.
+  virtual ValueMap takeSalvaged() { return {}; }
 };
 
 }  // namespace qe

@@ -1,8 +1,13 @@
 #include "game/data/SaveHelper.h"
 
-#include <cmath>  // Required for: std::isfinite, std::trunc, std::fabs
+#include <algorithm>  // Required for: std::find
+#include <cmath>      // Required for: std::isfinite, std::trunc, std::fabs
 #include <cstdint>
+#include <initializer_list>
+#include <vector>
 
+#include "engine/base/Log.h"
+#include "engine/store/MemoryStore.h"
 #include "engine/store/Store.h"
 #include "game/data/SHA1.h"
 #include "game/data/ShopItem.h"
@@ -25,21 +30,21 @@ bool truncated(double v, std::int64_t& out) {
   return true;
 }
 
-bool legacyNormalScoreHolds(int score) {
+bool legacyNormalScoreHolds(qe::Store& from, int score) {
   using namespace quillo::settings;
   std::int64_t a, b;
-  if (!truncated(store().getDoubleForKey(kLegacyScoreKeyA, 0.0), a)) return false;
-  if (!truncated(store().getDoubleForKey(kLegacyScoreKeyB, 0.0), b)) return false;
+  if (!truncated(from.getDoubleForKey(kLegacyScoreKeyA, 0.0), a)) return false;
+  if (!truncated(from.getDoubleForKey(kLegacyScoreKeyB, 0.0), b)) return false;
   double first = static_cast<double>(a - kLegacyScoreOffset) / score;
   std::int64_t second = b / score;
   return std::fabs(first - kLegacyScoreRatioA) < 1.0 &&
          std::fabs(static_cast<double>(second - kLegacyScoreRatioB)) < 1.0;
 }
 
-bool legacyExtremeScoreHolds(int score) {
+bool legacyExtremeScoreHolds(qe::Store& from, int score) {
   using namespace quillo::settings;
-  double a = store().getDoubleForKey(kLegacyExtremeKeyA, 0.0);
-  double b = store().getDoubleForKey(kLegacyExtremeKeyB, 0.0);
+  double a = from.getDoubleForKey(kLegacyExtremeKeyA, 0.0);
+  double b = from.getDoubleForKey(kLegacyExtremeKeyB, 0.0);
   double first = (a - kLegacyExtremeOffset) / score;
   double second = b / score;
   // NaN fails both comparisons, so non-finite values never pass.
@@ -115,7 +120,8 @@ int SaveHelper::_bestScoreRead(const std::string& key, const std::string& digest
   std::string computed = getHashForIntWithKey(score, salt);
   if (score < 1) return 0;
   if (!stored.empty()) return stored == computed ? score : 0;
-  bool holds = extreme ? legacyExtremeScoreHolds(score) : legacyNormalScoreHolds(score);
+  bool holds =
+      extreme ? legacyExtremeScoreHolds(store(), score) : legacyNormalScoreHolds(store(), score);
   return holds ? score : 0;
 }
 
@@ -232,6 +238,86 @@ std::tm SaveHelper::getLastMissionDate() {
   date.tm_year = getLastMissionYear();
   date.tm_mon = getLastMissionMonth();
   return date;
+}
+
+// --- salvage of a damaged save -----------------------------------------------------------
+
+namespace {
+
+void copyValue(qe::Store& to, const std::string& key, const qe::Value& value) {
+  switch (value.getType()) {
+    case qe::Value::Type::INTEGER: to.setIntegerForKey(key, value.asInt()); break;
+    case qe::Value::Type::BOOLEAN: to.setBoolForKey(key, value.asBool()); break;
+    case qe::Value::Type::FLOAT: to.setFloatForKey(key, value.asFloat()); break;
+    case qe::Value::Type::DOUBLE: to.setDoubleForKey(key, value.asDouble()); break;
+    default: to.setStringForKey(key, value.asString()); break;
+  }
+}
+
+}  // namespace
+
+void SaveHelper::salvageDamagedSave() {
+  const qe::ValueMap found = store().takeSalvaged();
+  if (found.empty()) return;
+  qe::MemoryStore damaged;
+  for (const auto& [key, value] : found) copyValue(damaged, key, value);
+  qe::Store& s = store();
+  int kept = 0;
+  auto keep = [&](std::initializer_list<const char*> keys) {
+    for (const char* key : keys)
+      if (found.count(key)) copyValue(s, key, found.at(key));
+    ++kept;
+  };
+  // A hashed value verifies when its digest matches, as every read checks it.
+  auto verifies = [&](const std::string& key, const std::string& digestKey,
+                      const std::string& salt) {
+    const std::string digest = damaged.getStringForKey(digestKey, "");
+    return !digest.empty() &&
+           digest == getHashForIntWithKey(damaged.getIntegerForKey(key, 0), salt);
+  };
+  using namespace quillo::settings;
+  if (verifies("coins", "hashedCoins", kCoinsSalt)) keep({"coins", "hashedCoins"});
+  // Best scores: by their digest, or without one by the legacy check.
+  const int best = damaged.getIntegerForKey("bestScore", 0);
+  if (verifies("bestScore", "hashedScore", kBestScoreSalt))
+    keep({"bestScore", "hashedScore"});
+  else if (best >= 1 && !damaged.hasKey("hashedScore") && legacyNormalScoreHolds(damaged, best))
+    keep({"bestScore", kLegacyScoreKeyA, kLegacyScoreKeyB});
+  const int extreme = damaged.getIntegerForKey("extremeBestScore", 0);
+  if (verifies("extremeBestScore", "hashedExtremeScore", kExtremeScoreSalt))
+    keep({"extremeBestScore", "hashedExtremeScore"});
+  else if (extreme >= 1 && !damaged.hasKey("hashedExtremeScore") &&
+           legacyExtremeScoreHolds(damaged, extreme))
+    keep({"extremeBestScore", kLegacyExtremeKeyA, kLegacyExtremeKeyB});
+  // Item states: every key with a digest under key + "Hash".
+  std::vector<std::string> equipped;
+  for (const auto& [key, value] : found) {
+    if (!found.count(key + "Hash") || !verifies(key, key + "Hash", key + kItemSalt)) continue;
+    copyValue(s, key, value);
+    copyValue(s, key + "Hash", found.at(key + "Hash"));
+    ++kept;
+    if (value.asInt() == 2) equipped.push_back(key);
+  }
+  // The mission record, field by field.
+  const char* const mission[][2] = {{"missionYear", "missionHashedYear"},
+                                    {"missionMonth", "missionHashedMonth"},
+                                    {"missionDay", "missionHashedDay"},
+                                    {"missionConsecutive", "missionHashedConsecutive"},
+                                    {"missionHasCompleted", "missionHashedHasCompleted"},
+                                    {"missionSimplifierCounter", "missionHashedSimplifierCounter"}};
+  for (const auto& field : mission)
+    if (verifies(field[0], field[1], kMissionSalt)) keep({field[0], field[1]});
+  // What the fish wears, when it names an item whose salvaged state is equipped.
+  const char* const props[][2] = {{"fishhat", ""},  {"fishglasses", ""}, {"fishfin", ""},
+                                  {"fishskin", ""}, {"fishbg", "bg"},    {"fishfg", "fg"}};
+  for (const auto& [key, suffix] : props) {
+    const std::string name = damaged.getStringForKey(key, "");
+    const std::string id = ShopItem::identifierForShortName(name) + suffix;
+    if (!name.empty() && std::find(equipped.begin(), equipped.end(), id) != equipped.end())
+      keep({key});
+  }
+  s.flush();
+  QE_LOGI("SAVE: %d saved values that still verify were taken from the damaged save", kept);
 }
 
 // --- import of the earlier layout --------------------------------------------------------

@@ -65,6 +65,14 @@ class SaveHelper : public qe::Ref {
   int getLastMissionSimplifierCounter();
   int getLastMissionHasCompleted();
 
+  // After the store moved a damaged file aside: copies into the fresh file
+  // every value of the damaged one that still verifies as it is read (a
+  // hashed value with its digest, a best score by its digest or the legacy
+  // check, each mission field on its own) and the prop strings that name an
+  // item salvaged as equipped, then flushes. Settings without a digest are
+  // not taken. Does nothing when the store salvaged nothing.
+  void salvageDamagedSave();
+
   // Once per installation: turns the earlier layout's fish level and rainbow
   // flag into owned items, then sets "migrationdone".
   void importSaves();

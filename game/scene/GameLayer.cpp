@@ -66,6 +66,7 @@ GameLayer* GameLayer::create() {
 }
 
 GameLayer::GameLayer() {
+  SaveHelper::getInstance()->salvageDamagedSave();
   SaveHelper::getInstance()->importSaves();
   ShopData::getInstance()->checkSpecialPromotions();
   FriendsData::getInstance();

@@ -1,5 +1,7 @@
 // Store: persistence across reopen, type rules, recovery from a damaged file,
-// the process-wide instance, and atomic flushes under SIGKILL.
+// an intact file on a read-only directory or a full disk, another process's
+// write lock, the process-wide instance, and atomic flushes under SIGKILL.
+#include <fcntl.h>  // Required for: O_CREAT, O_ACCMODE (the file system faults)
 #include <gtest/gtest.h>
 #include <signal.h>    // Required for: kill, SIGKILL
 #include <sqlite3.h>   // Required for: a second connection holding the write lock
@@ -17,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/base/Limits.h"
 #include "engine/base/Log.h"
 #include "engine/store/MemoryStore.h"
 #include "engine/store/Store.h"
@@ -32,6 +35,51 @@ std::vector<std::string>& logLines() {
   return lines;
 }
 void captureLog(qe::LogLevel, const std::string& line) { logLines().push_back(line); }
+
+// A fault of the file system under SQLite's unix back end, installed through
+// its system-call hooks for the life of the object: a read-only directory
+// (nothing can be created, existing files open read only) or a full disk
+// (nothing can be written).
+class FileSystemFault {
+ public:
+  enum Kind { ReadOnlyDirectory, FullDisk };
+  explicit FileSystemFault(Kind kind) : _vfs(sqlite3_vfs_find("unix")) {
+    gKind = kind;
+    gOpen = reinterpret_cast<OpenFn>(_vfs->xGetSystemCall(_vfs, "open"));
+    if (kind == ReadOnlyDirectory) {
+      _vfs->xSetSystemCall(_vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&faultyOpen));
+    } else {
+      _vfs->xSetSystemCall(_vfs, "write", reinterpret_cast<sqlite3_syscall_ptr>(&noSpaceWrite));
+      _vfs->xSetSystemCall(_vfs, "pwrite", reinterpret_cast<sqlite3_syscall_ptr>(&noSpacePwrite));
+      _vfs->xSetSystemCall(_vfs, "pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(&noSpacePwrite));
+    }
+  }
+  ~FileSystemFault() {
+    for (const char* name : {"open", "write", "pwrite", "pwrite64"})
+      _vfs->xSetSystemCall(_vfs, name, nullptr);  // back to the real call
+  }
+
+ private:
+  using OpenFn = int (*)(const char*, int, int);
+  static int faultyOpen(const char* path, int flags, int mode) {
+    if (((flags & O_CREAT) && ::access(path, F_OK) != 0) || (flags & O_ACCMODE) != O_RDONLY) {
+      errno = EACCES;
+      return -1;
+    }
+    return gOpen(path, flags, mode);
+  }
+  static ssize_t noSpaceWrite(int, const void*, size_t) {
+    errno = ENOSPC;
+    return -1;
+  }
+  static ssize_t noSpacePwrite(int, const void*, size_t, off_t) {
+    errno = ENOSPC;
+    return -1;
+  }
+  static inline Kind gKind = ReadOnlyDirectory;
+  static inline OpenFn gOpen = nullptr;
+  sqlite3_vfs* _vfs;
+};
 
 class StoreTest : public ::testing::Test {
  protected:
@@ -255,6 +303,110 @@ TEST_F(StoreTest, FailedFlushKeepsChangesForTheNextOne) {
   SqliteStore reopened(_path);
   EXPECT_EQ(reopened.getIntegerForKey("coins"), 2);
   EXPECT_EQ(reopened.getStringForKey("name"), "x");
+}
+
+TEST_F(StoreTest, AnIntactFileThatCannotBeWrittenShowsItsValuesAndSavesOnceItCan) {
+  for (FileSystemFault::Kind kind :
+       {FileSystemFault::ReadOnlyDirectory, FileSystemFault::FullDisk}) {
+    SCOPED_TRACE(kind == FileSystemFault::ReadOnlyDirectory ? "read-only directory" : "full disk");
+    fs::remove(_path);
+    logLines().clear();
+    {
+      SqliteStore s(_path);
+      s.setIntegerForKey("coins", 420);
+      s.setIntegerForKey("bestScore", 30);
+    }
+    {
+      auto fault = std::make_unique<FileSystemFault>(kind);
+      SqliteStore s(_path);
+      EXPECT_TRUE(s.isPersistent());
+      EXPECT_TRUE(s.isReadOnly());
+      EXPECT_EQ(s.getIntegerForKey("coins"), 420);
+      EXPECT_EQ(s.getIntegerForKey("bestScore"), 30);
+      // Every save is tried and kept waiting; it is said once.
+      for (int coins : {421, 422}) {
+        s.setIntegerForKey("coins", coins);
+        s.flush();
+        EXPECT_EQ(s.getPendingCount(), 1u);
+      }
+      int said = 0;
+      for (const auto& l : logLines()) said += l.rfind("STORE: ", 0) == 0;
+      EXPECT_EQ(said, 1) << ::testing::PrintToString(logLines());
+      // The disk comes back: the next save goes through.
+      fault.reset();
+      s.flush();
+      EXPECT_EQ(s.getPendingCount(), 0u);
+      EXPECT_FALSE(s.isReadOnly());
+    }
+    SqliteStore reopened(_path);
+    EXPECT_EQ(reopened.getIntegerForKey("coins"), 422);
+    EXPECT_EQ(reopened.getIntegerForKey("bestScore"), 30);
+    EXPECT_TRUE(corruptCopies().empty()) << "an intact file is never moved aside";
+  }
+}
+
+TEST_F(StoreTest, TheReadableRowsOfADamagedFileAreSalvagedAndItsCopyStays) {
+  {
+    SqliteStore s(_path);
+    s.setIntegerForKey("coins", 420);
+    s.setStringForKey("hashedCoins", "digest");
+  }
+  // Damage another table of the file: the check fails, the values still read.
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(_path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE other(x);"
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < 500) INSERT INTO other SELECT randomblob(100) FROM n;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = 'other'", -1,
+                                 &stmt, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    const int root = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    std::string bytes = readFile(_path);
+    for (std::size_t i = 0; i < 4096; ++i)
+      bytes[static_cast<std::size_t>(root - 1) * 4096 + i] = static_cast<char>(0xA5);
+    writeFile(_path, bytes);
+  }
+  const std::string damaged = readFile(_path);
+  {
+    SqliteStore s(_path);
+    EXPECT_FALSE(s.hasKey("coins")) << "the fresh file starts empty";
+    const qe::ValueMap salvaged = s.takeSalvaged();
+    EXPECT_EQ(salvaged,
+              (qe::ValueMap{{"coins", qe::Value(420)}, {"hashedCoins", qe::Value("digest")}}));
+    EXPECT_TRUE(s.takeSalvaged().empty()) << "handed over once";
+  }
+  auto copies = corruptCopies();
+  ASSERT_EQ(copies.size(), 1u) << "nothing but the copy beside the file";
+  EXPECT_TRUE(readFile(copies[0]) == damaged) << "the copy is left as it was";
+}
+
+// Another process holds the write lock for a second: the last flush, when
+// the store closes, waits for it instead of losing the changes.
+TEST_F(StoreTest, TheLastFlushWaitsForAnotherProcesssWriteLock) {
+  static_assert(qe::limits::kStoreFinalFlushTimeoutMs > 1500);
+  { SqliteStore s(_path); }
+  auto s = std::make_unique<SqliteStore>(_path);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(_path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  s->setIntegerForKey("coins", 7);
+  std::thread holder([other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  });
+  s.reset();
+  holder.join();
+  sqlite3_close(other);
+  SqliteStore reopened(_path);
+  EXPECT_EQ(reopened.getIntegerForKey("coins"), 7);
 }
 
 TEST_F(StoreTest, ProcessWideInstanceFollowsOpenAndClose) {

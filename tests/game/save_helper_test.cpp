@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>  // Required for: std::exchange
 #include <vector>
 
 #include "engine/store/MemoryStore.h"
@@ -356,3 +357,87 @@ TEST_F(SaveHelperTest, MissionValuesOfZeroAndEmptyDigests) {
 }
 
 }  // namespace
+
+namespace {
+
+// Collects every value written, as the file of a save would hold it.
+class CapturingStore : public qe::MemoryStore {
+ public:
+  explicit CapturingStore(qe::ValueMap* out) : _out(out) {}
+
+ protected:
+  void _didChange(const std::string& key) override {
+    if (const qe::Value* v = _find(key))
+      (*_out)[key] = *v;
+    else
+      _out->erase(key);
+  }
+
+ private:
+  qe::ValueMap* _out;
+};
+
+// A fresh store that holds what could be read back from a damaged file.
+class SalvagedStore : public qe::MemoryStore {
+ public:
+  explicit SalvagedStore(qe::ValueMap salvaged) : _salvaged(std::move(salvaged)) {}
+  qe::ValueMap takeSalvaged() override { return std::exchange(_salvaged, {}); }
+  int flushes = 0;
+  void flush() override { ++flushes; }
+
+ private:
+  qe::ValueMap _salvaged;
+};
+
+}  // namespace
+
+TEST_F(SaveHelperTest, ADamagedSaveGivesBackWhatStillVerifiesAndNothingElse) {
+  const std::string tophat = ShopItem::identifierForShortName("tophat");
+  const std::string goldfin = ShopItem::identifierForShortName("goldfin");
+  const std::string redskin = ShopItem::identifierForShortName("redskin");
+  qe::ValueMap file;
+  qe::Store::setInstance(std::make_unique<CapturingStore>(&file));
+  save->setNumberOfCoins(420);
+  save->setBestScore(30);
+  save->setBestExtremeScore(12);
+  save->setStateForShopItemId(2, tophat);
+  save->setStringForHat("tophat");
+  save->setStateForShopItemId(1, goldfin);
+  save->setStringForFin("goldfin");  // named, but its item is not equipped
+  save->setStateForShopItemId(2, redskin);
+  save->setStringForSkin("redskin");
+  std::tm date{};
+  date.tm_year = 126;
+  date.tm_mon = 11;
+  date.tm_mday = 24;
+  save->setLastMissionPlayed(date, 3, 1, 0);
+  store().setIntegerForKey("difficulty", 1);  // a setting without a digest
+  // What the damage changed: these no longer verify.
+  file["extremeBestScore"] = qe::Value(99);
+  file[redskin] = qe::Value(1);
+  file["missionDay"] = qe::Value(25);
+
+  auto fresh = std::make_unique<SalvagedStore>(file);
+  SalvagedStore* s = fresh.get();
+  qe::Store::setInstance(std::move(fresh));
+  save->salvageDamagedSave();
+  EXPECT_EQ(s->flushes, 1);
+  EXPECT_EQ(save->getNumberOfCoins(), 420);
+  EXPECT_EQ(save->getBestScore(), 30);
+  EXPECT_FALSE(store().hasKey("extremeBestScore"));
+  EXPECT_EQ(save->getStateForShopItemId(tophat), 2);
+  EXPECT_EQ(save->getStringForHat(), "tophat");
+  EXPECT_EQ(save->getStateForShopItemId(goldfin), 1);
+  EXPECT_EQ(save->getStringForFin(), "basefin");
+  EXPECT_FALSE(store().hasKey(redskin));
+  EXPECT_EQ(save->getStringForSkin(), "baseskin") << "its item did not verify";
+  EXPECT_EQ(save->getLastMissionYear(), 126);
+  EXPECT_EQ(save->getLastMissionMonth(), 11);
+  EXPECT_FALSE(store().hasKey("missionDay"));
+  EXPECT_EQ(save->getLastMissionConsecutive(), 3);
+  EXPECT_EQ(save->getLastMissionSimplifierCounter(), 1);
+  EXPECT_FALSE(store().hasKey("difficulty"));
+
+  save->salvageDamagedSave();  // handed over once: nothing more happens
+  EXPECT_EQ(s->flushes, 1);
+}

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/base/Clock.h"
+#include "engine/base/Limits.h"
 #include "engine/base/Log.h"
 
 namespace qe {
@@ -118,7 +119,11 @@ void SqliteStore::StmtFinalizer::operator()(sqlite3_stmt* stmt) const { sqlite3_
 SqliteStore::SqliteStore(std::string path) : _path(std::move(path)) { _open(); }
 
 SqliteStore::~SqliteStore() {
+  // The last chance to save: wait longer for another process's write lock.
+  if (_db) sqlite3_busy_timeout(_db.get(), limits::kStoreFinalFlushTimeoutMs);
   flush();
+  if (!_pending.empty())
+    QE_LOGW("STORE: %zu changes could not be saved to %s", _pending.size(), _path.c_str());
   _close();
 }
 
@@ -137,7 +142,7 @@ void SqliteStore::_open() {
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
 
   std::string error;
-  OpenResult result = _tryOpen(error);
+  OpenResult result = _tryOpen(OpenMode::Wal, true, error);
   if (result == OpenResult::Corrupt) {
     _close();
     _clearCache();
@@ -145,11 +150,33 @@ void SqliteStore::_open() {
     if (_moveAside(movedTo)) {
       QE_LOGW("STORE: %s is not a readable database (%s); moved it to %s and started a fresh one",
               _path.c_str(), error.c_str(), movedTo.c_str());
-      result = _tryOpen(error);
+      _salvageFrom(movedTo);
+      result = _tryOpen(OpenMode::Wal, true, error);
     } else {
       QE_LOGW("STORE: %s is not a readable database (%s) and could not be moved aside",
               _path.c_str(), error.c_str());
       result = OpenResult::Failed;
+    }
+  }
+  if (result == OpenResult::Failed) {
+    // Intact but not writable as it is wanted: take it as it is, else read it only.
+    const std::string writeError = error;
+    _close();
+    _clearCache();
+    result = _tryOpen(OpenMode::AsIs, true, error);
+    if (result == OpenResult::Ok && sqlite3_db_readonly(_db.get(), "main") == 1)
+      result = OpenResult::Failed;
+    if (result != OpenResult::Ok) {
+      _close();
+      _clearCache();
+      result = _tryOpen(OpenMode::ReadOnly, true, error);
+      if (result == OpenResult::Ok) {
+        _close();  // everything is in the cache; each flush tries to open it for writing
+        _readOnly = true;
+        logOnce(LogLevel::Warn, "STORE: cannot write to " + _path + " (" + writeError +
+                                    "); showing the saved values and trying again at every save");
+        return;
+      }
     }
   }
   if (result != OpenResult::Ok) {
@@ -160,16 +187,39 @@ void SqliteStore::_open() {
   }
 }
 
-SqliteStore::OpenResult SqliteStore::_tryOpen(std::string& error) {
+namespace {
+
+// The path as a URI file name: the characters a URI gives meaning to are escaped.
+std::string fileUri(const std::string& path, const char* query) {
+  std::string uri = "file:";
+  for (unsigned char c : path) {
+    if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7f) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+      uri += hex;
+    } else {
+      uri += static_cast<char>(c);
+    }
+  }
+  return uri + "?" + query;
+}
+
+}  // namespace
+
+SqliteStore::OpenResult SqliteStore::_tryOpen(OpenMode mode, bool loadValues, std::string& error) {
   sqlite3* raw = nullptr;
-  int rc =
-      sqlite3_open_v2(_path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc = mode == OpenMode::ReadOnly
+               ? sqlite3_open_v2(fileUri(_path, "immutable=1").c_str(), &raw,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
+               : sqlite3_open_v2(_path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                 nullptr);
   _db.reset(raw);
   if (rc != SQLITE_OK) {
     error = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
     return OpenResult::Failed;
   }
-  sqlite3_busy_timeout(raw, 250);  // a frame or so; a failed flush is retried later
+  // A flush waits this long for another process's write lock; a failed one is retried later.
+  sqlite3_busy_timeout(raw, limits::kStoreBusyTimeoutMs);
 
   // Every step below reads the file; a garbage or damaged file fails here with
   // SQLITE_NOTADB or SQLITE_CORRUPT. A damaged schema makes a prepare fail.
@@ -181,12 +231,14 @@ SqliteStore::OpenResult SqliteStore::_tryOpen(std::string& error) {
                : OpenResult::Failed;
   };
 
-  if ((rc = sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
-    return fail(rc);
+  if (mode == OpenMode::Wal) {
+    if ((rc = sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
+      return fail(rc);
+  }
   if ((rc = sqlite3_exec(raw, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
     return fail(rc);
 
-  {
+  if (loadValues) {
     sqlite3_stmt* check = nullptr;
     rc = sqlite3_prepare_v2(raw, "PRAGMA quick_check", -1, &check, nullptr);
     Statement owner(check);
@@ -204,7 +256,9 @@ SqliteStore::OpenResult SqliteStore::_tryOpen(std::string& error) {
   }
 
   schemaStage = true;
-  if ((rc = sqlite3_exec(raw, kSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
+  if (mode != OpenMode::ReadOnly &&
+      (rc = sqlite3_exec(raw, kSchema, nullptr, nullptr, nullptr)) != SQLITE_OK)
+    return fail(rc);
 
   auto prepare = [&](Statement& into, const char* sql) {
     sqlite3_stmt* stmt = nullptr;
@@ -212,13 +266,16 @@ SqliteStore::OpenResult SqliteStore::_tryOpen(std::string& error) {
     into.reset(stmt);
     return prc;
   };
-  if ((rc = prepare(_begin, "BEGIN IMMEDIATE")) != SQLITE_OK) return fail(rc);
-  if ((rc = prepare(_commit, "COMMIT")) != SQLITE_OK) return fail(rc);
-  if ((rc = prepare(_rollback, "ROLLBACK")) != SQLITE_OK) return fail(rc);
-  if ((rc = prepare(_upsert, "INSERT OR REPLACE INTO kv(key, type, value) VALUES(?1, ?2, ?3)")) !=
-      SQLITE_OK)
-    return fail(rc);
-  if ((rc = prepare(_delete, "DELETE FROM kv WHERE key = ?1")) != SQLITE_OK) return fail(rc);
+  if (mode != OpenMode::ReadOnly) {
+    if ((rc = prepare(_begin, "BEGIN IMMEDIATE")) != SQLITE_OK) return fail(rc);
+    if ((rc = prepare(_commit, "COMMIT")) != SQLITE_OK) return fail(rc);
+    if ((rc = prepare(_rollback, "ROLLBACK")) != SQLITE_OK) return fail(rc);
+    if ((rc = prepare(_upsert, "INSERT OR REPLACE INTO kv(key, type, value) VALUES(?1, ?2, ?3)")) !=
+        SQLITE_OK)
+      return fail(rc);
+    if ((rc = prepare(_delete, "DELETE FROM kv WHERE key = ?1")) != SQLITE_OK) return fail(rc);
+  }
+  if (!loadValues) return OpenResult::Ok;
 
   Statement select;
   if ((rc = prepare(select, "SELECT key, type, value FROM kv")) != SQLITE_OK) return fail(rc);
@@ -231,6 +288,62 @@ SqliteStore::OpenResult SqliteStore::_tryOpen(std::string& error) {
   }
   if (rc != SQLITE_DONE) return fail(rc);
   return OpenResult::Ok;
+}
+
+bool SqliteStore::_reopenForWriting() {
+  std::string error;
+  for (OpenMode mode : {OpenMode::Wal, OpenMode::AsIs}) {
+    if (_tryOpen(mode, false, error) == OpenResult::Ok &&
+        sqlite3_db_readonly(_db.get(), "main") == 0) {
+      _readOnly = false;
+      QE_LOGI("STORE: %s can be written again; saving", _path.c_str());
+      return true;
+    }
+    _close();
+  }
+  return false;
+}
+
+void SqliteStore::_salvageFrom(const std::string& movedTo) {
+  // Read only, so the copy stays as it was: with its write-ahead log when it
+  // has one (the shared-memory index this needs is removed afterwards), else
+  // immutable. Rows are read forwards and then backwards, so a damaged page in
+  // the middle hides as few of them as possible.
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const bool withLog = fs::exists(movedTo + "-wal", ec);
+  const bool hadIndex = fs::exists(movedTo + "-shm", ec);
+  {
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(fileUri(movedTo, withLog ? "mode=ro" : "immutable=1").c_str(), &raw,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    DbHandle db(raw);
+    for (const char* sql : {"SELECT key, type, value FROM kv ORDER BY key",
+                            "SELECT key, type, value FROM kv ORDER BY key DESC"}) {
+      sqlite3_stmt* stmt = nullptr;
+      if (rc != SQLITE_OK || sqlite3_prepare_v2(raw, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        continue;
+      }
+      Statement owner(stmt);
+      while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const unsigned char* key = sqlite3_column_text(stmt, 0);
+        if (!key) continue;
+        _salvaged.emplace(std::string(reinterpret_cast<const char*>(key),
+                                      static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0))),
+                          readColumn(stmt, 1, 2));
+      }
+    }
+  }
+  if (withLog && !hadIndex) fs::remove(movedTo + "-shm", ec);
+  if (!_salvaged.empty())
+    QE_LOGI("STORE: %zu values could still be read from %s", _salvaged.size(), movedTo.c_str());
+}
+
+ValueMap SqliteStore::takeSalvaged() {
+  ValueMap out;
+  out.swap(_salvaged);
+  return out;
 }
 
 bool SqliteStore::_moveAside(std::string& movedTo) {
@@ -280,6 +393,10 @@ bool SqliteStore::_writePending(std::string& error) {
 
 void SqliteStore::flush() {
   if (_pending.empty()) return;
+  if (_readOnly) {
+    // Said once when the store opened; the changes wait until the file can be written.
+    if (!_reopenForWriting()) return;
+  }
   if (!_db) {
     _pending.clear();
     return;
