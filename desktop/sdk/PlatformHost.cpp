@@ -127,9 +127,7 @@ bool PlatformHost::start(const desktop::Options& options, const std::string& dat
   }
   SdkSettings settings;
   if (!readSdkSettings(options, settings, error)) return false;
-  _sdk = std::make_unique<SdkStandIn>(settings, dataDir, [](const std::string& envelope) {
-    qe::MessageBridge::postFromPlatform(envelope);
-  });
+  _sdk = std::make_unique<SdkStandIn>(settings, dataDir, &qe::MessageBridge::postFromPlatform);
   _sdk->setQuitHandler([this] {
     _quit = true;
     // A window run ends on the quit event; a headless run checks quitRequested().

@@ -72,7 +72,11 @@ void MessageBridge::receive(const std::string& text) {
   }
 }
 
-void MessageBridge::postFromPlatform(std::string envelope, std::shared_ptr<void> held) {
+void MessageBridge::postFromPlatform(std::string envelope) {
+  postToMainThread([text = std::move(envelope)] { MessageBridge::getInstance()->receive(text); });
+}
+
+void MessageBridge::postHeldFromPlatform(std::string envelope, std::shared_ptr<void> held) {
   postToMainThread([text = std::move(envelope), held = std::move(held)]() mutable {
     MessageBridge::getInstance()->receive(text);
     held.reset();

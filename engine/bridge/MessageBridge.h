@@ -59,9 +59,10 @@ class MessageBridge {
 
   // Any thread: queues the text for receive() at the start of a frame (the
   // director's queue runs a bounded number of tasks per frame, in order).
-  // `held` (may be null) is released once the envelope has been dispatched or
-  // the queue discarded it, so a transport can count what is still waiting.
-  static void postFromPlatform(std::string envelope, std::shared_ptr<void> held = nullptr);
+  static void postFromPlatform(std::string envelope);
+  // The same; `held` is released once the envelope has been dispatched or the
+  // queue discarded it, so a transport can count what is still waiting.
+  static void postHeldFromPlatform(std::string envelope, std::shared_ptr<void> held);
 
   // Sees every envelope sent and received (before dispatch), for logs and tools.
   using EnvelopeTap = std::function<void(bool outgoing, const std::string& envelope)>;

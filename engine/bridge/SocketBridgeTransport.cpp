@@ -224,7 +224,7 @@ struct SocketBridgeTransport::Io {
           for (std::string& line : reader.feed(buf, static_cast<std::size_t>(n))) {
             budget.envelopes -= 1.0;
             auto held = std::make_shared<Held>(waiting, line.size());
-            MessageBridge::postFromPlatform(std::move(line), std::move(held));
+            MessageBridge::postHeldFromPlatform(std::move(line), std::move(held));
           }
           if (reader.overlongCount() > 0)
             logOnce(LogLevel::Warn, "BRIDGE: dropped an envelope line larger than 1 MiB");
