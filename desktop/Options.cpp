@@ -12,6 +12,9 @@ const std::vector<OptionSpec>& optionTable() {
       {"--version", OptionKind::FLAG, "", "print the version and exit"},
       {"--headless", OptionKind::FLAG, "",
        "run without a window, sound or real time (as fast as possible)"},
+      {"--realtime", OptionKind::FLAG, "",
+       "with --headless: pace the frames at 60 a second, as a window would, so a peer on "
+       "--sdk-socket has time to answer"},
       {"--draw", OptionKind::FLAG, "",
        "with --headless: draw every frame with the engine's rasteriser (to measure the drawing)"},
       {"--renderer", OptionKind::STRING, "KIND",

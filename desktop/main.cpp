@@ -2,11 +2,13 @@
 // assets, saved data, resolution), creates the game's application object and
 // runs the frames — headless (as fast as possible, fixed 1/60 s steps) or in
 // a window.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>     // Required for: getenv
 #include <filesystem>  // Required for: create_directories
 #include <memory>
 #include <string>
+#include <thread>  // Required for: sleep_until (--realtime)
 
 #include "desktop/DailyTools.h"
 #include "desktop/DemoScene.h"
@@ -78,6 +80,7 @@ PlatformHost* gPlatform = nullptr;
 struct RunSettings {
   long long frames = kDefaultFrames;
   bool draw = false;              // headless: draw every frame with the engine's rasteriser
+  bool realtime = false;          // headless: pace the frames at the animation interval
   bool reportFirstFrame = false;  // print "first-frame" once the first frame is drawn
   qe::WindowBackEnd backEnd = qe::WindowBackEnd::Auto;
 };
@@ -96,7 +99,13 @@ int runHeadless(const RunSettings& run) {
         qe::SoftwareRenderer::create(static_cast<int>(frame.width), static_cast<int>(frame.height));
     if (!renderer) return 1;
   }
+  const auto start = std::chrono::steady_clock::now();
+  const std::chrono::duration<double> interval(director->getAnimationInterval());
   for (long long i = 0; i < run.frames && !(gPlatform && gPlatform->quitRequested()); ++i) {
+    if (run.realtime)
+      std::this_thread::sleep_until(start +
+                                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                        interval * static_cast<double>(i)));
     director->tick();
     if (renderer && (run.draw || i == 0)) qe::drawRunningScene(*renderer);
     if (i == 0 && run.reportFirstFrame) reportFirstFrame();
@@ -155,6 +164,7 @@ int main(int argc, char** argv) {
   RunSettings run;
   run.frames = options.getInt("--frames", !screenshot.empty() ? 1 : headless ? kDefaultFrames : -1);
   run.draw = headless && options.has("--draw");
+  run.realtime = headless && options.has("--realtime");
   run.reportFirstFrame = options.has("--report-first-frame");
   if (options.has("--renderer") &&
       !desktop::parseWindowBackEnd(options.getString("--renderer"), run.backEnd)) {
