@@ -45,6 +45,10 @@ const std::vector<OptionSpec>& optionTable() {
       {"--dump-state", OptionKind::FLAG, "", "print the game's state as one JSON object at exit"},
       {"--screenshot", OptionKind::STRING, "FILE",
        "run the frames without a window (default 1), draw the last one into the PNG FILE and exit"},
+      {"--frame-height", OptionKind::INT, "PX",
+       "without a window: the screen is 640 pixels wide and PX high (default 960; 854, 1136 and "
+       "1386 give 427, 568 and 693 design points)",
+       480, 4096},
       {"--demo-widgets", OptionKind::FLAG, "", "show the widget demo scene instead of the game", 0,
        0, true},
       {"--open", OptionKind::STRING, "PANEL",

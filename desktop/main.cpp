@@ -172,7 +172,10 @@ int main(int argc, char** argv) {
                  options.getString("--renderer").c_str());
     return 2;
   }
-  qe::Director::getInstance()->setFrameSize(kDefaultFrameWidth, kDefaultFrameHeight);
+  // --frame-height gives runs without a window another screen shape (a window takes its own).
+  qe::Director::getInstance()->setFrameSize(
+      kDefaultFrameWidth, static_cast<float>(options.getInt(
+                              "--frame-height", static_cast<long long>(kDefaultFrameHeight))));
   // The host chooses the sound back end: the mixer, or silence when headless or without a device.
   qe::AudioEngine::setInstance(headless ? nullptr : qe::MixerAudio::open());
 

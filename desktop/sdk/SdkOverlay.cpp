@@ -1,5 +1,6 @@
 #include "desktop/sdk/SdkOverlay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -14,6 +15,42 @@
 namespace {
 const char* const kFont = "Minecraftia.ttf";
 constexpr float kAppButtonSize = 24.0f;
+constexpr float kAppButtonGap = 6.0f;
+// Text sizes: the face's pixels fall on whole design units at multiples of 8.
+constexpr float kSmallText = 8.0f, kLargeText = 16.0f;
+// The toast's height, and its gap above the bottom edge or the banner.
+constexpr float kToastHeight = 30.0f, kToastGap = 28.0f;
+
+// Gives a box a light frame and a drop shadow, drawn before the box itself.
+void frameBox(qe::Node* box, const qe::Color4B& frame) {
+  qe::LayerColor* shadow = qe::LayerColor::create(qe::Color4B(0, 0, 0, 120));
+  shadow->setName("shadow");
+  box->addChild(shadow, -2);
+  qe::LayerColor* border = qe::LayerColor::create(frame);
+  border->setName("frame");
+  box->addChild(border, -1);
+}
+
+// Sizes a framed box, its 2 unit frame and its shadow (3 units down and right).
+void sizeBox(qe::Node* box, const qe::Size& size) {
+  box->setContentSize(size);
+  const qe::Size outer(size.width + 4.0f, size.height + 4.0f);
+  if (qe::Node* border = box->getChildByName("frame")) {
+    border->setContentSize(outer);
+    border->setPosition(-2.0f, -2.0f);
+  }
+  if (qe::Node* shadow = box->getChildByName("shadow")) {
+    shadow->setContentSize(outer);
+    shadow->setPosition(1.0f, -5.0f);
+  }
+}
+
+bool inside(const qe::Node* box, const qe::Vec2& p) {
+  if (!box->isVisible()) return false;
+  const qe::Vec2 at = box->getPosition();
+  const qe::Size size = box->getContentSize();
+  return p.x >= at.x && p.y >= at.y && p.x <= at.x + size.width && p.y <= at.y + size.height;
+}
 }  // namespace
 
 SdkOverlay* SdkOverlay::create(SdkStandIn* sdk) {
@@ -43,47 +80,67 @@ qe::Label* SdkOverlay::_text(float size) {
 bool SdkOverlay::_build() {
   setName(kName);
   _banner = _box(qe::Color4B(40, 40, 48, 255));
-  qe::Label* bannerText = _text(10);
+  qe::Label* bannerText = _text(kSmallText);
   bannerText->setString("BANNER AD");
   bannerText->setName("text");
   _banner->addChild(bannerText);
+  // Three promoted-app tiles, each a framed, shadowed square with its number,
+  // so they read as the platform's buttons and not as part of the game. The
+  // container spans the row, so its box is where the tiles take taps.
   _appButtons = _box(qe::Color4B(0, 0, 0, 0));
-  // Three promoted-app tiles, each a framed square with its number, so the
-  // overlay reads as the platform's buttons and not as part of the game.
+  _appButtons->setContentSize(qe::Size(3 * kAppButtonSize + 2 * kAppButtonGap, kAppButtonSize));
   const qe::Color4B tileColors[3] = {{70, 140, 220, 255}, {230, 110, 70, 255}, {90, 180, 90, 255}};
   for (int i = 0; i < 3; ++i) {
     qe::LayerColor* frame =
         qe::LayerColor::create(qe::Color4B(255, 255, 255, 255), kAppButtonSize, kAppButtonSize);
-    frame->setPosition(i * (kAppButtonSize + 6.0f), 0.0f);
+    frame->setPosition(i * (kAppButtonSize + kAppButtonGap), 0.0f);
+    qe::LayerColor* shadow =
+        qe::LayerColor::create(qe::Color4B(0, 0, 0, 120), kAppButtonSize, kAppButtonSize);
+    shadow->setPosition(frame->getPositionX() + 2.0f, -3.0f);
+    _appButtons->addChild(shadow);
     qe::LayerColor* tile =
         qe::LayerColor::create(tileColors[i], kAppButtonSize - 4.0f, kAppButtonSize - 4.0f);
     tile->setPosition(2.0f, 2.0f);
     frame->addChild(tile);
-    qe::Label* name = _text(12);
+    qe::Label* name = _text(kLargeText);
     name->setString(std::to_string(i + 1));
     name->setPosition(kAppButtonSize / 2.0f, kAppButtonSize / 2.0f);
     frame->addChild(name, 1);
     _appButtons->addChild(frame);
   }
-  _toast = _text(10);
-  _toast->setVisible(false);
-  addChild(_toast);
-  _board = _box(qe::Color4B(10, 30, 60, 235));
-  _boardText = _text(10);
+  // The toast: light text on a dark framed card near the bottom, clear of the
+  // game's top buttons.
+  _toastBox = _box(qe::Color4B(30, 34, 48, 255));
+  frameBox(_toastBox, qe::Color4B(200, 205, 220, 255));
+  _toast = _text(kSmallText);
+  _toastBox->addChild(_toast);
+  _board = _box(qe::Color4B(10, 30, 60, 255));
+  frameBox(_board, qe::Color4B(200, 215, 240, 255));
+  _boardText = _text(kSmallText);
   _board->addChild(_boardText);
-  _adCard = _box(qe::Color4B(0, 0, 0, 240));
-  _adLabel = _text(14);
+  // Ads cover the whole screen, opaque, so nothing of the game shows through;
+  // the countdown stands in a framed chip at the top right, the ad's name in
+  // the middle.
+  _adCard = _box(qe::Color4B(0, 0, 0, 255));
+  _adLabel = _text(kLargeText);
   _adCard->addChild(_adLabel);
-  _alertBox = _box(qe::Color4B(235, 235, 240, 250));
-  _alertTitle = _text(12);
+  _adCountdown = qe::LayerColor::create(qe::Color4B(40, 40, 50, 255));
+  frameBox(_adCountdown, qe::Color4B(220, 220, 230, 255));
+  _adCard->addChild(_adCountdown);
+  _adSeconds = _text(kSmallText);
+  _adCountdown->addChild(_adSeconds);
+  _alertBox = _box(qe::Color4B(235, 235, 240, 255));
+  frameBox(_alertBox, qe::Color4B(60, 60, 75, 255));
+  _alertTitle = _text(kLargeText);
   _alertTitle->setColor(qe::Color3B(20, 20, 30));
-  _alertMessage = _text(9);
+  _alertMessage = _text(kSmallText);
   _alertMessage->setColor(qe::Color3B(40, 40, 50));
   _alertBox->addChild(_alertTitle);
   _alertBox->addChild(_alertMessage);
 
-  _quitBox = _box(qe::Color4B(235, 235, 240, 250));
-  qe::Label* question = _text(12);
+  _quitBox = _box(qe::Color4B(235, 235, 240, 255));
+  frameBox(_quitBox, qe::Color4B(60, 60, 75, 255));
+  qe::Label* question = _text(kLargeText);
   question->setColor(qe::Color3B(20, 20, 30));
   question->setString(SdkStandIn::kQuitQuestion);
   question->setName("question");
@@ -91,7 +148,7 @@ bool SdkOverlay::_build() {
   _quitYes = qe::LayerColor::create(qe::Color4B(60, 60, 80, 255));
   _quitNo = qe::LayerColor::create(qe::Color4B(60, 60, 80, 255));
   for (qe::LayerColor* button : {_quitYes, _quitNo}) {
-    qe::Label* label = _text(10);
+    qe::Label* label = _text(kSmallText);
     label->setString(button == _quitYes ? "Yes" : "No");
     label->setName("label");
     button->addChild(label);
@@ -100,7 +157,10 @@ bool SdkOverlay::_build() {
 
   auto* listener = qe::EventListenerTouchOneByOne::create();
   listener->setSwallowTouches(true);
-  listener->onTouchBegan = [this](qe::Touch*, qe::Event*) { return isModal(); };
+  listener->onTouchBegan = [this](qe::Touch* touch, qe::Event*) {
+    return _covers(touch->getLocation());
+  };
+  listener->coversPoint = [this](const qe::Vec2& p) { return _covers(p); };
   listener->onTouchEnded = [this](qe::Touch* touch, qe::Event*) {
     auto hits = [touch](qe::Node* button) {
       const qe::Vec2 p = button->convertToNodeSpace(touch->getLocation());
@@ -131,6 +191,10 @@ void SdkOverlay::attach() {
   release();
 }
 
+bool SdkOverlay::_covers(const qe::Vec2& point) const {
+  return isModal() || inside(_toastBox, point) || inside(_appButtons, point);
+}
+
 bool SdkOverlay::isModal() const {
   const SdkStandIn::View& v = _sdk->view();
   return v.ad != SdkStandIn::View::Ad::None || !v.alerts.empty() || v.leaderboardShown >= 0 ||
@@ -158,10 +222,16 @@ void SdkOverlay::refresh() {
   _appButtons->setVisible(v.appButtonsShown);
   _appButtons->setPosition(origin.x + v.appButtonsX, origin.y + v.appButtonsY);
 
-  _toast->setVisible(!v.toasts.empty());
+  _toastBox->setVisible(!v.toasts.empty());
   if (!v.toasts.empty()) {
-    _toast->setString("NOTIFICATION: " + v.toasts.back());
-    _toast->setPosition(origin.x + size.width / 2.0f, origin.y + size.height - 16.0f);
+    _toast->setString(v.toasts.back());
+    const float width =
+        std::min(size.width - 20.0f, std::max(120.0f, _toast->getContentSize().width + 16.0f));
+    const float height = std::max(kToastHeight, _toast->getContentSize().height + 10.0f);
+    sizeBox(_toastBox, qe::Size(width, height));
+    const float above = v.bannerShown ? v.bannerHeight / pixelsPerUnit : 0.0f;
+    _toastBox->setPosition(origin.x + (size.width - width) / 2.0f, origin.y + above + kToastGap);
+    _toast->setPosition(width / 2.0f, height / 2.0f);
   }
 
   _board->setVisible(v.leaderboardShown >= 0);
@@ -169,7 +239,7 @@ void SdkOverlay::refresh() {
   const bool boardOpened = v.leaderboardShown >= 0 && v.leaderboardShown != _boardShown;
   _boardShown = v.leaderboardShown;
   if (boardOpened) {
-    _board->setContentSize(qe::Size(size.width - 40.0f, size.height - 160.0f));
+    sizeBox(_board, qe::Size(size.width - 40.0f, size.height - 160.0f));
     _board->setPosition(origin.x + 20.0f, origin.y + 80.0f);
     std::string text;
     for (int lb = 0; lb < 2; ++lb) {
@@ -196,18 +266,20 @@ void SdkOverlay::refresh() {
     _adCard->setContentSize(size);
     _adCard->setPosition(origin);
     const int seconds = static_cast<int>(std::ceil(v.adRemaining));
-    std::snprintf(
-        line, sizeof(line),
-        v.ad == SdkStandIn::View::Ad::Video ? "REWARDED VIDEO\n%d" : "INTERSTITIAL AD\n%d",
-        seconds);
-    _adLabel->setString(line);
-    _adLabel->setPosition(size.width / 2.0f, size.height / 2.0f);
+    _adLabel->setString(v.ad == SdkStandIn::View::Ad::Video ? "REWARDED VIDEO" : "INTERSTITIAL AD");
+    _adLabel->setPosition(size.width / 2.0f, size.height * 0.7f);
+    std::snprintf(line, sizeof(line), "%d", seconds);
+    _adSeconds->setString(line);
+    const qe::Size chip(28.0f, 20.0f);
+    sizeBox(_adCountdown, chip);
+    _adCountdown->setPosition(size.width - chip.width - 12.0f, size.height - chip.height - 12.0f);
+    _adSeconds->setPosition(chip.width / 2.0f, chip.height / 2.0f);
   }
 
   _alertBox->setVisible(!v.alerts.empty());
   if (!v.alerts.empty()) {
     const qe::Size box(size.width - 60.0f, 90.0f);
-    _alertBox->setContentSize(box);
+    sizeBox(_alertBox, box);
     _alertBox->setPosition(origin.x + 30.0f, origin.y + (size.height - box.height) / 2.0f);
     _alertTitle->setString(v.alerts.front().title);
     _alertTitle->setPosition(box.width / 2.0f, box.height - 22.0f);
@@ -218,7 +290,7 @@ void SdkOverlay::refresh() {
   _quitBox->setVisible(v.quitAsked);
   if (v.quitAsked) {
     const qe::Size box(size.width - 60.0f, 90.0f);
-    _quitBox->setContentSize(box);
+    sizeBox(_quitBox, box);
     _quitBox->setPosition(origin.x + 30.0f, origin.y + (size.height - box.height) / 2.0f);
     if (qe::Node* question = _quitBox->getChildByName("question"))
       question->setPosition(box.width / 2.0f, box.height - 24.0f);

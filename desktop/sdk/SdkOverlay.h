@@ -3,8 +3,10 @@
 // alerts as a box (a tap closes it), the banner strip at the bottom, the app
 // buttons where the store keys put them, due notifications as a toast and an
 // open leaderboard as a panel (a tap closes it), and the quit alert with its
-// Yes and No buttons. While an ad, an alert, the quit alert or a leaderboard
-// is up, the overlay swallows every touch.
+// Yes and No buttons. Boxes are opaque, framed and shadowed, so they read over
+// any scene. While an ad, an alert, the quit alert or a leaderboard is up, the
+// overlay swallows every touch; the toast and the app tiles swallow the
+// touches on them.
 // Depends on: SdkStandIn (its View), engine scene graph (Node, LayerColor,
 // Label), engine/input (touch listener), engine/app/Director.
 //
@@ -41,15 +43,21 @@ class SdkOverlay : public qe::Node {
   bool _build();
   qe::LayerColor* _box(const qe::Color4B& color);
   qe::Label* _text(float size);
+  // True when a touch at the point is the overlay's: anything modal is up, or
+  // the point is on the toast or on the app tiles.
+  bool _covers(const qe::Vec2& point) const;
 
   SdkStandIn* _sdk;
   qe::LayerColor* _adCard = nullptr;
   qe::Label* _adLabel = nullptr;
+  qe::LayerColor* _adCountdown = nullptr;  // framed chip in the top right corner
+  qe::Label* _adSeconds = nullptr;
   qe::LayerColor* _alertBox = nullptr;
   qe::Label* _alertTitle = nullptr;
   qe::Label* _alertMessage = nullptr;
   qe::LayerColor* _banner = nullptr;
   qe::LayerColor* _appButtons = nullptr;
+  qe::LayerColor* _toastBox = nullptr;
   qe::Label* _toast = nullptr;
   qe::LayerColor* _quitBox = nullptr;  // the quit alert, with its Yes and No buttons
   qe::LayerColor* _quitYes = nullptr;

@@ -13,8 +13,9 @@ namespace assetgen {
 // Frames of the fish sheet: every prop shares one registration centre, the centre of
 // the 29 x 25 skin frame (the 42 x 38 unit fish body is centred in it).
 Image drawFishFrame(const std::string& name);
-// Shop icons "prop_shop_<short name>.png".
-inline constexpr int kShopIconW = 26, kShopIconH = 24;
+// Shop icons "prop_shop_<short name>.png": they fit the 20 x 20 pixel well of the shop
+// card, whose centre the game puts them on (22.4 units from the card's left edge).
+inline constexpr int kShopIconW = 20, kShopIconH = 20;
 Image drawShopIcon(const std::string& shortName);
 // Frames of the backgrounds and foregrounds sheets (themes, coins).
 Image drawThemeFrame(const std::string& name);

@@ -1,6 +1,7 @@
 // The fish and its props: skins, fins, hats and glasses, and their shop icons.
 // Geometry is in skin-frame pixels (29 x 25, fish facing right); hats use a taller frame
 // (29 x 41) with the same centre, so every prop registers on the skin.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -610,11 +611,54 @@ Image cropOpaque(const Image& img) {
   return img.sub(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
 }
 
+// The art shrunk by nearest-neighbour sampling to fit w x h: the ink outline is taken
+// off first and drawn again around the result, so it stays one clean pixel wide.
+Image shrunk(const Image& art, int w, int h) {
+  // Only the outer ring goes: ink next to a transparent pixel (an eye's pupil stays).
+  auto clear = [&](int x, int y) {
+    return x < 0 || y < 0 || x >= art.width() || y >= art.height() || art.get(x, y).a == 0;
+  };
+  Image bare(art.width(), art.height());
+  for (int y = 0; y < art.height(); ++y)
+    for (int x = 0; x < art.width(); ++x) {
+      const bool ring = art.get(x, y) == kInk &&
+                        (clear(x - 1, y) || clear(x + 1, y) || clear(x, y - 1) || clear(x, y + 1));
+      if (!ring) bare.set(x, y, art.get(x, y));
+    }
+  bare = cropOpaque(bare);
+  const float k =
+      std::min(static_cast<float>(w - 2) / bare.width(), static_cast<float>(h - 2) / bare.height());
+  const int sw = std::max(1, static_cast<int>(bare.width() * k)),
+            sh = std::max(1, static_cast<int>(bare.height() * k));
+  Image out(sw + 2, sh + 2);
+  for (int y = 0; y < sh; ++y)
+    for (int x = 0; x < sw; ++x)
+      out.set(x + 1, y + 1,
+              bare.get(std::min(bare.width() - 1, static_cast<int>((x + 0.5f) / k)),
+                       std::min(bare.height() - 1, static_cast<int>((y + 0.5f) / k))));
+  out.outline(kInk);
+  return out;
+}
+
+// The art centred on a w x h icon: doubled when it is small, shrunk when it would
+// pass the icon's edge.
 Image centredIcon(const Image& art, int w, int h) {
   Image c = cropOpaque(art);
-  if (c.width() * 2 <= w - 2 && c.height() * 2 <= h - 2) c = c.scaled(2);
+  if (c.width() * 2 <= w - 2 && c.height() * 2 <= h - 2)
+    c = c.scaled(2);
+  else if (c.width() > w || c.height() > h)
+    c = shrunk(c, w, h);
   Image icon(w, h);
   icon.blit(c, (w - c.width()) / 2, (h - c.height()) / 2);
+  return icon;
+}
+
+// A skin's icon: the fish shrunk to the icon and set 1 pixel right of its centre, so
+// the default fin the gift panel draws 4 units right of the icon lands on its side.
+Image skinIcon(const std::string& skin, int w, int h) {
+  Image fish = shrunk(drawSkin(skin, 1), w - 1, h);
+  Image icon(w, h);
+  icon.blit(fish, (w - fish.width()) / 2 + 1, (h - fish.height()) / 2);
   return icon;
 }
 
@@ -653,11 +697,10 @@ Image drawFishFrame(const std::string& name) {
 Image drawShopIcon(const std::string& s) {
   const int w = kShopIconW, h = kShopIconH;
   if (s == kDefaultHat || inList(kHats, s)) return centredIcon(drawHat(s), w, h);
-  if (s == kDefaultGlasses) return centredIcon(drawSkin("baseskin", 1), w, h);
+  if (s == kDefaultGlasses) return skinIcon("baseskin", w, h);
   if (inList(kGlasses, s)) return centredIcon(drawGlasses(s), w, h);
   if (s == kDefaultFin || inList(kFins, s)) return centredIcon(drawFin(s, 2), w, h);
-  if (s == kDefaultSkin || inList(kSoldSkins, s) || inList(kGiftSkins, s))
-    return centredIcon(drawSkin(s, 1), w, h);
+  if (s == kDefaultSkin || inList(kSoldSkins, s) || inList(kGiftSkins, s)) return skinIcon(s, w, h);
   if (s == "base" || inList(kShopThemes, s)) return drawThemeIcon(s, w, h);
   return Image();
 }

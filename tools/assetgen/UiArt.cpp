@@ -145,16 +145,19 @@ Image drawUiFrame(const std::string& n) {
     img.blit(drawCoin(9), 57, 8);
     return img;
   }
-  if (n == "playgames.png") {  // leaderboard: a trophy on a round badge
-    Image img(22, 22);
-    img.fillCircle(11, 11, 10, rgb(60, 160, 90));
-    img.fillRect(6, 5, 10, 6, kGold);
-    img.fillEllipse(6, 7, 10, 7, kGold);
-    img.rect(3, 6, 3, 4, kGold);
-    img.rect(16, 6, 3, 4, kGold);
-    img.fillRect(10, 13, 2, 3, kGoldDark);
-    img.fillRect(7, 16, 8, 2, kGoldDark);
-    img.set(8, 6, kWhite);
+  if (n == "playgames.png") {
+    // Leaderboard: a trophy on a round badge. The game puts its left edge 10 units
+    // from the screen's; at 12 px (24 units) it ends left of the in-play score's first
+    // digit for every score below 1000.
+    Image img(12, 12);
+    img.fillCircle(6, 6, 5, rgb(60, 160, 90));
+    img.fillRect(3, 3, 6, 3, kGold);
+    img.fillEllipse(3, 4, 6, 4, kGold);
+    img.set(2, 4, kGold);
+    img.set(9, 4, kGold);
+    img.fillRect(5, 7, 2, 1, kGoldDark);
+    img.fillRect(4, 8, 4, 1, kGoldDark);
+    img.set(4, 3, kWhite);
     img.outline(kInk);
     return img;
   }

@@ -60,17 +60,16 @@ struct FontRecipe {
 
 std::vector<FontRecipe> fontRecipes() {
   const Rgba shadow = withAlpha(kInk, 220);
+  // Numbers stand over every theme, light columns and the game-over dimmer included:
+  // white digits with a dark drop shadow, all of it ringed by a dark outline.
+  const TextStyle number{kWhite, 1, kInk, kInk};
   return {
-      // In-play score: big white digits with a dark outline, 32 units tall.
-      {"MinerCraftory30.fnt", "MinerCraftory", PixelFont::regular(), {kWhite, 1, kInk, kClear}, 2},
+      // In-play score: big white digits, 32 units tall.
+      {"MinerCraftory30.fnt", "MinerCraftory", PixelFont::regular(), number, 2},
       // Coins and best scores beside their icons.
-      {"quillo_minercraftory_numbers.fnt",
-       "MinerCraftoryNumbers",
-       PixelFont::regular(),
-       {kWhite, 1, kInk, kClear},
-       1},
+      {"quillo_minercraftory_numbers.fnt", "MinerCraftoryNumbers", PixelFont::regular(), number, 1},
       // Drawn at scale 0.5 by the game: glyphs at twice the art grid.
-      {"RidozIdavirad18.ivu", "RidozIdavirad", PixelFont::regular(), {kWhite, 1, kInk, kClear}, 2},
+      {"RidozIdavirad18.ivu", "RidozIdavirad", PixelFont::regular(), number, 2},
       // The countdown, tinted by the game: plain white.
       {"quillo_pixel.fnt", "QuilloPixel", PixelFont::regular(), {kWhite, 1, kClear, kClear}, 1},
       // Shop cards and the coins panel's rows.
