@@ -11,6 +11,7 @@
 #include "desktop/sdk/SdkOverlay.h"
 #include "desktop/sdk/SdkStandIn.h"
 #include "engine/app/Director.h"
+#include "engine/base/Clock.h"
 #include "engine/base/FileUtils.h"
 #include "engine/bridge/Envelope.h"
 #include "engine/input/EventDispatcher.h"
@@ -18,6 +19,7 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneRenderer.h"
+#include "engine/store/Store.h"
 #include "tests/support/Harness.h"
 
 using qe::Value;
@@ -173,4 +175,44 @@ TEST_F(OverlayTest, BannerStripIsItsHeightInDesignUnits) {
   EXPECT_FLOAT_EQ(banner->getContentSize().height, 100.0f / scale);
   EXPECT_FLOAT_EQ(banner->getContentSize().width,
                   qe::Director::getInstance()->getVisibleSize().width);
+}
+
+TEST_F(OverlayTest, TheToastAndTheAppTilesTakeTheTapsOnThemAndNoOthers) {
+  // A tap on a platform tile or on a notification must not also start a run below.
+  qe::Store& store = qe::Store::getInstance();
+  store.setFloatForKey("vm_appButtonsPositionX", 100.0f);
+  store.setFloatForKey("vm_appButtonsPositionY", 300.0f);
+  send("showAppButtons");
+  qe::Clock::setNow(1767225600);
+  sdk->database().scheduleNotification("A new mission is available!", 1767225600 + 1, "missions",
+                                       "");
+  qe::Clock::setNow(1767225600 + 2);
+  frames(1);
+  ASSERT_TRUE(sdk->view().appButtonsShown);
+  ASSERT_FALSE(sdk->view().toasts.empty());
+  EXPECT_FALSE(overlay->isModal());
+  struct Case {
+    qe::Vec2 at;
+    bool reachesTheGame;
+  };
+  const Case cases[] = {
+      {{112, 312}, false},  // the first tile
+      {{180, 312}, false},  // the third
+      {{160, 43}, false},   // the toast, near the bottom
+      {{230, 312}, true},   // right of the tiles
+      {{160, 240}, true},   // the open screen
+      {{160, 460}, true},   // the top, where the game's buttons are
+  };
+  for (const Case& c : cases) {
+    const int before = touchesBelow;
+    harness->tap(c.at);
+    frames(1);
+    EXPECT_EQ(touchesBelow - before, c.reachesTheGame ? 1 : 0) << c.at.x << ", " << c.at.y;
+  }
+  send("hideAppButtons");
+  frames(1);
+  const int before = touchesBelow;
+  harness->tap(qe::Vec2(112, 312));
+  frames(1);
+  EXPECT_EQ(touchesBelow - before, 1) << "hidden tiles take nothing";
 }
