@@ -50,20 +50,21 @@ float Autopilot::targetY(GameLayer* game) {
   return column ? column->getPositionY() : 0.0f;
 }
 
-void injectTap(const qe::Vec2& p) {
+void injectTap(const qe::Vec2& p, int touchId) {
   qe::EventDispatcher* dispatcher = qe::EventDispatcher::getInstance();
-  dispatcher->injectTouchBegan(0, p);
-  dispatcher->injectTouchEnded(0, p);
+  dispatcher->injectTouchBegan(touchId, p);
+  dispatcher->injectTouchEnded(touchId, p);
 }
 
 void Autopilot::_tap(float x, float y) {
-  injectTap(qe::Vec2(x, y));
+  injectTap(qe::Vec2(x, y), _settings.touchId);
   ++_taps;
 }
 
 void Autopilot::_tapOn(const qe::Node* node) {
   const qe::Size size = node->getContentSize();
-  injectTap(node->convertToWorldSpace(qe::Vec2(size.width / 2.0f, size.height / 2.0f)));
+  injectTap(node->convertToWorldSpace(qe::Vec2(size.width / 2.0f, size.height / 2.0f)),
+            _settings.touchId);
   ++_taps;
 }
 

@@ -30,7 +30,7 @@ namespace desktop {
 
 // A finger's tap at p (design units): touch began and ended through the
 // engine's touch path; delivered in the next frame's input phase.
-void injectTap(const qe::Vec2& p);
+void injectTap(const qe::Vec2& p, int touchId = 0);
 
 class Autopilot {
  public:
@@ -42,6 +42,7 @@ class Autopilot {
     // Start today's daily mission with the mission panel's play button when
     // it is offered, fly it with the DailyPlanner and collect the prize.
     bool playDaily = false;
+    int touchId = 0;  // the id of its touches
   };
 
   Autopilot() = default;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "desktop/AttractMode.h"
 #include "desktop/Autopilot.h"
 #include "engine/app/Director.h"
 #include "engine/base/Clock.h"
@@ -116,6 +117,8 @@ void GameSession::afterLaunch() {
     autopilot.giveUpAtScore = _settings.autoplayGiveUpAtScore;
     autopilot.playDaily = true;
     _autopilot = std::make_unique<Autopilot>(autopilot);
+  } else if (_settings.attractIdleSeconds > 0 && _settings.recordFile.empty()) {
+    _attract = std::make_unique<AttractMode>(_settings.attractIdleSeconds * 60);
   }
   _hook = qe::Director::getInstance()->addFrameHook(qe::FramePhase::Render,
                                                     [this](float) { _afterFrame(); });
@@ -129,6 +132,7 @@ void GameSession::_afterFrame() {
       _hitFrames.push_back(director->getTotalFrames());
     _lastState = game->_gameState;
     if (_autopilot) _autopilot->update(game);
+    if (_attract) _attract->update(game);
   }
   if (_settings.frameClock) {
     _millisCarry += static_cast<double>(director->getAnimationInterval()) * 1000.0;

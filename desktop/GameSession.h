@@ -23,6 +23,7 @@ class GameLayer;
 namespace desktop {
 
 class Autopilot;
+class AttractMode;
 
 struct SessionSettings {
   bool autoplay = false;
@@ -35,6 +36,9 @@ struct SessionSettings {
   // Frame-driven engine milliseconds (1000/60 per frame) instead of the wall
   // clock, so that timings inside the game follow frames only.
   bool frameClock = false;
+  // Seconds without input on the title before a demonstration run (0: never;
+  // not with the autopilot, a recording or a replay).
+  int attractIdleSeconds = 0;
 };
 
 class GameSession {
@@ -75,6 +79,7 @@ class GameSession {
   std::unique_ptr<Recorder> _recorder;
   std::unique_ptr<Replayer> _replayer;
   std::unique_ptr<Autopilot> _autopilot;
+  std::unique_ptr<AttractMode> _attract;
   std::vector<std::uint64_t> _hitFrames;
   int _lastState = -1;
   int _hook = 0;

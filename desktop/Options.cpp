@@ -38,6 +38,10 @@ const std::vector<OptionSpec>& optionTable() {
        "with --autoplay: stop jumping once a run scores N, so runs end and restart (default: "
        "never)",
        1, 1000000},
+      {"--attract-after", OptionKind::INT, "S",
+       "in a window, S seconds without input on the title start a demonstration run (no coins, "
+       "nothing saved; a touch ends it); 0: never (default 30; never headless)",
+       0, 3600},
       {"--record", OptionKind::STRING, "FILE",
        "record the session's touches, seed and saved values into FILE"},
       {"--replay", OptionKind::STRING, "FILE",

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>  // Required for: sleep_until (--realtime)
 
+#include "desktop/AttractMode.h"
 #include "desktop/DailyTools.h"
 #include "desktop/DemoScene.h"
 #include "desktop/FrameLoop.h"
@@ -211,6 +212,10 @@ int main(int argc, char** argv) {
     settings.dumpState = options.has("--dump-state");
     settings.hasSeed = options.has("--seed");
     settings.seed = static_cast<std::uint32_t>(options.getInt("--seed"));
+    settings.attractIdleSeconds =
+        headless ? 0
+                 : static_cast<int>(options.getInt("--attract-after",
+                                                   desktop::AttractMode::kDefaultIdleSeconds));
     settings.frameClock = headless || !settings.recordFile.empty() || !settings.replayFile.empty();
     desktop::GameSession session(settings);
     if (std::string sessionError; !session.beforeLaunch(sessionError)) {

@@ -35,7 +35,14 @@ void MessageBridge::removeCallbacksOf(const void* owner) {
 
 void MessageBridge::sendMessage(const std::string& name, const Value& params) {
   if (name.empty()) return;
-  std::string text = encodeEnvelope(name, params);
+  std::string text;
+  if (_sendFilter) {
+    Value changed = params;
+    if (!_sendFilter(name, changed)) return;
+    text = encodeEnvelope(name, changed);
+  } else {
+    text = encodeEnvelope(name, params);
+  }
   if (_tap) _tap(true, text);
   _transport->send(text);
 }
@@ -91,6 +98,7 @@ std::size_t MessageBridge::callbackCount(const std::string& name) const {
 void MessageBridge::reset() {
   _entries.clear();
   _transport = std::make_unique<NullBridgeTransport>();
+  _sendFilter = nullptr;
 }
 
 }  // namespace qe

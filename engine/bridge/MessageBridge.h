@@ -67,6 +67,10 @@ class MessageBridge {
   // Sees every envelope sent and received (before dispatch), for logs and tools.
   using EnvelopeTap = std::function<void(bool outgoing, const std::string& envelope)>;
   void setEnvelopeTap(EnvelopeTap tap) { _tap = std::move(tap); }
+  // Decides on every message before it is sent: false drops it; the params
+  // may be changed. None (the default) sends everything as it is.
+  using SendFilter = std::function<bool(const std::string& name, Value& params)>;
+  void setSendFilter(SendFilter filter) { _sendFilter = std::move(filter); }
 
   std::size_t callbackCount() const { return _entries.size(); }
   std::size_t callbackCount(const std::string& name) const;
@@ -90,6 +94,7 @@ class MessageBridge {
   std::uint64_t _nextId = 1;
   std::unique_ptr<BridgeTransport> _transport;
   EnvelopeTap _tap;
+  SendFilter _sendFilter;
 };
 
 }  // namespace qe

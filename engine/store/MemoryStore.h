@@ -5,6 +5,7 @@
 // Depends on: engine/base/Value.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -37,6 +38,10 @@ class MemoryStore : public Store {
 
   void flush() override {}
 
+  void beginScratch() override;
+  void endScratch() override;
+  bool inScratch() const override { return _scratching; }
+
  protected:
   // Called after every set or delete of key; the SQLite back end records it as pending.
   virtual void _didChange(const std::string& key) {}
@@ -48,8 +53,12 @@ class MemoryStore : public Store {
 
  private:
   void _set(const std::string& key, Value value);
+  // What a read sees: the scratch's value (or its deletion), else the stored one.
+  const Value* _read(const std::string& key) const;
 
   std::unordered_map<std::string, Value> _values;
+  bool _scratching = false;
+  std::unordered_map<std::string, std::optional<Value>> _scratch;  // nullopt: deleted
 };
 
 }  // namespace qe

@@ -71,6 +71,15 @@ class Store {
   // the store opened (the fresh file does not hold them); empty when there
   // was none. The values are handed over once: a second call gives nothing.
   virtual ValueMap takeSalvaged() { return {}; }
+
+  // Scratch: from beginScratch() to endScratch() every write and delete is
+  // seen by the reads but kept apart from the stored values, and never
+  // reaches the disk (a flush meanwhile commits only what was pending
+  // before); endScratch() drops it all, so the store reads as it did before
+  // beginScratch(). For demonstrations that must leave no trace.
+  virtual void beginScratch() = 0;
+  virtual void endScratch() = 0;
+  virtual bool inScratch() const = 0;
 };
 
 }  // namespace qe

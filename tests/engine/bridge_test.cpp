@@ -153,6 +153,25 @@ TEST_F(BridgeTest, SendsEnvelopesThroughTheTransport) {
   EXPECT_EQ(sent[1], "{\"calling_method_name\":\"b\",\"calling_method_params\":{\"k\":1}}");
 }
 
+TEST_F(BridgeTest, SendFilterDropsOrChangesMessagesUntilRemoved) {
+  std::vector<std::string> sent;
+  bridge()->setTransport(std::make_unique<qe::InProcessBridgeTransport>(
+      [&](const std::string& t) { sent.push_back(t); }));
+  bridge()->setSendFilter([](const std::string& name, Value& params) {
+    if (name != "keep") return false;
+    params = Value(ValueMap{{"seen", Value(true)}});
+    return true;
+  });
+  bridge()->sendMessage("drop", Value(ValueMap{{"k", Value(1)}}));
+  bridge()->sendMessage("keep");
+  bridge()->setSendFilter(nullptr);
+  bridge()->sendMessage("drop");
+  EXPECT_EQ(sent,
+            (std::vector<std::string>{
+                "{\"calling_method_name\":\"keep\",\"calling_method_params\":{\"seen\":true}}",
+                "{\"calling_method_name\":\"drop\"}"}));
+}
+
 TEST_F(BridgeTest, FirstMatchingEntryRunsAndOneShotsGoInOrder) {
   record("standing", "s1", MessageBridge::Lifetime::Standing);
   record("standing", "s2", MessageBridge::Lifetime::Standing);

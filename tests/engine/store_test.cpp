@@ -161,6 +161,41 @@ TEST_F(StoreTest, EveryTypeSurvivesCloseAndReopenExactly) {
   EXPECT_TRUE(logLines().empty());
 }
 
+// A scratch is seen by reads and then dropped: nothing of it is flushed,
+// and what was pending before it still is.
+TEST_F(StoreTest, ScratchIsReadBackThenDroppedAndNeverReachesTheDisk) {
+  {
+    SqliteStore s(_path);
+    s.setIntegerForKey("coins", 7);
+    s.setStringForKey("name", "kept");
+    s.flush();
+    s.setIntegerForKey("pending", 1);  // changed before the scratch, not flushed yet
+    s.beginScratch();
+    EXPECT_TRUE(s.inScratch());
+    s.setIntegerForKey("coins", 99);
+    s.deleteValueForKey("name");
+    s.setBoolForKey("new", true);
+    EXPECT_EQ(s.getIntegerForKey("coins"), 99);
+    EXPECT_FALSE(s.hasKey("name"));
+    EXPECT_EQ(s.getStringForKey("name", "none"), "none");
+    EXPECT_TRUE(s.getBoolForKey("new"));
+    s.flush();  // commits "pending" only
+    EXPECT_EQ(s.getPendingCount(), 0u);
+    s.endScratch();
+    EXPECT_FALSE(s.inScratch());
+    EXPECT_EQ(s.getIntegerForKey("coins"), 7);
+    EXPECT_EQ(s.getStringForKey("name"), "kept");
+    EXPECT_FALSE(s.hasKey("new"));
+    s.beginScratch();  // still in scratch when the store closes
+    s.setIntegerForKey("coins", 5);
+  }
+  SqliteStore s(_path);
+  EXPECT_EQ(s.getIntegerForKey("coins"), 7);
+  EXPECT_EQ(s.getStringForKey("name"), "kept");
+  EXPECT_EQ(s.getIntegerForKey("pending"), 1);
+  EXPECT_FALSE(s.hasKey("new"));
+}
+
 // The type rules of Store.h, on both back ends and after a reopen (the type
 // written is the type kept on disk).
 TEST_F(StoreTest, DefaultsAndCrossTypeReads) {
