@@ -2,7 +2,9 @@
 
 #include <charconv>  // Required for: std::to_chars (shortest round-trip text of floats)
 #include <climits>
+#include <cstdio>   // Required for: snprintf (the fallback of numberText)
 #include <cstdlib>  // Required for: strtod, strtoll
+#include <type_traits>
 
 namespace qe {
 
@@ -102,8 +104,22 @@ namespace {
 template <class F>
 std::string numberText(F v) {
   char buf[64];
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
   auto res = std::to_chars(buf, buf + sizeof buf, v);
   return std::string(buf, res.ptr);
+#else
+  // No floating-point to_chars in this standard library (libc++ before 17):
+  // the fewest significant digits that read back as the same number.
+  const int most = std::is_same_v<F, float> ? 9 : 17;
+  for (int digits = 1; digits < most; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(v));
+    const F back = std::is_same_v<F, float> ? static_cast<F>(std::strtof(buf, nullptr))
+                                            : static_cast<F>(std::strtod(buf, nullptr));
+    if (back == v) return buf;
+  }
+  std::snprintf(buf, sizeof buf, "%.*g", most, static_cast<double>(v));
+  return buf;
+#endif
 }
 }  // namespace
 

@@ -50,6 +50,8 @@ class MemoryStore : public Store {
   // Puts a value into the cache without marking it changed (loading from disk).
   void _load(const std::string& key, Value value);
   void _clearCache() { _values.clear(); }
+  // Every cached key and value, in no particular order.
+  const std::unordered_map<std::string, Value>& _cachedValues() const { return _values; }
 
  private:
   void _set(const std::string& key, Value value);
