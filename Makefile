@@ -8,8 +8,14 @@ GEN      := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 # CI builds treat warnings as errors.
 WERROR   := $(if $(CI),-DQUILLO_WERROR=ON,)
 ARGS     ?=
+WEB      ?= build-web
+# make serve-web: the address and port the page is served on.
+WEB_ADDR ?= 127.0.0.1
+WEB_PORT ?= 8080
+EMCMAKE  ?= emcmake
+export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH),)
 
-.PHONY: all deps configure build play test asan bench clean
+.PHONY: all deps configure build play test asan bench clean web web-deps serve-web
 
 all: build
 
@@ -43,5 +49,21 @@ bench: deps
 	@$(MAKE) --no-print-directory build
 	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done
 
+# The web version: libraries from Debian sources (built once, cached in
+# $(WEB)/deps), the desktop build's generated assets, then Emscripten.
+web-deps: deps
+	@scripts/build-web-deps $(WEB)/deps
+
+web: web-deps
+	@$(MAKE) --no-print-directory configure
+	$(CMAKE) --build $(BUILD) --target assets -j $(JOBS)
+	@[ -f $(WEB)/CMakeCache.txt ] || $(EMCMAKE) $(CMAKE) -S . -B $(WEB) $(GEN) -DCMAKE_BUILD_TYPE=Release \
+	  -DQUILLO_WEB_ASSETS=$(abspath $(BUILD))/assets $(WERROR)
+	$(CMAKE) --build $(WEB) -j $(JOBS)
+
+serve-web: web
+	@$(MAKE) --no-print-directory build
+	./$(BUILD)/quillo --serve-web $(WEB) --bind $(WEB_ADDR) --port $(WEB_PORT) $(ARGS)
+
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan $(WEB)

@@ -68,7 +68,14 @@ const std::vector<OptionSpec>& optionTable() {
        "not exist is refused)"},
       {"--serve-config", OptionKind::FLAG, "",
        "only run the configuration server on 127.0.0.1 (see --port) until Ctrl-C"},
-      {"--port", OptionKind::INT, "N", "port of --serve-config (default 8765)", 1, 65535},
+      {"--serve-web", OptionKind::STRING, "DIR",
+       "serve the web version built in DIR (make web: build-web) and the configuration server's "
+       "paths from one server on 127.0.0.1 (see --port, --bind) until Ctrl-C"},
+      {"--port", OptionKind::INT, "N", "port of --serve-config and --serve-web (default 8765)", 1,
+       65535},
+      {"--bind", OptionKind::STRING, "ADDR",
+       "with --serve-config or --serve-web: listen on ADDR instead of 127.0.0.1 (0.0.0.0: every "
+       "network, e.g. for a phone on the same network)"},
       {"--offline", OptionKind::FLAG, "", "no network: every HTTP request fails"},
       {"--sdk-socket", OptionKind::STRING, "PATH",
        "talk to a platform SDK on the Unix socket PATH (one JSON envelope per line) instead of the "

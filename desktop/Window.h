@@ -8,8 +8,9 @@
 // finger events reach the callbacks already in frame pixels (SDL maps them
 // for its renderers; the window maps them for the surface).
 // Window keys: F11 full screen, M mute/unmute, F12 screenshot (a PNG in the
-// current directory). Minimising or losing focus delivers the application's
-// enter-background once; restoring or regaining focus, enter-foreground.
+// current directory). Minimising, hiding (a browser tab out of sight) or
+// losing focus delivers the application's enter-background once; restoring,
+// showing or regaining focus, enter-foreground.
 // Depends on: SDL2, engine/render (sdl back ends), engine/scene
 // (SceneRenderer), engine/audio, engine/app (Application, Director).
 //

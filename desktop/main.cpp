@@ -150,7 +150,8 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  if (options.has("--serve-config")) return PlatformHost::serveConfig(options);
+  if (options.has("--serve-config") || options.has("--serve-web"))
+    return PlatformHost::serveConfig(options);
   if (options.has("--serve-sdk")) return PlatformHost::serveSdk(options, dataDirectory(options));
 
   if (options.has("--seed")) qe::Random::seed(static_cast<std::uint32_t>(options.getInt("--seed")));

@@ -44,6 +44,16 @@ void ConfigServer::_installRoutes() {
   });
 }
 
+bool ConfigServer::serveFiles(const std::string& dir) {
+  if (!_server->set_mount_point("/", dir)) return false;
+  const char* types[][2] = {
+      {"html", "text/html; charset=utf-8"}, {"js", "text/javascript"},
+      {"wasm", "application/wasm"},         {"data", "application/octet-stream"},
+      {"json", "application/json"},         {"png", "image/png"}};
+  for (const auto& type : types) _server->set_file_extension_and_mimetype_mapping(type[0], type[1]);
+  return true;
+}
+
 std::string ConfigServer::configBody() const {
   if (_settings.configFile.empty()) return kDefaultConfig;
   const std::string& path = _settings.configFile;

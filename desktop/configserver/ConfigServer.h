@@ -6,7 +6,9 @@
 // file is set. Only a regular file of at most limits::kMaxConfigFileBytes is
 // read, without blocking; anything else (missing, unreadable, a FIFO, a
 // device, too large) is logged once and the default served.
-// Binds 127.0.0.1 by default and serves on a thread of its own.
+// It may also serve the files of that directory (the web
+// version's page, program and assets) at "/", so the page and the two paths
+// share one origin. Binds 127.0.0.1 by default and serves on a thread of its own.
 // Depends on: ServerTime, engine/base/Log and Limits, cpp-httplib, POSIX files.
 #pragma once
 
@@ -37,6 +39,10 @@ class ConfigServer {
   ~ConfigServer();
   ConfigServer(const ConfigServer&) = delete;
   ConfigServer& operator=(const ConfigServer&) = delete;
+
+  // Also serves the files under dir at "/" (before start); false when dir
+  // cannot be served.
+  bool serveFiles(const std::string& dir);
 
   // Binds host:port (0 picks a free port) and serves on a background thread.
   // Returns the bound port, or -1 when the address cannot be bound (logged).

@@ -177,10 +177,21 @@ int PlatformHost::serveConfig(const desktop::Options& options) {
   }
   sigset_t signals;
   blockStopSignals(signals);
+  const std::string webRoot = options.getString("--serve-web");
   ConfigServer server(settings);
+  if (!webRoot.empty() && !server.serveFiles(webRoot)) {
+    std::fprintf(stderr, "quillo: --serve-web: %s is not a directory (make web builds build-web)\n",
+                 webRoot.c_str());
+    return 2;
+  }
   const int port = static_cast<int>(options.getInt("--port", kDefaultConfigPort));
-  if (server.start("127.0.0.1", port) < 0) return 1;
-  std::printf("quillo: configuration server on %s (Ctrl-C stops it)\n", server.baseUrl().c_str());
+  const std::string host = options.getString("--bind", "127.0.0.1");
+  if (server.start(host, port) < 0) return 1;
+  if (webRoot.empty())
+    std::printf("quillo: configuration server on %s (Ctrl-C stops it)\n", server.baseUrl().c_str());
+  else
+    std::printf("quillo: the web version of %s on %s/ (Ctrl-C stops it)\n", webRoot.c_str(),
+                server.baseUrl().c_str());
   std::fflush(stdout);
   int received = 0;
   sigwait(&signals, &received);

@@ -49,6 +49,7 @@ class PlatformHost {
   static bool readSdkSettings(const desktop::Options& options, SdkSettings& out,
                               std::string& error);
   // quillo --serve-config [--port N]: serves until SIGINT/SIGTERM; the exit status.
+  // quillo --serve-web DIR: the same server also serves the files of DIR.
   static int serveConfig(const desktop::Options& options);
   // quillo --serve-sdk PATH: the stand-in behind a socket until SIGINT/SIGTERM.
   static int serveSdk(const desktop::Options& options, const std::string& dataDir);

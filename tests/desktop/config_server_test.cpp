@@ -110,6 +110,32 @@ TEST_F(ConfigServerTest, AnswersBothPaths) {
   EXPECT_FALSE(get(port, "/product/generic/timestamp.php")) << "stopped";
 }
 
+TEST_F(ConfigServerTest, ServesTheWebVersionsFilesBesideBothPaths) {
+  const std::filesystem::path root = file.string() + ".web";
+  std::filesystem::create_directories(root);
+  std::ofstream(root / "index.html") << "<!doctype html>page";
+  std::ofstream(root / "quillo.wasm") << "wasm";
+  ConfigServer server({"", ServerTime::fixed(1767225600)});
+  EXPECT_FALSE(server.serveFiles((root / "missing").string()));
+  ASSERT_TRUE(server.serveFiles(root.string()));
+  int port = server.start();
+  ASSERT_GT(port, 0);
+  auto page = get(port, "/");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_EQ(page->body, "<!doctype html>page");
+  auto wasm = get(port, "/quillo.wasm");
+  ASSERT_TRUE(wasm);
+  EXPECT_EQ(wasm->get_header_value("Content-Type"), "application/wasm")
+      << "browsers compile WebAssembly as it streams in only with this type";
+  EXPECT_EQ(get(port, "/product/generic/timestamp.php")->body, "1767225600");
+  EXPECT_EQ(get(port, "/product/QL/config.php?os=and")->body, ConfigServer::kDefaultConfig);
+  const std::string outside = "/../" + root.filename().string() + "/index.html";
+  EXPECT_NE(get(port, outside.c_str())->status, 200) << "nothing outside the directory";
+  server.stop();
+  std::filesystem::remove_all(root);
+}
+
 TEST_F(ConfigServerTest, ServesTheFileAsItIsNow) {
   ConfigServer server({file.string(), ServerTime::system()});
   int port = server.start();

@@ -1,0 +1,218 @@
+// Quillo web host: the game in a browser page (WebAssembly). The page turns
+// its query string into the desktop host's command line (?seed=7&autoplay
+// becomes --seed 7 --autoplay) and calls main with it; main prepares the
+// engine the way the desktop host does (seed, assets, saved data, HTTP, the
+// bridge to the page's SDK stand-in), launches the game, opens the canvas
+// through the desktop's Window and input mapper, and hands the frames to the
+// browser: one callback per display refresh (requestAnimationFrame) that runs
+// fixed 1/60 s ticks by the desktop's accumulator, so 60, 120 and 144 Hz
+// displays play at the same speed. main returns while the runtime stays up.
+//
+// The page reads the game through exported functions: quillo_state_json()
+// (the desktop's --dump-state object), quillo_frame_stats() and
+// quillo_flush() (called when the page is hidden or left).
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "desktop/FrameLoop.h"
+#include "desktop/GameSession.h"
+#include "desktop/InputMapper.h"
+#include "desktop/Options.h"
+#include "desktop/Window.h"
+#include "engine/app/Director.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/mixer/MixerAudio.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/net/HttpClient.h"
+#include "engine/net/fetch/FetchHttpBackend.h"
+#include "engine/store/Store.h"
+#include "engine/store/browser/BrowserStorage.h"
+#include "engine/store/keyvalue/KeyValueStore.h"
+#include "game/app/QuilloApp.h"
+#include "game/platform/RemoteConfig.h"
+#include "web/PageSdk.h"
+
+namespace {
+
+// The local storage item that holds the saved game.
+constexpr const char* kStoreItem = "quillo.store";
+
+struct WebHost {
+  std::unique_ptr<desktop::GameSession> session;
+  std::unique_ptr<QuilloApp> app;
+  std::unique_ptr<desktop::Window> window;
+  std::unique_ptr<desktop::InputMapper> input;
+  desktop::FixedStepAccumulator accumulator{1.0 / 60.0, desktop::FrameLoop::kMaxCatchUpTicks};
+  double lastMs = 0;
+  long long ticks = 0;
+  long long maxTicks = -1;  // --frames: stop ticking after this many (-1: never)
+  bool stopped = false;
+  std::vector<float> frameMs;  // CPU milliseconds of each drawn frame
+};
+
+WebHost* gHost = nullptr;
+
+void stopRunning() {
+  if (gHost->stopped) return;
+  gHost->stopped = true;
+  qe::Store::getInstance().flush();
+  EM_ASM({
+    if (globalThis.QuilloPage) QuilloPage.finished();
+  });
+}
+
+void frame() {
+  WebHost& host = *gHost;
+  if (host.stopped) return;
+  const double start = emscripten_get_now();
+  host.window->pollEvents();
+  if (host.window->quitRequested()) {
+    stopRunning();
+    return;
+  }
+  qe::Director* director = qe::Director::getInstance();
+  const int due = host.accumulator.advance((start - host.lastMs) / 1000.0);
+  host.lastMs = start;
+  for (int i = 0; i < due && (host.maxTicks < 0 || host.ticks < host.maxTicks); ++i) {
+    ++host.ticks;
+    director->tick();
+  }
+  if (due > 0) {
+    host.window->drawFrame();
+    host.frameMs.push_back(static_cast<float>(emscripten_get_now() - start));
+  }
+  if (host.maxTicks >= 0 && host.ticks >= host.maxTicks) stopRunning();
+}
+
+// The frame the game draws into, in CSS pixels: the page's canvas size when
+// it is portrait, else the largest 2:3 portrait rectangle inside it.
+void frameSizeOfPage(int& width, int& height) {
+  double w = 0, h = 0;
+  emscripten_get_element_css_size("#canvas", &w, &h);
+  if (w < 1 || h < 1) {
+    w = QuilloApp::kFrameWidth;
+    h = QuilloApp::kFrameHeight;
+  }
+  if (w > h * 2.0 / 3.0) w = h * 2.0 / 3.0;
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+}
+
+}  // namespace
+
+extern "C" {
+
+// The game's state as the desktop's --dump-state prints it (the text stays
+// valid until the next call).
+EMSCRIPTEN_KEEPALIVE const char* quillo_state_json() {
+  static std::string text;
+  text = gHost && gHost->session ? gHost->session->stateJson() : "{}";
+  return text.c_str();
+}
+
+// {"frames":N,"ticks":T,"medianMs":..,"p99Ms":..,"maxMs":..} over the drawn frames so far.
+EMSCRIPTEN_KEEPALIVE const char* quillo_frame_stats() {
+  static std::string text;
+  std::vector<float> ms = gHost ? gHost->frameMs : std::vector<float>();
+  std::sort(ms.begin(), ms.end());
+  auto at = [&](double q) {
+    return ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, static_cast<std::size_t>(q * ms.size()))];
+  };
+  char buffer[160];
+  std::snprintf(buffer, sizeof buffer,
+                "{\"frames\":%zu,\"ticks\":%lld,\"medianMs\":%.3f,\"p99Ms\":%.3f,\"maxMs\":%.3f}",
+                ms.size(), gHost ? gHost->ticks : 0, at(0.5), at(0.99),
+                ms.empty() ? 0.0 : ms.back());
+  text = buffer;
+  return text.c_str();
+}
+
+// Writes the saved game now (the page calls it when it is hidden or left).
+EMSCRIPTEN_KEEPALIVE void quillo_flush() { qe::Store::getInstance().flush(); }
+}
+
+int main(int argc, char** argv) {
+  desktop::Options options;
+  std::string error;
+  if (!options.parse(argc, argv, error)) {
+    std::fprintf(stderr, "quillo: %s\n", error.c_str());
+    return 2;
+  }
+  if (options.has("--seed")) qe::Random::seed(static_cast<std::uint32_t>(options.getInt("--seed")));
+  qe::FileUtils::getInstance()->setAssetRoot("/assets");
+  qe::Store::setInstance(
+      std::make_unique<qe::KeyValueStore>(std::make_unique<qe::BrowserStorage>(kStoreItem)));
+  if (options.has("--offline"))
+    qe::HttpClient::getInstance()->setBackend(nullptr);
+  else
+    qe::HttpClient::getInstance()->setBackend(std::make_unique<qe::FetchHttpBackend>());
+  // The page's own origin serves the configuration's two paths (no cross-origin rules).
+  std::string configUrl = options.getString("--config-server");
+  while (!configUrl.empty() && configUrl.back() == '/') configUrl.pop_back();
+  RemoteConfig::setServerBaseUrl(configUrl);
+  web::PageSdk::install();
+
+  qe::Director* director = qe::Director::getInstance();
+  director->setFrameSize(static_cast<float>(QuilloApp::kFrameWidth),
+                         static_cast<float>(QuilloApp::kFrameHeight));
+  qe::AudioEngine::setInstance(qe::MixerAudio::open());
+
+  gHost = new WebHost();
+  desktop::SessionSettings settings;
+  settings.autoplay = options.has("--autoplay");
+  settings.autoplayGiveUpAtScore = static_cast<int>(options.getInt("--autoplay-give-up"));
+  settings.dumpState = true;
+  settings.hasSeed = options.has("--seed");
+  settings.seed = static_cast<std::uint32_t>(options.getInt("--seed"));
+  // A run of a fixed number of frames follows frames only, as a headless desktop run does.
+  settings.frameClock = options.has("--frames");
+  gHost->maxTicks = options.getInt("--frames", -1);
+  gHost->session = std::make_unique<desktop::GameSession>(settings);
+  if (!gHost->session->beforeLaunch(error)) {
+    std::fprintf(stderr, "quillo: %s\n", error.c_str());
+    return 2;
+  }
+  gHost->app = std::make_unique<QuilloApp>();
+  gHost->app->initSurfaceAttributes();
+  if (!gHost->app->applicationDidFinishLaunching()) {
+    std::fprintf(stderr, "quillo: the game did not start\n");
+    return 1;
+  }
+  gHost->session->afterLaunch();
+
+  desktop::WindowConfig config;
+  frameSizeOfPage(config.width, config.height);
+  if (options.has("--renderer") &&
+      !desktop::parseWindowBackEnd(options.getString("--renderer"), config.backEnd)) {
+    std::fprintf(stderr, "quillo: --renderer: auto, gpu or software, not %s\n",
+                 options.getString("--renderer").c_str());
+    return 2;
+  }
+  gHost->window = desktop::Window::open(config);
+  if (!gHost->window) {
+    std::fprintf(stderr, "quillo: the canvas has no renderer\n");
+    return 1;
+  }
+  director->setFrameSize(static_cast<float>(gHost->window->frameWidth()),
+                         static_cast<float>(gHost->window->frameHeight()));
+  gHost->input = std::make_unique<desktop::InputMapper>();
+  gHost->input->setWindowSize(gHost->window->frameWidth(), gHost->window->frameHeight());
+  gHost->window->addEventCallback(
+      [](const SDL_Event& event) { return gHost->input->handleEvent(event); });
+
+  gHost->accumulator.primeOneTick();
+  gHost->lastMs = emscripten_get_now();
+  EM_ASM({
+    if (globalThis.QuilloPage) QuilloPage.started();
+  });
+  emscripten_set_main_loop(frame, 0, 0);
+  return 0;
+}
