@@ -10,6 +10,11 @@ namespace qe {
 
 ActionManager::~ActionManager() { removeAllActions(); }
 
+void ActionManager::_erase(const Element* element) {
+  _elements.erase(std::find_if(_elements.begin(), _elements.end(),
+                               [element](const auto& owned) { return owned.get() == element; }));
+}
+
 ActionManager::Element* ActionManager::_find(const Node* target) const {
   auto it = _index.find(target);
   return it == _index.end() ? nullptr : it->second;
@@ -22,10 +27,11 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
   if (action->getTarget()) return;
   Element* element = _find(target);
   if (!element) {
-    element = new Element();
+    auto owned = std::make_unique<Element>();
+    element = owned.get();
     element->target = target;
     element->paused = paused;
-    _elements.push_back(element);
+    _elements.push_back(std::move(owned));
     _index[target] = element;
   }
   const bool running =
@@ -50,8 +56,7 @@ void ActionManager::_removeAt(Element* element, std::size_t i) {
   action->release();
   if (!_updating && element->actions.empty()) {
     _index.erase(element->target);
-    _elements.erase(std::find(_elements.begin(), _elements.end(), element));
-    delete element;
+    _erase(element);
   }
 }
 
@@ -96,8 +101,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     element->removed = true;
     _needsCompact = true;
   } else {
-    _elements.erase(std::find(_elements.begin(), _elements.end(), element));
-    delete element;
+    _erase(element);
   }
   for (Action* action : actions) {
     if (!action) continue;
@@ -108,7 +112,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
 
 void ActionManager::removeAllActions() {
   std::vector<Node*> targets;
-  for (Element* element : _elements) {
+  for (const auto& element : _elements) {
     if (!element->removed) targets.push_back(element->target);
   }
   for (Node* target : targets) removeAllActionsFromTarget(target);
@@ -149,7 +153,7 @@ void ActionManager::update(float dt) {
   _updating = true;
   const std::size_t count = _elements.size();  // targets added during the frame wait for the next
   for (std::size_t e = 0; e < count; ++e) {
-    Element* element = _elements[e];
+    Element* element = _elements[e].get();
     if (element->removed || element->paused) continue;
     RefPtr<Node> keepTarget(element->target);
     const std::size_t actionCount = element->actions.size();
@@ -168,16 +172,15 @@ void ActionManager::update(float dt) {
 
 void ActionManager::_compact() {
   _needsCompact = false;
-  std::vector<Element*> kept;
+  std::vector<std::unique_ptr<Element>> kept;
   kept.reserve(_elements.size());
-  for (Element* element : _elements) {
+  for (auto& element : _elements) {
     auto& actions = element->actions;
     actions.erase(std::remove(actions.begin(), actions.end(), nullptr), actions.end());
     if (element->removed || actions.empty()) {
       if (!element->removed) _index.erase(element->target);
-      delete element;
     } else {
-      kept.push_back(element);
+      kept.push_back(std::move(element));
     }
   }
   _elements.swap(kept);

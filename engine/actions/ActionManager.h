@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -57,8 +58,9 @@ class ActionManager final : public NodeActionRunner {
   Element* _find(const Node* target) const;
   void _removeAt(Element* element, std::size_t i);
   void _compact();
+  void _erase(const Element* element);  // destroys it
 
-  std::vector<Element*> _elements;
+  std::vector<std::unique_ptr<Element>> _elements;  // in order of first action
   std::unordered_map<const Node*, Element*> _index;
   bool _updating = false;
   bool _needsCompact = false;

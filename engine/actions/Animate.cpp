@@ -46,11 +46,10 @@ Animation* Animation::clone() const {
 }
 
 Animate* Animate::create(Animation* animation) {
-  auto* action = new Animate();
-  action->_animation = animation;
-  action->initWithDuration(animation ? animation->getDuration() : 0.0f);
-  action->autorelease();
-  return action;
+  return initialized(new Animate(), [&](Animate* action) {
+    action->_animation = animation;
+    return action->initWithDuration(animation ? animation->getDuration() : 0.0f);
+  });
 }
 
 Animate* Animate::clone() const { return create(_animation ? _animation->clone() : nullptr); }

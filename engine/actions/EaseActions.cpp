@@ -32,13 +32,10 @@ void ActionEase::update(float t) {
   _inner->update(eased);
 }
 
-#define QE_DEFINE_EASE_CREATE(Class)             \
-  Class* Class::create(ActionInterval* action) { \
-    auto* a = new Class();                       \
-    a->initWithAction(action);                   \
-    a->autorelease();                            \
-    return a;                                    \
-  }                                              \
+#define QE_DEFINE_EASE_CREATE(Class)                                 \
+  Class* Class::create(ActionInterval* action) {                     \
+    return initialized(new Class(), &Class::initWithAction, action); \
+  }                                                                  \
   Class* Class::clone() const { return create(_inner->clone()); }
 
 QE_DEFINE_EASE_CREATE(EaseSineIn)

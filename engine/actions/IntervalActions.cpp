@@ -11,10 +11,10 @@ namespace qe {
 // ----- MoveBy / MoveTo --------------------------------------------------------------
 
 MoveBy* MoveBy::create(float duration, const Vec2& delta) {
-  auto* a = new MoveBy();
-  a->initWithDuration(duration);
-  a->_delta = delta;
-  return autoreleased(a);
+  return initialized(new MoveBy(), [&](MoveBy* a) {
+    a->_delta = delta;
+    return a->initWithDuration(duration);
+  });
 }
 
 MoveBy* MoveBy::clone() const { return create(_duration, _delta); }
@@ -36,10 +36,10 @@ void MoveBy::update(float t) {
 }
 
 MoveTo* MoveTo::create(float duration, const Vec2& position) {
-  auto* a = new MoveTo();
-  a->initWithDuration(duration);
-  a->_endPosition = position;
-  return autoreleased(a);
+  return initialized(new MoveTo(), [&](MoveTo* a) {
+    a->_endPosition = position;
+    return a->initWithDuration(duration);
+  });
 }
 
 MoveTo* MoveTo::clone() const { return create(_duration, _endPosition); }
@@ -52,10 +52,10 @@ void MoveTo::startWithTarget(Node* target) {
 // ----- fades ----------------------------------------------------------------------------
 
 FadeTo* FadeTo::create(float duration, std::uint8_t opacity) {
-  auto* a = new FadeTo();
-  a->initWithDuration(duration);
-  a->_toOpacity = opacity;
-  return autoreleased(a);
+  return initialized(new FadeTo(), [&](FadeTo* a) {
+    a->_toOpacity = opacity;
+    return a->initWithDuration(duration);
+  });
 }
 
 FadeTo* FadeTo::clone() const { return create(_duration, _toOpacity); }
@@ -73,20 +73,20 @@ void FadeTo::update(float t) {
 }
 
 FadeIn* FadeIn::create(float duration) {
-  auto* a = new FadeIn();
-  a->initWithDuration(duration);
-  a->_toOpacity = 255;
-  return autoreleased(a);
+  return initialized(new FadeIn(), [&](FadeIn* a) {
+    a->_toOpacity = 255;
+    return a->initWithDuration(duration);
+  });
 }
 
 FadeIn* FadeIn::clone() const { return create(_duration); }
 FadeTo* FadeIn::reverse() const { return FadeOut::create(_duration); }
 
 FadeOut* FadeOut::create(float duration) {
-  auto* a = new FadeOut();
-  a->initWithDuration(duration);
-  a->_toOpacity = 0;
-  return autoreleased(a);
+  return initialized(new FadeOut(), [&](FadeOut* a) {
+    a->_toOpacity = 0;
+    return a->initWithDuration(duration);
+  });
 }
 
 FadeOut* FadeOut::clone() const { return create(_duration); }
@@ -97,11 +97,11 @@ FadeTo* FadeOut::reverse() const { return FadeIn::create(_duration); }
 ScaleTo* ScaleTo::create(float duration, float scale) { return create(duration, scale, scale); }
 
 ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY) {
-  auto* a = new ScaleTo();
-  a->initWithDuration(duration);
-  a->_endX = scaleX;
-  a->_endY = scaleY;
-  return autoreleased(a);
+  return initialized(new ScaleTo(), [&](ScaleTo* a) {
+    a->_endX = scaleX;
+    a->_endY = scaleY;
+    return a->initWithDuration(duration);
+  });
 }
 
 ScaleTo* ScaleTo::clone() const { return create(_duration, _endX, _endY); }
@@ -118,10 +118,10 @@ void ScaleTo::update(float t) {
 }
 
 RotateBy* RotateBy::create(float duration, float deltaDegrees) {
-  auto* a = new RotateBy();
-  a->initWithDuration(duration);
-  a->_delta = deltaDegrees;
-  return autoreleased(a);
+  return initialized(new RotateBy(), [&](RotateBy* a) {
+    a->_delta = deltaDegrees;
+    return a->initWithDuration(duration);
+  });
 }
 
 RotateBy* RotateBy::clone() const { return create(_duration, _delta); }
@@ -137,10 +137,10 @@ void RotateBy::update(float t) {
 }
 
 Blink* Blink::create(float duration, int blinks) {
-  auto* a = new Blink();
-  a->initWithDuration(duration);
-  a->_times = blinks < 1 ? 1 : blinks;
-  return autoreleased(a);
+  return initialized(new Blink(), [&](Blink* a) {
+    a->_times = blinks < 1 ? 1 : blinks;
+    return a->initWithDuration(duration);
+  });
 }
 
 Blink* Blink::clone() const { return create(_duration, _times); }
@@ -164,9 +164,7 @@ void Blink::stop() {
 }
 
 DelayTime* DelayTime::create(float duration) {
-  auto* a = new DelayTime();
-  a->initWithDuration(duration);
-  return autoreleased(a);
+  return initialized(new DelayTime(), &DelayTime::initWithDuration, duration);
 }
 
 DelayTime* DelayTime::clone() const { return create(_duration); }
@@ -189,8 +187,7 @@ Sequence* Sequence::createWithVector(const std::vector<FiniteTimeAction*>& actio
     a->_actions.pushBack(child);
     total += child->getDuration();
   }
-  a->initWithDuration(total);
-  return autoreleased(a);
+  return initialized(a, &Sequence::initWithDuration, total);
 }
 
 Sequence* Sequence::clone() const {
@@ -265,8 +262,7 @@ Spawn* Spawn::createWithVector(const std::vector<FiniteTimeAction*>& actions) {
     a->_actions.pushBack(child);
     longest = std::max(longest, child->getDuration());
   }
-  a->initWithDuration(longest);
-  return autoreleased(a);
+  return initialized(a, &Spawn::initWithDuration, longest);
 }
 
 Spawn* Spawn::clone() const {
@@ -334,8 +330,8 @@ Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
   auto* a = new Repeat();
   a->_inner = action;
   a->_times = times;
-  a->initWithDuration(action->getDuration() * static_cast<float>(times));
-  return autoreleased(a);
+  return initialized(a, &Repeat::initWithDuration,
+                     action->getDuration() * static_cast<float>(times));
 }
 
 Repeat* Repeat::clone() const {

@@ -18,11 +18,14 @@ Director* Director::getInstance() {
   return director;
 }
 
-Director::Director() : _actionManager(new ActionManager()), _scheduler(new Scheduler()) {
+Director::Director()
+    : _actionManager(std::make_unique<ActionManager>()), _scheduler(std::make_unique<Scheduler>()) {
   _applyResolution();
   SceneHost::install(this);
   setMainThreadPoster([this](MainThreadTask task) { postToMainThread(std::move(task)); });
 }
+
+Director::~Director() = default;
 
 NodeActionRunner& Director::nodeActions() { return *_actionManager; }
 NodeScheduler& Director::nodeScheduler() { return *_scheduler; }

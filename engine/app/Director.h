@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -96,8 +97,8 @@ class Director final : public SceneHost {
   void setContentScaleFactor(float factor);
   float getContentScaleFactor() const override { return _contentScaleFactor; }
 
-  ActionManager* getActionManager() const { return _actionManager; }
-  Scheduler* getScheduler() const { return _scheduler; }
+  ActionManager* getActionManager() const { return _actionManager.get(); }
+  Scheduler* getScheduler() const { return _scheduler.get(); }
   NodeActionRunner& nodeActions() override;
   NodeScheduler& nodeScheduler() override;
 
@@ -109,6 +110,7 @@ class Director final : public SceneHost {
 
  private:
   Director();
+  ~Director();  // never runs: the director lives for the whole process
   void _applyResolution();
   void _setNextScene();
   void _drainPosted();
@@ -121,8 +123,8 @@ class Director final : public SceneHost {
     bool dead;
   };
 
-  ActionManager* _actionManager;
-  Scheduler* _scheduler;
+  std::unique_ptr<ActionManager> _actionManager;
+  std::unique_ptr<Scheduler> _scheduler;
   RefPtr<Scene> _runningScene;
   RefPtr<Scene> _nextScene;
 

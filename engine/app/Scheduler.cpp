@@ -17,8 +17,8 @@ constexpr int kMaxCallsPerFrame = 64;
 Scheduler::~Scheduler() { unscheduleAll(); }
 
 Scheduler::Timer* Scheduler::_findTimer(const std::string& key, const void* target) const {
-  for (Timer* t : _timers) {
-    if (!t->dead && t->target == target && t->key == key) return t;
+  for (const auto& t : _timers) {
+    if (!t->dead && t->target == target && t->key == key) return t.get();
   }
   return nullptr;
 }
@@ -34,18 +34,9 @@ void Scheduler::schedule(const Callback& callback, void* target, float interval,
     existing->interval = interval < 0.0f ? 0.0 : interval;
     return;
   }
-  auto* t = new Timer{callback,
-                      target,
-                      key,
-                      interval < 0.0f ? 0.0 : interval,
-                      delay < 0.0f ? 0.0 : delay,
-                      0.0,
-                      repeat,
-                      0,
-                      delay > 0.0f,
-                      paused,
-                      false};
-  _timers.push_back(t);
+  _timers.push_back(std::make_unique<Timer>(
+      Timer{callback, target, key, interval < 0.0f ? 0.0 : interval, delay < 0.0f ? 0.0 : delay,
+            0.0, repeat, 0, delay > 0.0f, paused, false}));
 }
 
 void Scheduler::unschedule(const std::string& key, void* target) {
@@ -96,7 +87,7 @@ void Scheduler::unscheduleAllForTarget(void* target) {
   for (UpdateEntry& e : _updates) {
     if (e.target == target) e.dead = true;
   }
-  for (Timer* t : _timers) {
+  for (const auto& t : _timers) {
     if (t->target == target) t->dead = true;
   }
   _dirty = true;
@@ -105,7 +96,7 @@ void Scheduler::unscheduleAllForTarget(void* target) {
 
 void Scheduler::unscheduleAll() {
   for (UpdateEntry& e : _updates) e.dead = true;
-  for (Timer* t : _timers) t->dead = true;
+  for (const auto& t : _timers) t->dead = true;
   _dirty = true;
   if (!_updating) _compact();
 }
@@ -114,7 +105,7 @@ void Scheduler::pauseTarget(void* target) {
   for (UpdateEntry& e : _updates) {
     if (e.target == target) e.paused = true;
   }
-  for (Timer* t : _timers) {
+  for (const auto& t : _timers) {
     if (t->target == target) t->paused = true;
   }
 }
@@ -123,7 +114,7 @@ void Scheduler::resumeTarget(void* target) {
   for (UpdateEntry& e : _updates) {
     if (e.target == target) e.paused = false;
   }
-  for (Timer* t : _timers) {
+  for (const auto& t : _timers) {
     if (t->target == target) t->paused = false;
   }
 }
@@ -132,7 +123,7 @@ bool Scheduler::isTargetPaused(const void* target) const {
   for (const UpdateEntry& e : _updates) {
     if (!e.dead && e.target == target) return e.paused;
   }
-  for (const Timer* t : _timers) {
+  for (const auto& t : _timers) {
     if (!t->dead && t->target == target) return t->paused;
   }
   return false;
@@ -152,8 +143,8 @@ void Scheduler::update(float dt) {
 
   const std::size_t timerCount = _timers.size();
   for (std::size_t i = 0; i < timerCount; ++i) {
-    Timer* t =
-        _timers[i];  // freed only at compaction, after this loop, so its callback may run safely
+    // Freed only at compaction, after this loop, so its callback may run safely.
+    Timer* t = _timers[i].get();
     if (t->dead || t->paused) continue;
     t->elapsed += dt;
     int calls = 0;
@@ -201,15 +192,9 @@ void Scheduler::_compact() {
   std::stable_sort(
       _updates.begin(), _updates.end(),
       [](const UpdateEntry& a, const UpdateEntry& b) { return a.priority < b.priority; });
-  std::vector<Timer*> kept;
-  kept.reserve(_timers.size());
-  for (Timer* t : _timers) {
-    if (t->dead)
-      delete t;
-    else
-      kept.push_back(t);
-  }
-  _timers.swap(kept);
+  _timers.erase(std::remove_if(_timers.begin(), _timers.end(),
+                               [](const std::unique_ptr<Timer>& t) { return t->dead; }),
+                _timers.end());
 }
 
 }  // namespace qe

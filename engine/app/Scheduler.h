@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,7 +83,7 @@ class Scheduler final : public NodeScheduler {
   void _compact();
 
   std::vector<UpdateEntry> _updates;
-  std::vector<Timer*> _timers;
+  std::vector<std::unique_ptr<Timer>> _timers;  // a timer stays put while its callback runs
   bool _updating = false;
   bool _dirty = false;
 };

@@ -11,6 +11,7 @@
 #include <algorithm>  // Required for: std::find
 #include <cassert>
 #include <cstddef>
+#include <functional>  // Required for: std::invoke
 #include <utility>
 #include <vector>
 
@@ -36,11 +37,25 @@ class Ref {
 };
 
 // Hands object to the autorelease pool and returns it with its own type, for
-// factories: `return autoreleased(new MoveTo(...));`.
+// factories with nothing to initialise: `return autoreleased(new CallFunc(fn));`.
 template <class T>
 T* autoreleased(T* object) {
   object->autorelease();
   return object;
+}
+
+// The one way a factory makes an object that has an init step: runs init on
+// the fresh object (a member function with its arguments, or any callable
+// taking the object) and hands it to the autorelease pool; when init fails
+// the object is freed and the factory gives back nullptr.
+//   return initialized(new Fish(), &Fish::initWithNode, scene);
+template <class T, class Init, class... Args>
+T* initialized(T* object, Init&& init, Args&&... args) {
+  if (!std::invoke(std::forward<Init>(init), object, std::forward<Args>(args)...)) {
+    object->release();
+    return nullptr;
+  }
+  return autoreleased(object);
 }
 
 // The pool of objects whose release is deferred to the end of the frame.
@@ -56,7 +71,8 @@ class AutoreleasePool {
   std::vector<Ref*> _objects;
 };
 
-// A strong reference: retains on copy/assign, releases on destruction.
+// A strong reference: retains on copy/assign, releases on destruction; adopt
+// takes over an owned reference instead of adding one.
 template <class T>
 class RefPtr {
  public:
@@ -64,6 +80,13 @@ class RefPtr {
   RefPtr(std::nullptr_t) {}
   RefPtr(T* p) : _p(p) {
     if (_p) _p->retain();
+  }
+  // Takes over a reference the caller already owns (a fresh `new`) without
+  // retaining again: `auto app = RefPtr<QuilloApp>::adopt(new QuilloApp());`.
+  static RefPtr adopt(T* p) {
+    RefPtr r;
+    r._p = p;
+    return r;
   }
   RefPtr(const RefPtr& o) : RefPtr(o._p) {}
   RefPtr(RefPtr&& o) noexcept : _p(o._p) { o._p = nullptr; }

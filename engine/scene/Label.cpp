@@ -30,11 +30,11 @@ std::string codePointName(char32_t c) {
 }  // namespace
 
 Label* Label::create() {
-  auto* label = new Label();
-  label->init();
-  label->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
-  label->autorelease();
-  return label;
+  return initialized(new Label(), [](Label* label) {
+    if (!label->init()) return false;
+    label->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    return true;
+  });
 }
 
 Label* Label::createWithBMFont(const std::string& fontFile, const std::string& text,

@@ -12,15 +12,7 @@ Size winSize() {
 }
 }  // namespace
 
-Layer* Layer::create() {
-  auto* layer = new Layer();
-  if (!layer->init()) {
-    delete layer;
-    return nullptr;
-  }
-  layer->autorelease();
-  return layer;
-}
+Layer* Layer::create() { return initialized(new Layer(), &Layer::init); }
 
 bool Layer::init() {
   if (!Node::init()) return false;
@@ -36,13 +28,8 @@ LayerColor* LayerColor::create(const Color4B& color) {
 }
 
 LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
-  auto* layer = new LayerColor();
-  if (!layer->initWithColor(color, width, height)) {
-    delete layer;
-    return nullptr;
-  }
-  layer->autorelease();
-  return layer;
+  return initialized(new LayerColor(),
+                     [&](LayerColor* layer) { return layer->initWithColor(color, width, height); });
 }
 
 bool LayerColor::init() { return initWithColor(Color4B(0, 0, 0, 0)); }

@@ -37,15 +37,7 @@ Node::~Node() {
   setPhysicsBody(nullptr);
 }
 
-Node* Node::create() {
-  auto* node = new Node();
-  if (!node->init()) {
-    delete node;
-    return nullptr;
-  }
-  node->autorelease();
-  return node;
-}
+Node* Node::create() { return initialized(new Node(), &Node::init); }
 
 bool Node::init() { return true; }
 

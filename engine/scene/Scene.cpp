@@ -4,15 +4,7 @@
 
 namespace qe {
 
-Scene* Scene::create() {
-  auto* scene = new Scene();
-  if (!scene->init()) {
-    delete scene;
-    return nullptr;
-  }
-  scene->autorelease();
-  return scene;
-}
+Scene* Scene::create() { return initialized(new Scene(), &Scene::init); }
 
 bool Scene::init() {
   if (!Node::init()) return false;

@@ -53,12 +53,7 @@ Texture* uprightCopy(Texture* texture, const Rect& rectInPixels) {
 
 }  // namespace
 
-Sprite* Sprite::create() {
-  auto* sprite = new Sprite();
-  sprite->init();
-  sprite->autorelease();
-  return sprite;
-}
+Sprite* Sprite::create() { return initialized(new Sprite(), &Sprite::init); }
 
 Sprite* Sprite::create(const std::string& imageFile) {
   return createWithTexture(TextureCache::getInstance()->addImage(imageFile));
@@ -75,17 +70,19 @@ Sprite* Sprite::createWithTexture(Texture* texture) {
 }
 
 Sprite* Sprite::createWithTexture(Texture* texture, const Rect& rect, bool rotated) {
-  auto* sprite = new Sprite();
-  sprite->initWithTexture(texture, rect, rotated);  // a failed init leaves an empty sprite
-  sprite->autorelease();
-  return sprite;
+  // A missing texture still gives a sprite: an empty one, as a missing frame does.
+  return initialized(new Sprite(), [&](Sprite* sprite) {
+    sprite->initWithTexture(texture, rect, rotated);
+    return true;
+  });
 }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
-  auto* sprite = new Sprite();
-  sprite->initWithSpriteFrame(frame);  // a failed init leaves an empty sprite
-  sprite->autorelease();
-  return sprite;
+  // A missing frame still gives a sprite: the empty one.
+  return initialized(new Sprite(), [&](Sprite* sprite) {
+    sprite->initWithSpriteFrame(frame);
+    return true;
+  });
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& frameName) {

@@ -11,11 +11,10 @@ SpriteBatchNode* SpriteBatchNode::create(const std::string& imageFile, int capac
 }
 
 SpriteBatchNode* SpriteBatchNode::createWithTexture(Texture* texture, int capacity) {
-  auto* batch = new SpriteBatchNode();
-  batch->init();
-  batch->_texture = texture;
-  batch->autorelease();
-  return batch;
+  return initialized(new SpriteBatchNode(), [&](SpriteBatchNode* batch) {
+    batch->_texture = texture;
+    return batch->init();
+  });
 }
 
 void SpriteBatchNode::_checkChild(Node* child) const {

@@ -4,12 +4,7 @@
 
 namespace qe::ui {
 
-Button* Button::create() {
-  auto* button = new Button();
-  button->init();
-  button->autorelease();
-  return button;
-}
+Button* Button::create() { return initialized(new Button(), &Button::init); }
 
 Button* Button::create(const std::string& normalImage, const std::string& pressedImage,
                        const std::string& disabledImage, TextureResType type) {

@@ -18,11 +18,10 @@ ClippingRectangleNode::ClippingRectangleNode() {
 ClippingRectangleNode::~ClippingRectangleNode() { EventDispatcher::clearTouchClip(this); }
 
 ClippingRectangleNode* ClippingRectangleNode::create(const Rect& region) {
-  auto* node = new ClippingRectangleNode();
-  node->init();
-  node->_region = region;
-  node->autorelease();
-  return node;
+  return initialized(new ClippingRectangleNode(), [&](ClippingRectangleNode* node) {
+    node->_region = region;
+    return node->init();
+  });
 }
 
 ClippingRectangleNode* ClippingRectangleNode::create() { return create(Rect::ZERO); }

@@ -18,12 +18,7 @@ Layout::Layout() { EventDispatcher::setTouchClip(this, &layoutClipContains); }
 
 Layout::~Layout() { EventDispatcher::clearTouchClip(this); }
 
-Layout* Layout::create() {
-  auto* layout = new Layout();
-  layout->init();
-  layout->autorelease();
-  return layout;
-}
+Layout* Layout::create() { return initialized(new Layout(), &Layout::init); }
 
 bool Layout::init() {
   if (!Widget::init()) return false;

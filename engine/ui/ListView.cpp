@@ -14,12 +14,7 @@ constexpr float kBounceBackTime = 0.2f;
 const char* const kScrollKey = "qe.listview.scroll";
 }  // namespace
 
-ListView* ListView::create() {
-  auto* list = new ListView();
-  list->init();
-  list->autorelease();
-  return list;
-}
+ListView* ListView::create() { return initialized(new ListView(), &ListView::init); }
 
 bool ListView::init() {
   if (!Layout::init()) return false;

@@ -40,10 +40,8 @@ MenuItemSprite* MenuItemSprite::create(Node* normalImage, Node* selectedImage, C
 
 MenuItemSprite* MenuItemSprite::create(Node* normalImage, Node* selectedImage, Node* disabledImage,
                                        Callback callback) {
-  auto* item = new MenuItemSprite();
-  item->initWithImages(normalImage, selectedImage, disabledImage, std::move(callback));
-  item->autorelease();
-  return item;
+  return initialized(new MenuItemSprite(), &MenuItemSprite::initWithImages, normalImage,
+                     selectedImage, disabledImage, std::move(callback));
 }
 
 bool MenuItemSprite::initWithImages(Node* normal, Node* selected, Node* disabled,
@@ -114,17 +112,11 @@ void MenuItemSprite::_updateImages() {
 Menu* Menu::create() { return create({}); }
 
 Menu* Menu::create(std::initializer_list<MenuItem*> items) {
-  auto* menu = new Menu();
-  menu->initWithItems(std::vector<MenuItem*>(items));
-  menu->autorelease();
-  return menu;
+  return initialized(new Menu(), &Menu::initWithItems, std::vector<MenuItem*>(items));
 }
 
 Menu* Menu::createWithArray(const Vector<MenuItem*>& items) {
-  auto* menu = new Menu();
-  menu->initWithItems(items.data());
-  menu->autorelease();
-  return menu;
+  return initialized(new Menu(), &Menu::initWithItems, items.data());
 }
 
 Menu* Menu::createWithItem(MenuItem* item) { return create({item}); }

@@ -5,12 +5,7 @@
 
 namespace qe::ui {
 
-Widget* Widget::create() {
-  auto* widget = new Widget();
-  widget->init();
-  widget->autorelease();
-  return widget;
-}
+Widget* Widget::create() { return initialized(new Widget(), &Widget::init); }
 
 bool Widget::init() {
   if (!Node::init()) return false;

@@ -14,9 +14,9 @@
 #include "game/scene/GameLayer.h"
 #include "game/world/Fish.h"
 
-QuilloApp::QuilloApp() : _velmoFWHelper(new VelmoFWHelper()) {}
+QuilloApp::QuilloApp() : _velmoFWHelper(qe::RefPtr<VelmoFWHelper>::adopt(new VelmoFWHelper())) {}
 
-QuilloApp::~QuilloApp() { _velmoFWHelper->release(); }
+QuilloApp::~QuilloApp() = default;
 
 QuilloApp* QuilloApp::getInstance() {
   return dynamic_cast<QuilloApp*>(qe::Application::getInstance());
@@ -24,7 +24,7 @@ QuilloApp* QuilloApp::getInstance() {
 
 VelmoFWHelper* QuilloApp::getVelmoFWHelper() {
   QuilloApp* app = getInstance();
-  return app ? app->_velmoFWHelper : nullptr;
+  return app ? app->_velmoFWHelper.get() : nullptr;
 }
 
 void QuilloApp::initSurfaceAttributes() { _surface = SurfaceAttributes(); }

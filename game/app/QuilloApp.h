@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/app/Application.h"  // Required for: qe::Application (base class)
+#include "engine/base/Ref.h"         // Required for: qe::RefPtr (the helper)
 
 class VelmoFWHelper;
 
@@ -35,7 +36,7 @@ class QuilloApp : public qe::Application {
   // running one is not the game's) and its helper.
   static QuilloApp* getInstance();
   static VelmoFWHelper* getVelmoFWHelper();
-  VelmoFWHelper* getHelper() const { return _velmoFWHelper; }
+  VelmoFWHelper* getHelper() const { return _velmoFWHelper.get(); }
 
   // The host says whether it has a view already, or how to make one.
   void setViewFactory(ViewFactory factory) { _viewFactory = std::move(factory); }
@@ -56,7 +57,7 @@ class QuilloApp : public qe::Application {
   void bannerLoad(float height);
 
  private:
-  VelmoFWHelper* _velmoFWHelper = nullptr;  // owned (one reference)
+  qe::RefPtr<VelmoFWHelper> _velmoFWHelper;
   ViewFactory _viewFactory;
   bool _hasView = false;
   SurfaceAttributes _surface;

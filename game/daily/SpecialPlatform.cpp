@@ -56,13 +56,7 @@ void runSwing(qe::Node* node, const qe::Vec2& a, float aSeconds, const qe::Vec2&
 SpecialPlatform::~SpecialPlatform() = default;
 
 SpecialPlatform* SpecialPlatform::createWithNode(GameLayer* scene, qe::Node* levelNode) {
-  SpecialPlatform* platform = new SpecialPlatform();
-  if (!platform->initWithNode(scene, levelNode)) {
-    delete platform;
-    return nullptr;
-  }
-  platform->autorelease();
-  return platform;
+  return qe::initialized(new SpecialPlatform(), &SpecialPlatform::initWithNode, scene, levelNode);
 }
 
 bool SpecialPlatform::initWithNode(GameLayer* scene, qe::Node* levelNode) {

@@ -2,10 +2,7 @@
 
 FriendItem* FriendItem::friendItem(const std::string& name, int score,
                                    const std::vector<int>& props) {
-  auto* item = new FriendItem();
-  item->init(name, score, props);
-  item->autorelease();
-  return item;
+  return qe::initialized(new FriendItem(), &FriendItem::init, name, score, props);
 }
 
 bool FriendItem::init(const std::string& name, int score, const std::vector<int>& props) {

@@ -328,11 +328,11 @@ void SaveHelper::importSaves() {
   int fishLevel = s.getIntegerForKey("fishLevel", 0);
   if (migrationDone > 0) return;
   if (s.getBoolForKey("isRainbowSkinUnlocked", false))
-    setStateForShopItemId(1, ShopItem::identifierForShortName("rainbowskin"));
+    setStateForShopItemId(ShopItem::kOwned, ShopItem::identifierForShortName("rainbowskin"));
   int level = 1;
   for (const char* item : kLevelItems) {
     if (fishLevel < level) break;
-    setStateForShopItemId(1, ShopItem::identifierForShortName(item));
+    setStateForShopItemId(ShopItem::kOwned, ShopItem::identifierForShortName(item));
     ++level;
   }
   s.setIntegerForKey("migrationdone", 1);

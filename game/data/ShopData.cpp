@@ -153,7 +153,8 @@ bool ShopData::init() {
   for (ShopItem* item : accessories) _accessories.pushBack(item);
   for (ShopItem* item : skins) _skins.pushBack(item);
   for (ShopItem* item : _giftSkins)
-    if (item->state == 1 || item->state == 2) _skins.pushBack(item);
+    if (item->state == ShopItem::kOwned || item->state == ShopItem::kEquipped)
+      _skins.pushBack(item);
   for (ShopItem* item : themes) _bgs.pushBack(item);
 
   for (ShopItem* item : _accessories) _pages[0].pushBack(item);
@@ -220,7 +221,9 @@ int ShopData::getIdForGlassesFromString(std::string name) {
 bool ShopData::canBuyAnyItemWithCoins(int coins) {
   for (const auto& page : _pages)
     for (ShopItem* item : page)
-      if (item->state != 1 && item->state != 2 && item->price <= coins) return true;
+      if (item->state != ShopItem::kOwned && item->state != ShopItem::kEquipped &&
+          item->price <= coins)
+        return true;
   return false;
 }
 
@@ -236,26 +239,26 @@ void ShopData::_applyPreset(const std::string& hat, const std::string& theme) {
 
   for (ShopItem* item : _pages[0]) {
     if (item->identifier == hatId) {
-      item->state = 2;
-      save->setStateForShopItemId(2, item->identifier);
+      item->state = ShopItem::kEquipped;
+      save->setStateForShopItemId(ShopItem::kEquipped, item->identifier);
       save->setStringForHat(item->shortName);
-    } else if (item->kind == ShopItem::kHat && item->state == 2) {
-      item->state = 1;
-      save->setStateForShopItemId(1, item->identifier);
+    } else if (item->kind == ShopItem::kHat && item->state == ShopItem::kEquipped) {
+      item->state = ShopItem::kOwned;
+      save->setStateForShopItemId(ShopItem::kOwned, item->identifier);
     }
   }
   for (ShopItem* item : _pages[2]) {
     if (item->identifier == bgId) {
-      item->state = 2;
-      save->setStateForShopItemId(2, item->identifier);
+      item->state = ShopItem::kEquipped;
+      save->setStateForShopItemId(ShopItem::kEquipped, item->identifier);
       save->setStringForBg(item->shortName);
     } else if (item->identifier == fgId) {
-      item->state = 2;
-      save->setStateForShopItemId(2, item->identifier);
+      item->state = ShopItem::kEquipped;
+      save->setStateForShopItemId(ShopItem::kEquipped, item->identifier);
       save->setStringForFg(item->shortName);
-    } else if (item->state == 2) {
-      item->state = 1;
-      save->setStateForShopItemId(1, item->identifier);
+    } else if (item->state == ShopItem::kEquipped) {
+      item->state = ShopItem::kOwned;
+      save->setStateForShopItemId(ShopItem::kOwned, item->identifier);
     }
   }
 }

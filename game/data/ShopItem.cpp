@@ -7,11 +7,8 @@
 
 ShopItem* ShopItem::shopItem(std::string identifier, std::string shortName, std::string displayName,
                              int kind, int price, int propId) {
-  auto* item = new ShopItem();
-  item->init(std::move(identifier), std::move(shortName), std::move(displayName), kind, price,
-             propId);
-  item->autorelease();
-  return item;
+  return qe::initialized(new ShopItem(), &ShopItem::init, std::move(identifier),
+                         std::move(shortName), std::move(displayName), kind, price, propId);
 }
 
 std::string ShopItem::identifierForShortName(const std::string& shortName) {

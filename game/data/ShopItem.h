@@ -14,6 +14,8 @@ class ShopItem : public qe::Ref {
  public:
   // Item kinds.
   enum Kind { kSkin = 0, kHat = 1, kFin = 2, kGlasses = 3, kBg = 4, kFg = 5 };
+  // Item states, saved as these numbers.
+  enum State { kNotOwned = 0, kOwned = 1, kEquipped = 2 };
 
   // A new item, initialised and autoreleased.
   static ShopItem* shopItem(std::string identifier, std::string shortName, std::string displayName,
@@ -33,6 +35,6 @@ class ShopItem : public qe::Ref {
   std::string shortName;
   std::string displayName;
   int kind = 0;
-  int state = 0;
+  int state = kNotOwned;
   int price = 0;
 };

@@ -55,15 +55,7 @@ qe::Scene* GameLayer::createScene() {
   return scene;
 }
 
-GameLayer* GameLayer::create() {
-  GameLayer* layer = new GameLayer();
-  if (!layer->init()) {
-    delete layer;
-    return nullptr;
-  }
-  layer->autorelease();
-  return layer;
-}
+GameLayer* GameLayer::create() { return qe::initialized(new GameLayer(), &GameLayer::init); }
 
 GameLayer::GameLayer() {
   SaveHelper::getInstance()->salvageDamagedSave();

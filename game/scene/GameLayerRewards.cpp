@@ -68,7 +68,9 @@ qe::MenuItemSprite* backItem(GameLayer* layer) {
   return item;
 }
 
-bool isOwned(const ShopItem* item) { return item->state == 1 || item->state == 2; }
+bool isOwned(const ShopItem* item) {
+  return item->state == ShopItem::kOwned || item->state == ShopItem::kEquipped;
+}
 
 // The start of both popups in panel: raised above the banner strip, the
 // full-screen dimmer fading in, the title sprite centred. Returns the title's height.
@@ -196,7 +198,7 @@ void GameLayer::_drawDailyPrize5() {
   if (VelmoFWHelper* helper = QuilloApp::getVelmoFWHelper()) helper->hideAppButtons();
   ShopData* shop = ShopData::getInstance();
   bool allOwned = true;
-  for (ShopItem* gift : shop->_giftSkins) allOwned = allOwned && gift->state != 0;
+  for (ShopItem* gift : shop->_giftSkins) allOwned = allOwned && gift->state != ShopItem::kNotOwned;
   if (allOwned) {
     _drawDailyPrize(250);
     return;
@@ -314,13 +316,13 @@ void GameLayer::_giftSelected(qe::Ref* sender) {
   if (_giftPanel) _giftPanel->addChild(backItem(this), 1);
 
   for (ShopItem* skin : shop->_skins) {
-    if (skin->state != 2) continue;
-    skin->state = 1;
-    _saveHelper->setStateForShopItemId(1, skin->identifier);
+    if (skin->state != ShopItem::kEquipped) continue;
+    skin->state = ShopItem::kOwned;
+    _saveHelper->setStateForShopItemId(ShopItem::kOwned, skin->identifier);
   }
   ShopItem* gift = shop->_giftSkins.at(static_cast<std::size_t>(i));
-  gift->state = 2;
-  _saveHelper->setStateForShopItemId(2, gift->identifier);
+  gift->state = ShopItem::kEquipped;
+  _saveHelper->setStateForShopItemId(ShopItem::kEquipped, gift->identifier);
   _saveHelper->setStringForSkin(gift->shortName);
   qe::Store::getInstance().flush();
   if (shop->_pages.size() > 1) shop->_pages[1].pushBack(gift);

@@ -28,10 +28,7 @@ qe::ui::Button* frameButton(const char* normal, const char* pressed, const char*
 }  // namespace
 
 BankNode* BankNode::bankNodeWithNode(GameLayer* scene) {
-  auto* bank = new BankNode();
-  bank->initWithNode(scene);
-  bank->autorelease();
-  return bank;
+  return qe::initialized(new BankNode(), &BankNode::initWithNode, scene);
 }
 
 BankNode::~BankNode() = default;

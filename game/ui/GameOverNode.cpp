@@ -29,10 +29,7 @@ qe::ui::Button* videoButton(const char* frameName) {
 }  // namespace
 
 GameOverNode* GameOverNode::gameOverNodeWithNode(GameLayer* scene) {
-  auto* panel = new GameOverNode();
-  panel->initWithNode(scene);
-  panel->autorelease();
-  return panel;
+  return qe::initialized(new GameOverNode(), &GameOverNode::initWithNode, scene);
 }
 
 GameOverNode::~GameOverNode() = default;

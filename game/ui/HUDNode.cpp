@@ -24,11 +24,10 @@ void setNumber(qe::Label* label, int n) { label->setString(" " + std::to_string(
 }  // namespace
 
 HUDNode* HUDNode::hudNodeWithNode(GameLayer* scene) {
-  auto* hud = new HUDNode();
-  hud->initWithNode(scene);
+  HUDNode* hud = qe::initialized(new HUDNode(), &HUDNode::initWithNode, scene);
+  if (!hud) return nullptr;
   scene->addChild(hud, kZOrder);
   hud->showHudButtons();
-  hud->autorelease();
   return hud;
 }
 

@@ -65,10 +65,7 @@ std::tm serverDate(int remoteTimestamp) {
 }  // namespace
 
 LogoNode* LogoNode::logoNodeWithNode(GameLayer* layer) {
-  auto* logo = new LogoNode();
-  logo->initWithNode(layer);
-  logo->autorelease();
-  return logo;
+  return qe::initialized(new LogoNode(), &LogoNode::initWithNode, layer);
 }
 
 LogoNode::~LogoNode() = default;

@@ -10,10 +10,7 @@
 #include "engine/ui/Menu.h"
 
 NotificationNode* NotificationNode::notificationNodeWithNode(qe::Node* node) {
-  auto* notice = new NotificationNode();
-  notice->autorelease();
-  notice->initWithNode(node);
-  return notice;
+  return qe::initialized(new NotificationNode(), &NotificationNode::initWithNode, node);
 }
 
 NotificationNode::~NotificationNode() = default;

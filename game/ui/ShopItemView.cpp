@@ -36,10 +36,7 @@ const qe::Vec2 ShopItemView::kButtonPosition(253.6f, -24.0f);
 const qe::Vec2 ShopItemView::kOffCard(10000.0f, 10000.0f);
 
 ShopItemView* ShopItemView::shopItemViewWithShopItem(ShopItem* item) {
-  auto* card = new ShopItemView();
-  card->initWithShopItem(item);
-  card->autorelease();
-  return card;
+  return qe::initialized(new ShopItemView(), &ShopItemView::initWithShopItem, item);
 }
 
 ShopItemView::~ShopItemView() = default;
@@ -106,7 +103,7 @@ void ShopItemView::updateView() {
 
 void ShopItemView::didTapBuy(qe::Ref* /*sender*/, TouchEventType type) {
   assert(gameLayer && "ShopItemView: set gameLayer right after shopItemViewWithShopItem");
-  if (type != TouchEventType::ENDED || item->state != 0) return;
+  if (type != TouchEventType::ENDED || item->state != ShopItem::kNotOwned) return;
   SaveHelper* save = SaveHelper::getInstance();
   const int balance = save->getNumberOfCoins();
   if (balance < item->price) {
@@ -115,10 +112,10 @@ void ShopItemView::didTapBuy(qe::Ref* /*sender*/, TouchEventType type) {
     return;
   }
   if (gameLayer->_logo) gameLayer->_logo->setShopPulsePending(true);
-  item->state = 1;
+  item->state = ShopItem::kOwned;
   gameLayer->setCoins(balance - item->price);
   save->setNumberOfCoins(balance - item->price);
-  save->setStateForShopItemId(1, item->identifier);
+  save->setStateForShopItemId(ShopItem::kOwned, item->identifier);
   qe::Store::getInstance().flush();
   updateView();
   if (gameLayer->_shop) gameLayer->_shop->equipItem(this);
@@ -141,15 +138,15 @@ void ShopItemView::didTapUnequip(qe::Ref* /*sender*/, TouchEventType type) {
 }
 
 void ShopItemView::equip() {
-  item->state = 2;
-  SaveHelper::getInstance()->setStateForShopItemId(2, item->identifier);
+  item->state = ShopItem::kEquipped;
+  SaveHelper::getInstance()->setStateForShopItemId(ShopItem::kEquipped, item->identifier);
   _setPropString(item->shortName);
   updateView();
 }
 
 void ShopItemView::unequip() {
-  item->state = 1;
-  SaveHelper::getInstance()->setStateForShopItemId(1, item->identifier);
+  item->state = ShopItem::kOwned;
+  SaveHelper::getInstance()->setStateForShopItemId(ShopItem::kOwned, item->identifier);
   _setPropString("");
   updateView();
 }

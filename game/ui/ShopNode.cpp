@@ -55,10 +55,7 @@ std::string staticProp(const std::string& name) { return "prop_" + name + ".png"
 }  // namespace
 
 ShopNode* ShopNode::shopNodeWithNode(GameLayer* scene) {
-  auto* shop = new ShopNode();
-  shop->initWithNode(scene);
-  shop->autorelease();
-  return shop;
+  return qe::initialized(new ShopNode(), &ShopNode::initWithNode, scene);
 }
 
 ShopNode::~ShopNode() { qe::NotificationCenter::getInstance()->removeObserver(this, kBannerLoad); }
@@ -344,7 +341,8 @@ void ShopNode::changeShopPage(int page) {
 
 void ShopNode::equipItem(ShopItemView* card) {
   for (ShopItemView* view : itemViews) {
-    if (view->item->kind == card->item->kind && view->item->state == 2) view->unequip();
+    if (view->item->kind == card->item->kind && view->item->state == ShopItem::kEquipped)
+      view->unequip();
   }
   card->equip();
   updatePreviewFish();

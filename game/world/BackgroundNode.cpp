@@ -14,13 +14,7 @@ constexpr double kTwoPowMinus32 = 1.0 / 4294967296.0;
 }  // namespace
 
 BackgroundNode* BackgroundNode::backgroundNodeWithNode(GameLayer* scene) {
-  BackgroundNode* node = new BackgroundNode();
-  if (!node->initWithNode(scene)) {
-    delete node;
-    return nullptr;
-  }
-  node->autorelease();
-  return node;
+  return qe::initialized(new BackgroundNode(), &BackgroundNode::initWithNode, scene);
 }
 
 BackgroundNode::~BackgroundNode() = default;

@@ -39,13 +39,7 @@ Column* Column::newColumnWithNode(GameLayer* scene) {
 }
 
 Column* Column::columnWithNodePositionY(GameLayer* scene, float y) {
-  Column* column = new Column();
-  if (!column->initWithNodePositionY(scene, y)) {
-    delete column;
-    return nullptr;
-  }
-  column->autorelease();
-  return column;
+  return qe::initialized(new Column(), &Column::initWithNodePositionY, scene, y);
 }
 
 namespace {

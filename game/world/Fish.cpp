@@ -41,13 +41,7 @@ qe::Action* frameAnimation(const std::vector<std::string>& names, int tag) {
 }  // namespace
 
 Fish* Fish::fishWithNode(GameLayer* scene) {
-  Fish* fish = new Fish();
-  if (!fish->initWithNode(scene)) {
-    delete fish;
-    return nullptr;
-  }
-  fish->autorelease();
-  return fish;
+  return qe::initialized(new Fish(), &Fish::initWithNode, scene);
 }
 
 Fish::~Fish() = default;

@@ -28,10 +28,7 @@ int propAt(const FriendItem* item, std::size_t index) {
 }  // namespace
 
 Friend* Friend::friendWithNodeXFriendItem(GameLayer* scene, float x, FriendItem* item) {
-  auto* marker = new Friend();
-  marker->initWithNodeXFriendItem(scene, x, item);
-  marker->autorelease();
-  return marker;
+  return qe::initialized(new Friend(), &Friend::initWithNodeXFriendItem, scene, x, item);
 }
 
 bool Friend::initWithNodeXFriendItem(GameLayer* scene, float x, FriendItem* item) {

@@ -1,5 +1,5 @@
-// Base types and file lookup: affine transform algebra, rectangles, and
-// FileUtils' search paths and reads.
+// Base types and file lookup: affine transform algebra, rectangles,
+// FileUtils' search paths and reads, and the factory helpers of Ref.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/base/FileUtils.h"
+#include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 
 using namespace qe;
@@ -52,6 +53,38 @@ TEST(Rect, ContainmentIntersectionAndUnion) {
   EXPECT_FALSE(r.intersectsRect(Rect(31, 0, 5, 50)));
   EXPECT_EQ(r.unionWithRect(Rect(0, 0, 1, 1)), Rect(0, 0, 30, 20));
   EXPECT_EQ(r.getMidX(), 20);
+}
+
+// Counts live instances so a test sees whether a failed init freed its object.
+struct Counted : Ref {
+  static inline int alive = 0;
+  Counted() { ++alive; }
+  ~Counted() override { --alive; }
+  bool init(bool ok) { return ok; }
+};
+
+TEST(Ref, InitializedAutoreleasesOnSuccessAndFreesOnFailure) {
+  AutoreleasePool& pool = AutoreleasePool::getInstance();
+  pool.clear();
+  Counted* made = initialized(new Counted(), &Counted::init, true);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->getReferenceCount(), 1u);
+  EXPECT_EQ(pool.size(), 1u) << "the factory's object belongs to the pool";
+  EXPECT_EQ(initialized(new Counted(), &Counted::init, false), nullptr);
+  EXPECT_EQ(Counted::alive, 1) << "a failed init frees the object";
+  EXPECT_EQ(pool.size(), 1u);
+  pool.clear();
+  EXPECT_EQ(Counted::alive, 0);
+}
+
+TEST(Ref, AdoptTakesOverTheReferenceWithoutRetaining) {
+  {
+    auto owned = RefPtr<Counted>::adopt(new Counted());
+    EXPECT_EQ(owned->getReferenceCount(), 1u);
+    RefPtr<Counted> shared = owned;
+    EXPECT_EQ(owned->getReferenceCount(), 2u);
+  }
+  EXPECT_EQ(Counted::alive, 0) << "adopted and shared references were all released";
 }
 
 class FileUtilsTest : public ::testing::Test {
