@@ -4,6 +4,7 @@
 
 #include <chrono>  // Required for: std::chrono::duration (the sleep)
 #include <cmath>   // Required for: std::floor
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
@@ -14,6 +15,8 @@
 #include "desktop/Window.h"
 #include "engine/app/Director.h"
 #include "engine/base/Log.h"
+#include "engine/render/software/SoftwareRenderer.h"
+#include "engine/scene/SceneRenderer.h"
 
 namespace desktop {
 
@@ -44,7 +47,7 @@ long long FrameLoop::run(long long maxTicks) {
     const Uint64 now = SDL_GetPerformanceCounter();
     int due = accumulator.advance(static_cast<double>(now - last) / frequency);
     last = now;
-    try {
+    runFrameGuarded([&] {
       for (int i = 0; i < due && (maxTicks < 0 || ticks < maxTicks); ++i) {
         ++ticks;
         director->tick();
@@ -54,11 +57,7 @@ long long FrameLoop::run(long long maxTicks) {
         if (!shown && _firstFrame) _firstFrame();
         shown = true;
       }
-    } catch (const std::exception& e) {
-      // Nothing thrown inside a frame leaves the loop; the frame is lost.
-      qe::logOnce(qe::LogLevel::Error,
-                  std::string("FRAME: exception escaped a frame: ") + e.what());
-    }
+    });
     if (_window.isMinimised()) {
       SDL_Delay(10);
       continue;
@@ -84,11 +83,24 @@ bool parseWindowBackEnd(const std::string& text, qe::WindowBackEnd& out) {
   return true;
 }
 
-bool runInWindow(qe::WindowBackEnd backEnd, long long maxTicks, void (*firstFrame)()) {
+void runFrameGuarded(const std::function<void()>& frame) {
+  try {
+    frame();
+  } catch (const std::exception& e) {
+    qe::logOnce(qe::LogLevel::Error, std::string("FRAME: exception escaped a frame: ") + e.what());
+  } catch (...) { qe::logOnce(qe::LogLevel::Error, "FRAME: exception escaped a frame"); }
+}
+
+int runWindowed(const RunSettings& run) {
   WindowConfig config;
-  config.backEnd = backEnd;
+  config.backEnd = run.backEnd;
   std::unique_ptr<Window> window = Window::open(config);
-  if (!window) return false;
+  if (!window) {
+    std::fprintf(stderr,
+                 "quillo: no window could open (no display?); try --headless or --screenshot "
+                 "FILE\n");
+    return 1;
+  }
   qe::Director::getInstance()->setFrameSize(static_cast<float>(window->frameWidth()),
                                             static_cast<float>(window->frameHeight()));
   InputMapper input;
@@ -98,8 +110,40 @@ bool runInWindow(qe::WindowBackEnd backEnd, long long maxTicks, void (*firstFram
   input.enableGameControllers();
   window->addEventCallback([&input](const SDL_Event& event) { return input.handleEvent(event); });
   window->addEventCallback(handlePlayerKey);
-  FrameLoop(*window, firstFrame).run(maxTicks);
-  return true;
+  FrameLoop(*window, run.firstFrame).run(run.frames);
+  return 0;
+}
+
+int runHeadless(const RunSettings& run) {
+  qe::Director* director = qe::Director::getInstance();
+  std::unique_ptr<qe::SoftwareRenderer> renderer;
+  if (run.draw || run.firstFrame) {
+    const qe::Size frame = director->getFrameSize();
+    renderer =
+        qe::SoftwareRenderer::create(static_cast<int>(frame.width), static_cast<int>(frame.height));
+    if (!renderer) return 1;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const std::chrono::duration<double> interval(director->getAnimationInterval());
+  for (long long i = 0; i < run.frames && !(run.quitRequested && run.quitRequested()); ++i) {
+    if (run.realtime)
+      std::this_thread::sleep_until(start +
+                                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                        interval * static_cast<double>(i)));
+    runFrameGuarded([&] {
+      director->tick();
+      if (renderer && (run.draw || i == 0)) qe::drawRunningScene(*renderer);
+      if (i == 0 && run.firstFrame) run.firstFrame();
+    });
+  }
+  return 0;
+}
+
+int runScreenshot(const RunSettings& run, const std::string& file) {
+  runHeadless(run);
+  if (!qe::saveSceneScreenshot(file)) return 1;
+  std::fprintf(stderr, "quillo: wrote %s\n", file.c_str());
+  return 0;
 }
 
 }  // namespace desktop

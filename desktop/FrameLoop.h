@@ -1,4 +1,7 @@
-// FrameLoop: the windowed run. Simulation ticks run at exactly the director's
+// FrameLoop: the three ways the host runs frames (in a window, headless, and
+// headless ending in a screenshot), each frame behind the same guard so that
+// no exception crosses the loop.
+// The windowed run: simulation ticks run at exactly the director's
 // animation interval (60 per second) whatever the display's refresh rate,
 // counted by a fixed-step accumulator over real time; after a stall at most a
 // few catch-up ticks run and the rest of the backlog is dropped. The frame is
@@ -8,6 +11,7 @@
 // Engine thread only.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/render/sdl/WindowBackEnd.h"  // Required for: qe::WindowBackEnd
@@ -48,12 +52,32 @@ class FrameLoop {
   void (*_firstFrame)();
 };
 
+// Runs one frame's work (ticks, drawing) so that nothing thrown leaves it:
+// the exception is logged once and the frame is lost.
+void runFrameGuarded(const std::function<void()>& frame);
+
+// How the frames of a run go.
+struct RunSettings {
+  long long frames = -1;           // ticks to run; < 0: until the window closes
+  bool draw = false;               // headless: draw every frame with the engine's rasteriser
+  bool realtime = false;           // headless: pace the frames at the animation interval
+  void (*firstFrame)() = nullptr;  // called once the first frame is drawn
+  qe::WindowBackEnd backEnd = qe::WindowBackEnd::Auto;  // the window's drawer
+  std::function<bool()> quitRequested;                  // headless: ends the run early when true
+};
+
 // The windowed run: opens the window (the director's frame becomes its
 // drawable size), hands its input events to an InputMapper, and runs a
-// FrameLoop until the window closes or maxTicks ticks ran; firstFrame (when
-// set) is called once the first frame is shown. False when no window opens.
-bool runInWindow(qe::WindowBackEnd backEnd, long long maxTicks = -1,
-                 void (*firstFrame)() = nullptr);
+// FrameLoop until the window closes or run.frames ticks ran. 1 (said on
+// stderr) when no window opens, else 0.
+int runWindowed(const RunSettings& run);
+// Ticks run.frames times as fast as it can (or at the animation interval
+// when realtime), drawing off-screen when draw or firstFrame asks. 1 when no
+// renderer could be made, else 0.
+int runHeadless(const RunSettings& run);
+// runHeadless, then the last frame drawn off-screen into a PNG at file (no
+// display needed). 1 when the file could not be written.
+int runScreenshot(const RunSettings& run, const std::string& file);
 
 // "auto", "gpu" or "software" (the --renderer option); false for anything else.
 bool parseWindowBackEnd(const std::string& text, qe::WindowBackEnd& out);

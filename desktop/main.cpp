@@ -2,13 +2,11 @@
 // assets, saved data, resolution), creates the game's application object and
 // runs the frames — headless (as fast as possible, fixed 1/60 s steps) or in
 // a window.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>     // Required for: getenv
 #include <filesystem>  // Required for: create_directories
 #include <memory>
 #include <string>
-#include <thread>  // Required for: sleep_until (--realtime)
 
 #include "desktop/AttractMode.h"
 #include "desktop/DailyTools.h"
@@ -23,9 +21,7 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
-#include "engine/render/software/SoftwareRenderer.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/SceneRenderer.h"
 #include "engine/store/Store.h"
 #include "engine/store/sqlite/SqliteStore.h"
 
@@ -74,63 +70,28 @@ void setAssetRoot(const desktop::Options& options) {
 constexpr float kDefaultFrameWidth = 640.0f;
 constexpr float kDefaultFrameHeight = 960.0f;
 
-// The desktop's stand-ins for the configuration server and the platform SDK (main owns it).
-PlatformHost* gPlatform = nullptr;
-
-// How the frames are run, from the options.
-struct RunSettings {
-  long long frames = kDefaultFrames;
-  bool draw = false;              // headless: draw every frame with the engine's rasteriser
-  bool realtime = false;          // headless: pace the frames at the animation interval
-  bool reportFirstFrame = false;  // print "first-frame" once the first frame is drawn
-  qe::WindowBackEnd backEnd = qe::WindowBackEnd::Auto;
-};
-
 void reportFirstFrame() {
   std::fputs("first-frame\n", stdout);
   std::fflush(stdout);
 }
 
-int runHeadless(const RunSettings& run) {
-  qe::Director* director = qe::Director::getInstance();
-  std::unique_ptr<qe::SoftwareRenderer> renderer;
-  if (run.draw || run.reportFirstFrame) {
-    const qe::Size frame = director->getFrameSize();
-    renderer =
-        qe::SoftwareRenderer::create(static_cast<int>(frame.width), static_cast<int>(frame.height));
-    if (!renderer) return 1;
-  }
-  const auto start = std::chrono::steady_clock::now();
-  const std::chrono::duration<double> interval(director->getAnimationInterval());
-  for (long long i = 0; i < run.frames && !(gPlatform && gPlatform->quitRequested()); ++i) {
-    if (run.realtime)
-      std::this_thread::sleep_until(start +
-                                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                        interval * static_cast<double>(i)));
-    director->tick();
-    if (renderer && (run.draw || i == 0)) qe::drawRunningScene(*renderer);
-    if (i == 0 && run.reportFirstFrame) reportFirstFrame();
-  }
-  return 0;
+int runFrames(const desktop::RunSettings& run, const std::string& screenshot, bool headless) {
+  if (!screenshot.empty()) return desktop::runScreenshot(run, screenshot);
+  return headless ? desktop::runHeadless(run) : desktop::runWindowed(run);
 }
 
-int runWindowed(const RunSettings& run) {
-  if (desktop::runInWindow(run.backEnd, run.frames,
-                           run.reportFirstFrame ? reportFirstFrame : nullptr))
-    return 0;
-  std::fprintf(stderr,
-               "quillo: no window could open (no display?); try --headless or --screenshot FILE\n");
-  return 1;
-}
-
-// Runs the ticks as fast as possible, then draws the last frame with the
-// software back end into a PNG: no display needed.
-int runScreenshot(const RunSettings& run, const std::string& file) {
-  runHeadless(run);
-  if (!qe::saveSceneScreenshot(file)) return 1;
-  std::fprintf(stderr, "quillo: wrote %s\n", file.c_str());
-  return 0;
-}
+// Every way out of main ends the engine's services the same way: the running
+// scene ends, the sound back end goes, the store is flushed and closed.
+struct EngineShutdown {
+  EngineShutdown() = default;
+  EngineShutdown(const EngineShutdown&) = delete;
+  EngineShutdown& operator=(const EngineShutdown&) = delete;
+  ~EngineShutdown() {
+    qe::Director::getInstance()->purge();
+    qe::AudioEngine::setInstance(nullptr);
+    qe::Store::close();
+  }
+};
 
 }  // namespace
 
@@ -160,14 +121,15 @@ int main(int argc, char** argv) {
   if (options.has("--daily-preview")) return desktop::runDailyPreview(options);
   if (options.has("--verify-daily")) return desktop::runVerifyDaily(options);
   openStore(options);
+  EngineShutdown shutdown;
 
   const std::string screenshot = options.getString("--screenshot");
   const bool headless = options.has("--headless") || !screenshot.empty();
-  RunSettings run;
+  desktop::RunSettings run;
   run.frames = options.getInt("--frames", !screenshot.empty() ? 1 : headless ? kDefaultFrames : -1);
   run.draw = headless && options.has("--draw");
   run.realtime = headless && options.has("--realtime");
-  run.reportFirstFrame = options.has("--report-first-frame");
+  if (options.has("--report-first-frame")) run.firstFrame = reportFirstFrame;
   if (options.has("--renderer") &&
       !desktop::parseWindowBackEnd(options.getString("--renderer"), run.backEnd)) {
     std::fprintf(stderr, "quillo: --renderer: auto, gpu or software, not %s\n",
@@ -187,19 +149,13 @@ int main(int argc, char** argv) {
     director->setDesignResolutionSize(320.0f, 480.0f, qe::ResolutionPolicy::FIXED_WIDTH);
     director->setContentScaleFactor(0.5f);
     director->runWithScene(desktop::createWidgetDemoScene());
-    int status = !screenshot.empty() ? runScreenshot(run, screenshot)
-                 : headless          ? runHeadless(run)
-                                     : runWindowed(run);
-    director->purge();
-    qe::Store::close();
-    return status;
+    return runFrames(run, screenshot, headless);
   }
 
   PlatformHost platform;
-  gPlatform = &platform;
+  run.quitRequested = [&platform] { return platform.quitRequested(); };
   if (!platform.start(options, dataDirectory(options), error)) {
     std::fprintf(stderr, "quillo: %s\n", error.c_str());
-    qe::Store::close();
     return 2;
   }
 
@@ -221,7 +177,6 @@ int main(int argc, char** argv) {
     desktop::GameSession session(settings);
     if (std::string sessionError; !session.beforeLaunch(sessionError)) {
       std::fprintf(stderr, "quillo: %s\n", sessionError.c_str());
-      qe::Store::close();
       return 2;
     }
     if (session.frameLimit() >= 0 && !options.has("--frames")) run.frames = session.frameLimit();
@@ -245,12 +200,7 @@ int main(int argc, char** argv) {
           game->_logo->didTapFreeCoins();
       }
     }
-    qe::Director* director = qe::Director::getInstance();
-    if (status == 0) {
-      status = !screenshot.empty() ? runScreenshot(run, screenshot)
-               : headless          ? runHeadless(run)
-                                   : runWindowed(run);
-    }
+    if (status == 0) status = runFrames(run, screenshot, headless);
     std::string report;
     const int sessionStatus = session.finish(report);
     if (!report.empty()) std::fputs(report.c_str(), stderr);
@@ -258,9 +208,7 @@ int main(int argc, char** argv) {
     if (status == 0) status = sessionStatus;
     qe::Store::getInstance().flush();
     platform.stop();
-    director->purge();
+    qe::Director::getInstance()->purge();  // the scene ends while the app and session it uses live
   }
-  qe::AudioEngine::setInstance(nullptr);
-  qe::Store::close();
   return status;
 }

@@ -63,6 +63,7 @@ SdkStandIn::SdkStandIn(SdkSettings settings, std::string dataDir, Reply reply)
     : _settings(std::move(settings)), _dataDir(std::move(dataDir)), _reply(std::move(reply)) {
   _db = std::make_unique<SdkDatabase>(_dataDir.empty() ? std::string() : _dataDir + "/sdk.db");
   _db->setFriends(_settings.friends);
+  _addHandlers();
 }
 
 SdkStandIn::~SdkStandIn() {
@@ -152,8 +153,23 @@ void SdkStandIn::onEnvelope(const std::string& text) {
 }
 
 void SdkStandIn::_handle(const std::string& name, const Value& p) {
-  const SdkSettings& s = _settings;
-  if (name == "didInitReceiver" || name == "displayBanner") {
+  auto handler = _handlers.find(name);
+  if (handler == _handlers.end()) {
+    qe::logOnce(qe::LogLevel::Warn, "SDK: unhandled message " + name.substr(0, 64));
+    return;
+  }
+  handler->second(name, p);
+}
+
+void SdkStandIn::_on(std::initializer_list<const char*> names, const Handler& handler) {
+  for (const char* name : names) _handlers[name] = handler;
+}
+
+// One handler per message the stand-in understands; a handler registered
+// under several names reads the name it was called by.
+void SdkStandIn::_addHandlers() {
+  _on({"didInitReceiver", "displayBanner"}, [this](const std::string& name, const Value&) {
+    const SdkSettings& s = _settings;
     if (!s.banner) return;
     _after(name == "didInitReceiver" ? kBannerDelay : 0.0f, [this] {
       _view.bannerShown = true;
@@ -161,16 +177,21 @@ void SdkStandIn::_handle(const std::string& name, const Value& p) {
       _send("bannerLoadCallback", Value(ValueMap{{"h", Value(_settings.bannerHeight)}}));
       _send("didShowBannerCallback");
     });
-  } else if (name == "hideBanner") {
+  });
+  _on({"hideBanner"}, [this](const std::string&, const Value&) {
     if (!_view.bannerShown) return;
     _view.bannerShown = false;
     _send("didHideBannerCallback");
-  } else if (name == "getBannerH") {
+  });
+  _on({"getBannerH"}, [this](const std::string&, const Value& p) {
     _send(callbackOf(p, "getBannerHCallback"),
           Value(ValueMap{{"h", Value(_view.bannerShown ? _view.bannerHeight : 0.0f)}}));
-  } else if (name == "displayAlertReceiver") {
+  });
+  _on({"displayAlertReceiver"}, [this](const std::string&, const Value& p) {
     _showAlert(p["title"].asString(), p["message"].asString());
-  } else if (name == "backButtonReceiver") {
+  });
+  _on({"backButtonReceiver"}, [this](const std::string&, const Value&) {
+    const SdkSettings& s = _settings;
     if (!s.quitOnBack || !_quit) return;
     if (_view.quitAsked) {
       answerQuit(true);
@@ -178,7 +199,8 @@ void SdkStandIn::_handle(const std::string& name, const Value& p) {
     }
     QE_LOGI("SDK: back button: %s", kQuitQuestion);
     _view.quitAsked = true;
-  } else if (name == "submitScoreReceiver") {
+  });
+  _on({"submitScoreReceiver"}, [this](const std::string&, const Value& p) {
     std::int64_t score = 0;
     std::uint64_t context = 0;
     int lb = leaderboardOf(p);
@@ -187,14 +209,16 @@ void SdkStandIn::_handle(const std::string& name, const Value& p) {
       return;
     }
     _db->submitScore(lb, score, context);
-  } else if (name == "getMyScoreForLeaderboardReceiver") {
+  });
+  _on({"getMyScoreForLeaderboardReceiver"}, [this](const std::string&, const Value& p) {
     int lb = leaderboardOf(p);
     auto best = lb < 0 ? std::nullopt : _db->bestScore(lb);
     long long score = best ? std::clamp<long long>(best->score, -2147483648LL, 2147483647LL) : 0;
     _send("didGetMyScore", Value(ValueMap{{"status", Value(best.has_value())},
                                           {"score", Value(static_cast<int>(score))},
                                           {"leaderboard", Value(lb)}}));
-  } else if (name == "getFriendsScoreAndNamesReceiver") {
+  });
+  _on({"getFriendsScoreAndNamesReceiver"}, [this](const std::string&, const Value& p) {
     int lb = leaderboardOf(p);
     std::string callback = callbackOf(p, "getFriendsScoreCallback");
     _after(kFriendsDelay, [this, lb, callback] {
@@ -209,12 +233,16 @@ void SdkStandIn::_handle(const std::string& name, const Value& p) {
       _send(callback,
             Value(ValueMap{{"status", Value(lb >= 0)}, {"scores", Value(std::move(scores))}}));
     });
-  } else if (name == "openLeaderboardReceiver" || name == "openAllLeaderboardsReceiver") {
-    int lb = name == "openAllLeaderboardsReceiver" ? 2 : leaderboardOf(p);
-    if (lb < 0) return;
-    _view.leaderboardShown = lb;
-    _view.leaderboardRemaining = kLeaderboardSeconds;
-  } else if (name == "loadInterstitial") {
+  });
+  _on({"openLeaderboardReceiver", "openAllLeaderboardsReceiver"},
+      [this](const std::string& name, const Value& p) {
+        int lb = name == "openAllLeaderboardsReceiver" ? 2 : leaderboardOf(p);
+        if (lb < 0) return;
+        _view.leaderboardShown = lb;
+        _view.leaderboardRemaining = kLeaderboardSeconds;
+      });
+  _on({"loadInterstitial"}, [this](const std::string&, const Value&) {
+    const SdkSettings& s = _settings;
     if (!s.interstitialLoads || _interstitialLoading) return;
     _interstitialLoading = true;
     _after(s.interstitialLoadDelay, [this] {
@@ -222,7 +250,9 @@ void SdkStandIn::_handle(const std::string& name, const Value& p) {
       _interstitialLoaded = true;
       _send("interstitialLoadCallback");
     });
-  } else if (name == "displayInterstitial") {
+  });
+  _on({"displayInterstitial"}, [this](const std::string&, const Value&) {
+    const SdkSettings& s = _settings;
     if (!_interstitialLoaded || _view.ad != View::Ad::None) {
       QE_LOGI("SDK: displayInterstitial with no interstitial loaded");
       return;
@@ -234,12 +264,16 @@ void SdkStandIn::_handle(const std::string& name, const Value& p) {
       _view.ad = View::Ad::None;
       _send("didHideInterstitialCallback");
     });
-  } else if (name == "canShowAds") {
+  });
+  _on({"canShowAds"}, [this](const std::string&, const Value& p) {
+    const SdkSettings& s = _settings;
     std::string callback = callbackOf(p, "canShowAdsCallback");
     _after(s.canShowAdsDelay, [this, callback] {
       _send(callback, Value(ValueMap{{"canShowAds", Value(_settings.adsAllowed)}}));
     });
-  } else if (name == "showIncentVideo") {
+  });
+  _on({"showIncentVideo"}, [this](const std::string&, const Value&) {
+    const SdkSettings& s = _settings;
     if (!s.adsAllowed || _view.ad != View::Ad::None) {
       _send("unityAdsFetchFailedCallback");
       return;
@@ -252,21 +286,22 @@ void SdkStandIn::_handle(const std::string& name, const Value& p) {
         _send("unityAdsRewardCallback", Value(ValueMap{{"reward", Value(_settings.videoReward)}}));
       _send("unityAdsDidHideCallback");
     });
-  } else if (name == "trackEvent") {
+  });
+  _on({"trackEvent"}, [this](const std::string&, const Value& p) {
     ValueMap line = p.asValueMap();
     line["time"] = Value(static_cast<double>(qe::Clock::now()));
     _appendLine("analytics.log", qe::jsonFromValue(Value(std::move(line))));
-  } else if (name == "showAppButtons" || name == "hideAppButtons" ||
-             name == "updateButtonsPositions") {
-    _readAppButtonsPosition();
-    if (name != "updateButtonsPositions") _view.appButtonsShown = name == "showAppButtons";
-  } else if (name == "openUrlReceiver" || name == "openAppUrlReceiver" || name == "shareReceiver" ||
-             name == "setScreenViewName" || name == "showReviewPopup" ||
-             name == "increaseReviewCounterAndShow" || name == "loginGameNetworkReceiver") {
-    QE_LOGI("SDK: %s %s", name.c_str(), p.isNull() ? "" : qe::jsonFromValue(p).c_str());
-  } else {
-    qe::logOnce(qe::LogLevel::Warn, "SDK: unhandled message " + name.substr(0, 64));
-  }
+  });
+  _on({"showAppButtons", "hideAppButtons", "updateButtonsPositions"},
+      [this](const std::string& name, const Value&) {
+        _readAppButtonsPosition();
+        if (name != "updateButtonsPositions") _view.appButtonsShown = name == "showAppButtons";
+      });
+  _on({"openUrlReceiver", "openAppUrlReceiver", "shareReceiver", "setScreenViewName",
+       "showReviewPopup", "increaseReviewCounterAndShow", "loginGameNetworkReceiver"},
+      [this](const std::string& name, const Value& p) {
+        QE_LOGI("SDK: %s %s", name.c_str(), p.isNull() ? "" : qe::jsonFromValue(p).c_str());
+      });
 }
 
 void SdkStandIn::offerProxy() {

@@ -16,8 +16,10 @@
 
 #include <ctime>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "desktop/sdk/SdkDatabase.h"  // Required for: SdkDatabase
@@ -85,7 +87,11 @@ class SdkStandIn {
   void _send(const std::string& name, const qe::Value& params = qe::Value());
   void _after(float seconds, std::function<void()> action);
   void _appendLine(const char* file, const std::string& line);
+  // Runs the handler of the message name (an unknown name is logged once).
   void _handle(const std::string& name, const qe::Value& params);
+  using Handler = std::function<void(const std::string& name, const qe::Value& params)>;
+  void _on(std::initializer_list<const char*> names, const Handler& handler);
+  void _addHandlers();
   void _showAlert(const std::string& title, const std::string& message);
   void _readAppButtonsPosition();
 
@@ -108,4 +114,5 @@ class SdkStandIn {
   bool _pushRegistered = false;
   bool _proxyOffered = false;
   std::function<void()> _quit;
+  std::unordered_map<std::string, Handler> _handlers;  // by message name
 };
