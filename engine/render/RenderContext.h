@@ -3,7 +3,10 @@
 // them to the Renderer in batches: consecutive geometry on one texture (and
 // one clip) goes out in a single drawGeometry call, so a batch node's children,
 // or any run of sprites from one sheet, cost one call. Draw order is the order
-// of the calls. Engine thread only; one context per frame.
+// of the calls. What cannot show is never submitted: a quad wholly outside the
+// frame or the current clip, and everything drawn before an opaque quad that
+// covers the whole frame (the batches are held until the frame ends, then
+// sent from the last such quad on). Engine thread only; one context per frame.
 // Depends on: engine/base/Types.h, engine/render/Renderer.h, engine/render/Texture.h.
 #pragma once
 
@@ -37,7 +40,7 @@ class RenderContext {
 
   // A quad covering `local` (content space of the node whose world transform
   // is given), sampled from texture (nullptr: plain colour). The texture must
-  // stay alive until the next flush. Texture axes must run along the quad's
+  // stay alive until the context ends. Texture axes must run along the quad's
   // (u with x, v with y, either direction): SDL's software renderer blits
   // upright quads and cannot turn an image inside one.
   void drawQuad(const Texture* texture, const AffineTransform& world, const Rect& local,
@@ -52,20 +55,36 @@ class RenderContext {
   void pushClip(const AffineTransform& world, const Rect& local);
   void popClip();
 
-  // Sends the pending batch to the renderer.
+  // Closes the pending batch (the next geometry starts a new one); the
+  // batches go to the renderer when the context ends.
   void flush();
 
   Renderer& renderer() const { return _renderer; }
   const AffineTransform& projection() const { return _projection; }
 
  private:
-  void _applyClip();
+  // One drawGeometry call to come: its texture, its ranges of _vertices and
+  // _indices (indices relative to its first vertex) and its clip.
+  struct Batch {
+    const Texture* texture;
+    int vertexBegin, indexBegin, indexEnd;
+    bool clipped;
+    PixelRect clip;
+  };
+  // The clip that applies to geometry drawn now, as the renderer gets it.
+  bool _currentClip(PixelRect& clip) const;
+  // True when the quad (output pixels) hides the whole frame.
+  bool _coversFrame(const Texture* texture, const RenderVertex* quad, const Color4B& color) const;
+  void _submit();
 
   Renderer& _renderer;
   AffineTransform _projection;
   const Texture* _batchTexture = nullptr;
+  bool _batchOpen = false;
   std::vector<RenderVertex> _vertices;
   std::vector<int> _indices;
+  std::vector<Batch> _batches;
+  std::size_t _firstShown = 0;  // batches before this one are hidden by an opaque quad
   std::vector<PixelRect> _clips;
 };
 

@@ -2,6 +2,8 @@
 
 #include <SDL.h>  // Required for: SDL_ConvertSurfaceFormat
 
+#include <algorithm>  // Required for: std::min, std::max
+
 #include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
 
@@ -37,6 +39,30 @@ void Texture::updateSurface(SurfaceOwner surface) {
   _height = rgba->h;
   _surface = std::move(rgba);
   ++_version;
+}
+
+bool Texture::isOpaqueIn(int x0, int y0, int x1, int y1) const {
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  x1 = std::min(x1, _width);
+  y1 = std::min(y1, _height);
+  const OpaqueAnswer& last = _opaque;
+  if (last.known && last.version == _version && last.x0 == x0 && last.y0 == y0 && last.x1 == x1 &&
+      last.y1 == y1)
+    return last.opaque;
+  bool opaque = x0 < x1 && y0 < y1;
+  for (int y = y0; y < y1 && opaque; ++y) {
+    const auto* row = static_cast<const std::uint8_t*>(_surface->pixels) +
+                      static_cast<std::ptrdiff_t>(y) * _surface->pitch;
+    for (int x = x0; x < x1; ++x) {
+      if (row[x * 4 + 3] != 255) {
+        opaque = false;
+        break;
+      }
+    }
+  }
+  _opaque = OpaqueAnswer{x0, y0, x1, y1, _version, opaque, true};
+  return opaque;
 }
 
 Texture::~Texture() { Renderer::forgetTextureEverywhere(_id); }

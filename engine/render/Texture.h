@@ -34,6 +34,10 @@ class Texture : public Ref {
   // Replaces the pixels (TTF labels re-render on text change); back ends re-upload.
   void updateSurface(SurfaceOwner surface);
 
+  // True when every texel of the rectangle [x0, x1) x [y0, y1) (clamped to
+  // the texture) is fully opaque. The last answer is kept until the pixels change.
+  bool isOpaqueIn(int x0, int y0, int x1, int y1) const;
+
   // RGBA32 pixels; never null for a live texture.
   SDL_Surface* surface() const { return _surface.get(); }
   // Identity and content version used by back ends to key their device copies.
@@ -51,6 +55,13 @@ class Texture : public Ref {
   TextureFilter _filter = TextureFilter::Linear;
   std::uint64_t _id = 0;
   std::uint32_t _version = 0;
+  struct OpaqueAnswer {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    std::uint32_t version = 0;
+    bool opaque = false;
+    bool known = false;
+  };
+  mutable OpaqueAnswer _opaque;
 };
 
 // Converts any surface to RGBA32 (byte order R, G, B, A in memory); nullptr on failure.

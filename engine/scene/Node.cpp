@@ -255,9 +255,18 @@ const AffineTransform& Node::getNodeToParentTransform() const {
     Vec2 origin = _ignoreAnchorPointForPosition ? _position + pivot : _position;
     float cs = 1.0f, sn = 0.0f;
     if (_rotation != 0.0f) {
-      float rad = _rotation * kDegToRad;
-      cs = std::cos(rad);
-      sn = std::sin(rad);
+      const float turns = _rotation / 90.0f;
+      if (turns == std::floor(turns)) {
+        // Quarter turns exactly: their images stay on whole pixel edges.
+        static constexpr float kCos[4] = {1, 0, -1, 0}, kSin[4] = {0, 1, 0, -1};
+        const int q = static_cast<int>(std::fmod(turns, 4.0f) + 4.0f) % 4;
+        cs = kCos[q];
+        sn = kSin[q];
+      } else {
+        float rad = _rotation * kDegToRad;
+        cs = std::cos(rad);
+        sn = std::sin(rad);
+      }
     }
     float a = cs * _scaleX, b = -sn * _scaleX, c = sn * _scaleY, d = cs * _scaleY;
     _transform = AffineTransform(a, b, c, d, origin.x - (a * pivot.x + c * pivot.y),

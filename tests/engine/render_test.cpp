@@ -1,5 +1,6 @@
 // Rendering through the software back end: draw order, colour and opacity,
-// filtering, clipping, rotated atlas frames, and batching per texture.
+// filtering, clipping, rotated atlas frames, batching per texture, and
+// what is left out because it cannot show.
 #include <gtest/gtest.h>
 
 #include "engine/render/RenderContext.h"
@@ -335,6 +336,56 @@ TEST_F(Render, OneBatchPerRunOfOneTexture) {
   render();
   EXPECT_EQ(lastStats.batches, 3);
   EXPECT_EQ(foreign.count(), 1);
+}
+
+TEST_F(Render, WhatCannotShowIsNotSubmitted) {
+  square("red.png", kRed, 100, 100);
+  Sprite* away = square("blue.png", kBlue, 100, 100);
+  away->setPosition(-50, 100);  // wholly left of the frame
+  render();
+  EXPECT_EQ(lastStats.triangles, 2) << "the sprite outside the frame is not submitted";
+
+  // An opaque full-frame layer hides everything drawn before it; a
+  // translucent one, or an image with one transparent texel, hides nothing.
+  struct Case {
+    const char* what;
+    bool layer;
+    std::uint8_t alpha;  // layer alpha, or the image's one corner texel's
+    int triangles;       // submitted in all
+  } cases[] = {
+      {"opaque layer", true, 255, 2 + 2},
+      {"translucent layer", true, 254, 2 + 2 + 2},
+      {"opaque image", false, 255, 2 + 2},
+      {"image with a hole", false, 0, 2 + 2 + 2},
+  };
+  for (const Case& c : cases) {
+    scene()->removeAllChildren();
+    square("red.png", kRed, 100, 100);
+    Node* cover = nullptr;
+    if (c.layer) {
+      cover = LayerColor::create(Color4B(0, 255, 0, c.alpha));
+    } else {
+      writePngFile("cover.png", makeImage(32, 48, [&c](int x, int y) {
+                     return x == 0 && y == 0 ? Color4B(0, 255, 0, c.alpha) : kGreen;
+                   }));
+      TextureCache::getInstance()->removeAllTextures();  // each case reads its own file
+      Sprite* image = Sprite::create("cover.png");
+      image->setScale(10);
+      image->setPosition(160, 240);
+      cover = image;
+    }
+    scene()->addChild(cover);
+    square("blue.png", kBlue, 200, 200);
+    SurfaceOwner shot = render();
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(lastStats.triangles, c.triangles) << c.what;
+    EXPECT_TRUE(colorNear(pixelAt(shot.get(), px(200), py(200)), kBlue)) << c.what;
+    const Color4B underCover = pixelAt(shot.get(), px(100), py(100));
+    if (c.alpha == 255)
+      EXPECT_TRUE(colorNear(underCover, kGreen)) << c.what;
+    else if (c.layer)
+      EXPECT_TRUE(colorNear(underCover, Color4B(1, 254, 0, 255))) << c.what;
+  }
 }
 
 TEST_F(Render, NullRendererCountsWithoutPixels) {

@@ -217,7 +217,8 @@ void SoftwareRenderer::drawGeometry(const Texture* texture, const RenderVertex* 
       const int b = indices[i];
       if (indices[i + 1] == b + 1 && indices[i + 2] == b + 2 && indices[i + 3] == b + 1 &&
           indices[i + 4] == b + 3 && indices[i + 5] == b + 2 && b >= 0 && b + 3 < vertexCount &&
-          _drawUprightQuad(texture, vertices + b)) {
+          (_drawUprightQuad(texture, vertices + b) ||
+           _drawQuarterTurnedQuad(texture, vertices + b))) {
         i += 6;
         continue;
       }
@@ -257,10 +258,16 @@ bool SoftwareRenderer::_drawUprightQuad(const Texture* texture, const RenderVert
   auto* target = static_cast<std::uint8_t*>(_target->pixels);
   const int pitch = _target->pitch;
   if (!texture) {
-    const std::uint32_t flat = packPixel(col.r, col.g, col.b, col.a);
+    // One row of the colour, copied (opaque) or blended onto each pixel row.
+    thread_local std::vector<std::uint32_t> flatRow;
+    const int n = xe - xs;
+    flatRow.assign(static_cast<std::size_t>(n), packPixel(col.r, col.g, col.b, col.a));
     for (int y = ys; y < ye; ++y) {
       std::uint8_t* d = target + y * pitch + xs * 4;
-      for (int x = xs; x < xe; ++x, d += 4) blendOnto(d, flat);
+      if (col.a == 255)
+        std::memcpy(d, flatRow.data(), static_cast<std::size_t>(n) * 4);
+      else
+        blendSpan(d, flatRow.data(), n);
     }
     return true;
   }
@@ -272,64 +279,24 @@ bool SoftwareRenderer::_drawUprightQuad(const Texture* texture, const RenderVert
     // of opaque pixels (copied) and partly transparent ones (blended); fully
     // transparent pixels are skipped. A magnified sprite reuses the row for
     // every pixel row that samples the same texel row.
-    struct Run {
-      int begin, end;
-      bool opaque;
-    };
     thread_local std::vector<int> columns;
-    thread_local std::vector<std::uint32_t> texels;
-    thread_local std::vector<Run> runs;
     const int n = xe - xs;
     columns.resize(static_cast<std::size_t>(n));
-    texels.resize(static_cast<std::size_t>(n));
     for (int x = xs; x < xe; ++x) {
       float u = u0 + (static_cast<float>(x) + 0.5f - x0) * du;
       columns[static_cast<std::size_t>(x - xs)] =
           std::clamp(static_cast<int>(std::floor(u * static_cast<float>(s.w))), 0, s.w - 1) * 4;
     }
-    const Modulation mod(col);
-    std::uint32_t* row = texels.data();
-    int texelRow = -1;
-    for (int y = ys; y < ye; ++y) {
+    const int* col4 = columns.data();
+    _drawTexelRows(col, xs, n, ys, ye, [&](int y, std::uint32_t* row) {
       float v = v0 + (static_cast<float>(y) + 0.5f - y0) * dv;
       const int ty =
           std::clamp(static_cast<int>(std::floor(v * static_cast<float>(s.h))), 0, s.h - 1);
-      if (ty != texelRow) {
-        texelRow = ty;
-        const std::uint8_t* srow = s.pixels + ty * s.pitch;
-        const int* col4 = columns.data();
-        if (mod.none) {
-          for (int i = 0; i < n; ++i) row[i] = loadPixel(srow + col4[i]);
-        } else {
-          for (int i = 0; i < n; ++i) row[i] = mod.apply(loadPixel(srow + col4[i]));
-        }
-        runs.clear();
-        for (int i = 0; i < n;) {
-          const unsigned a = alphaOf(row[i]);
-          if (a == 0) {
-            ++i;
-            continue;
-          }
-          int j = i + 1;
-          if (a == 255) {
-            while (j < n && alphaOf(row[j]) == 255) ++j;
-          } else {
-            while (j < n && alphaOf(row[j]) != 255 && alphaOf(row[j]) != 0) ++j;
-          }
-          runs.push_back(Run{i, j, a == 255});
-          i = j;
-        }
-      }
-      std::uint8_t* d = target + y * pitch + xs * 4;
-      for (const Run& r : runs) {
-        if (r.opaque) {
-          std::memcpy(d + r.begin * 4, row + r.begin,
-                      static_cast<std::size_t>(r.end - r.begin) * 4);
-        } else {
-          blendSpan(d + r.begin * 4, row + r.begin, r.end - r.begin);
-        }
-      }
-    }
+      const std::uint8_t* srow = s.pixels + ty * s.pitch;
+      if (row)
+        for (int i = 0; i < n; ++i) row[i] = loadPixel(srow + col4[i]);
+      return ty;
+    });
     return true;
   }
   unsigned px[4];
@@ -342,6 +309,105 @@ bool SoftwareRenderer::_drawUprightQuad(const Texture* texture, const RenderVert
                              div255(px[3] * col.a)));
     }
   }
+  return true;
+}
+
+template <typename FetchRow>
+void SoftwareRenderer::_drawTexelRows(const Color4B& color, int xs, int n, int ys, int ye,
+                                      FetchRow fetch) {
+  struct Run {
+    int begin, end;
+    bool opaque;
+  };
+  thread_local std::vector<std::uint32_t> texels;
+  thread_local std::vector<Run> runs;
+  texels.resize(static_cast<std::size_t>(n));
+  runs.clear();
+  const Modulation mod(color);
+  std::uint32_t* row = texels.data();
+  auto* target = static_cast<std::uint8_t*>(_target->pixels);
+  const int pitch = _target->pitch;
+  int fetched = -1;
+  for (int y = ys; y < ye; ++y) {
+    // fetch(y, nullptr) only says which texel line row y shows.
+    if (fetch(y, nullptr) != fetched) {
+      fetched = fetch(y, row);
+      if (!mod.none)
+        for (int i = 0; i < n; ++i) row[i] = mod.apply(row[i]);
+      runs.clear();
+      for (int i = 0; i < n;) {
+        const unsigned a = alphaOf(row[i]);
+        if (a == 0) {
+          ++i;
+          continue;
+        }
+        int j = i + 1;
+        if (a == 255) {
+          while (j < n && alphaOf(row[j]) == 255) ++j;
+        } else {
+          while (j < n && alphaOf(row[j]) != 255 && alphaOf(row[j]) != 0) ++j;
+        }
+        runs.push_back(Run{i, j, a == 255});
+        i = j;
+      }
+    }
+    std::uint8_t* d = target + y * pitch + xs * 4;
+    for (const Run& r : runs) {
+      if (r.opaque) {
+        std::memcpy(d + r.begin * 4, row + r.begin, static_cast<std::size_t>(r.end - r.begin) * 4);
+      } else {
+        blendSpan(d + r.begin * 4, row + r.begin, r.end - r.begin);
+      }
+    }
+  }
+}
+
+bool SoftwareRenderer::_drawQuarterTurnedQuad(const Texture* texture, const RenderVertex* q) {
+  // q: bl, br, tl, tr of a quad turned by a quarter: the image's x runs down
+  // or up the frame, its y across; u follows the frame's y, v its x.
+  const RenderVertex &bl = q[0], &br = q[1], &tl = q[2], &tr = q[3];
+  if (!texture || texture->getFilter() != TextureFilter::Nearest) return false;
+  if (bl.x != br.x || tl.x != tr.x || bl.y != tl.y || br.y != tr.y) return false;
+  if (bl.u != tl.u || br.u != tr.u || bl.v != br.v || tl.v != tr.v) return false;
+  if (bl.color != br.color || bl.color != tl.color || bl.color != tr.color) return false;
+  const Color4B col = bl.color;
+  if (col.a == 0) return true;
+  float x0 = bl.x, x1 = tl.x, v0 = bl.v, v1 = tl.v;
+  if (x1 < x0) {
+    std::swap(x0, x1);
+    std::swap(v0, v1);
+  }
+  float y0 = bl.y, y1 = br.y, u0 = bl.u, u1 = br.u;
+  if (y1 < y0) {
+    std::swap(y0, y1);
+    std::swap(u0, u1);
+  }
+  int xs, xe, ys, ye;
+  span(x0, x1, _clip.x, _clip.x + _clip.w, xs, xe);
+  span(y0, y1, _clip.y, _clip.y + _clip.h, ys, ye);
+  if (xs >= xe || ys >= ye) return true;
+  const Sampler s(texture);
+  const float dv = (v1 - v0) / (x1 - x0), du = (u1 - u0) / (y1 - y0);
+  // Texel rows per pixel column, computed once; each pixel row reads one texel column.
+  thread_local std::vector<int> rowOffsets;
+  const int n = xe - xs;
+  rowOffsets.resize(static_cast<std::size_t>(n));
+  for (int x = xs; x < xe; ++x) {
+    const float v = v0 + (static_cast<float>(x) + 0.5f - x0) * dv;
+    rowOffsets[static_cast<std::size_t>(x - xs)] =
+        std::clamp(static_cast<int>(std::floor(v * static_cast<float>(s.h))), 0, s.h - 1) * s.pitch;
+  }
+  const int* offsets = rowOffsets.data();
+  _drawTexelRows(col, xs, n, ys, ye, [&](int y, std::uint32_t* row) {
+    const float u = u0 + (static_cast<float>(y) + 0.5f - y0) * du;
+    const int tx =
+        std::clamp(static_cast<int>(std::floor(u * static_cast<float>(s.w))), 0, s.w - 1);
+    if (row) {
+      const std::uint8_t* column = s.pixels + tx * 4;
+      for (int i = 0; i < n; ++i) row[i] = loadPixel(column + offsets[i]);
+    }
+    return tx;
+  });
   return true;
 }
 

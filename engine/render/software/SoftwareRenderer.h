@@ -5,8 +5,8 @@
 // (turned sprites) as triangles with the top-left fill rule, so the two halves
 // of a quad never blend a pixel twice. Nearest or linear sampling per
 // texture, colour modulation, straight-alpha blending, clip rectangles.
-// Nearest-sampled upright quads fetch each texel row once and copy opaque
-// runs; blending works on whole pixels (four at a time with SSE2), with the
+// Nearest-sampled upright quads, and those turned by a quarter, fetch each
+// texel line once and copy opaque runs; blending works on whole pixels (four at a time with SSE2), with the
 // same bytes as the per-channel formula.
 // Written because SDL's own software renderer spends 10-25 microseconds per
 // small blended, scaled sprite, several times the frame budget at 300 sprites.
@@ -46,6 +46,14 @@ class SoftwareRenderer final : public Renderer {
   // Four vertices from RenderContext::drawQuad drawn as one rectangle; false
   // when they are not an upright rectangle with upright texture axes.
   bool _drawUprightQuad(const Texture* texture, const RenderVertex* q);
+  // The same for a quad turned by a quarter (nearest sampling only).
+  bool _drawQuarterTurnedQuad(const Texture* texture, const RenderVertex* q);
+  // Pixel rows ys..ye-1 of n pixels from xs: fetch(y, row) fills row with the
+  // texels row y shows (row nullptr: only says which texel line that is) and
+  // returns the line's number; a line is fetched, modulated and cut into
+  // opaque and blended runs once for consecutive rows that share it.
+  template <typename FetchRow>
+  void _drawTexelRows(const Color4B& color, int xs, int n, int ys, int ye, FetchRow fetch);
   void _drawTriangle(const Texture* texture, const RenderVertex& a, const RenderVertex& b,
                      const RenderVertex& c);
 
