@@ -7,6 +7,7 @@
 
 #include "desktop/AttractMode.h"
 #include "desktop/Autopilot.h"
+#include "desktop/PlayerKeys.h"
 #include "engine/app/Director.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -133,6 +134,7 @@ void GameSession::_afterFrame() {
     _lastState = game->_gameState;
     if (_autopilot) _autopilot->update(game);
     if (_attract) _attract->update(game);
+    updateComfortSigns(false);  // frames run: not paused
   }
   if (_settings.frameClock) {
     _millisCarry += static_cast<double>(director->getAnimationInterval()) * 1000.0;

@@ -42,6 +42,9 @@ const std::vector<OptionSpec>& optionTable() {
        "in a window, S seconds without input on the title start a demonstration run (no coins, "
        "nothing saved; a touch ends it); 0: never (default 30; never headless)",
        0, 3600},
+      {"--reduced-motion", OptionKind::STRING, "on|off",
+       "a hit dims the screen briefly instead of shaking it, with a dim flash (kept; key R)"},
+      {"--mute", OptionKind::STRING, "on|off", "start with the sound off or on (kept; key M)"},
       {"--record", OptionKind::STRING, "FILE",
        "record the session's touches, seed and saved values into FILE"},
       {"--replay", OptionKind::STRING, "FILE",

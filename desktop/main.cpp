@@ -13,6 +13,7 @@
 #include "desktop/DemoScene.h"
 #include "desktop/FrameLoop.h"
 #include "desktop/Options.h"
+#include "desktop/PlayerKeys.h"
 #include "desktop/sdk/PlatformHost.h"
 #include "engine/app/Application.h"
 #include "engine/app/Director.h"
@@ -142,6 +143,11 @@ int main(int argc, char** argv) {
                               "--frame-height", static_cast<long long>(kDefaultFrameHeight))));
   // The host chooses the sound back end: the mixer, or silence when headless or without a device.
   qe::AudioEngine::setInstance(headless ? nullptr : qe::MixerAudio::open());
+  if (!desktop::applyComfortOptions(options, error)) {
+    std::fprintf(stderr, "quillo: %s\n", error.c_str());
+    qe::Store::close();
+    return 2;
+  }
 
   if (options.has("--demo-widgets")) {
     qe::FileUtils::getInstance()->addSearchPath("Images");

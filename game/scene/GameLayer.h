@@ -19,6 +19,7 @@
 // BankNode) and the daily flow read and set them by name.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/base/Ref.h"     // Required for: qe::Vector (retaining lists)
@@ -161,6 +162,11 @@ class GameLayer : public qe::LayerColor {
   bool _scoresAsExtreme() const { return _extremeMode && !_dailyMode; }
   void blinkWhiteView();
   void blinkWhiteViewCallback();
+  // Reduced motion: a short dimming of the screen where the hit shakes it.
+  void _fadeInsteadOfShake();
+  static constexpr int kComfortFadeTag = 1011;
+  static constexpr std::uint8_t kReducedFlashOpacity = 110;
+  static constexpr std::uint8_t kReducedFadeOpacity = 110;
   void showGameOver();
   void stopAnimatingColumns();
   void updateShake(float dt);

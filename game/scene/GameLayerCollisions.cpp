@@ -20,6 +20,7 @@
 #include "game/app/QuilloApp.h"
 #include "game/daily/DailyGhost.h"
 #include "game/daily/SpecialPlatform.h"
+#include "game/data/Comfort.h"
 #include "game/data/SaveHelper.h"
 #include "game/platform/VelmoFWHelper.h"
 #include "game/scene/GameLayer.h"
@@ -114,6 +115,7 @@ void GameLayer::collisionDetectedWithGround(bool isGround) {
     _touchLocked = true;
     _shakeFrames = 20;
     _shakeAmplitude = 1;
+    if (Comfort::reducedMotion()) _fadeInsteadOfShake();
     for (Column* column : _columns) {
       for (qe::Sprite* piece : {column->_upperPiece, column->_lowerPiece}) {
         piece->getPhysicsBody()->setVelocity(qe::Vec2::ZERO);
@@ -189,9 +191,35 @@ void GameLayer::blinkWhiteView() {
   }
   _whiteFlash->setOpacity(0);
   _whiteFlash->setVisible(true);
+  if (Comfort::reducedMotion()) {
+    // A dim grey flash instead of a white one.
+    _whiteFlash->setColor(qe::Color3B(110, 110, 110));
+    _whiteFlash->runAction(qe::Sequence::create(
+        qe::FadeTo::create(0.08f, kReducedFlashOpacity), qe::FadeTo::create(0.08f, 0),
+        qe::CallFunc::create([this] { blinkWhiteViewCallback(); })));
+    return;
+  }
+  _whiteFlash->setColor(qe::Color3B::WHITE);
   _whiteFlash->runAction(
       qe::Sequence::create(qe::FadeIn::create(0.08f), qe::FadeOut::create(0.08f),
                            qe::CallFunc::create([this] { blinkWhiteViewCallback(); })));
+}
+
+void GameLayer::_fadeInsteadOfShake() {
+  auto* fade = static_cast<qe::Sprite*>(getChildByTag(kComfortFadeTag));
+  if (!fade) {
+    fade = qe::Sprite::create("blackDot.png",
+                              qe::Rect(0.0f, 0.0f, _visibleSize.width, _visibleSize.height));
+    fade->setPosition(160.0f, _visibleSize.height / 2.0f);
+    fade->setTag(kComfortFadeTag);
+    addChild(fade, 14);
+  }
+  fade->stopAllActions();
+  fade->setOpacity(0);
+  fade->setVisible(true);
+  // As long as the shake would last (20 frames).
+  fade->runAction(qe::Sequence::create(qe::FadeTo::create(0.1f, kReducedFadeOpacity),
+                                       qe::FadeTo::create(0.23f, 0), qe::Hide::create()));
 }
 
 void GameLayer::blinkWhiteViewCallback() { _whiteFlash->setVisible(false); }
@@ -235,7 +263,11 @@ void GameLayer::updateShake(float /*dt*/) {
     const int a = _shakeAmplitude;
     const int r1 = qe::Random::next();
     const int r2 = qe::Random::next();
-    setPosition(static_cast<float>(r1 % (2 * a) - a), static_cast<float>(r2 % (2 * a) - a));
+    // Reduced motion keeps the draws (the game's later numbers stay the same) but not the moves.
+    if (Comfort::reducedMotion())
+      setPosition(0.0f, 0.0f);
+    else
+      setPosition(static_cast<float>(r1 % (2 * a) - a), static_cast<float>(r2 % (2 * a) - a));
   } else {
     setPosition(0.0f, 0.0f);
   }
