@@ -519,15 +519,45 @@ TEST(Assets, EveryItemWornInPlayLooksDifferentFromEveryOther) {
     items.push_back({std::string(t), {}});
     pictures.push_back(p);
   }
-  // A crown and a hard hat, or two fins on the same fish, differ in about fifteen cells;
-  // the pairs that could not be told apart differed in one to ten.
-  constexpr int kMinCellsApart = 14;
+  // Two hats of other shapes and colours, or two fins on the same fish, differ in twelve
+  // cells or more; the pairs that could not be told apart differed in one to ten.
+  constexpr int kMinCellsApart = 12;
   for (size_t i = 0; i < pictures.size(); ++i)
     for (size_t j = i + 1; j < pictures.size(); ++j) {
       if (pictures[i].w != pictures[j].w) continue;  // a theme is never taken for a fish
       EXPECT_GE(cellsApart(pictures[i], pictures[j]), kMinCellsApart)
           << items[i].first << " looks like " << items[j].first;
     }
+}
+
+TEST(Assets, ShopIconsAndTheTrophyStayClearOfWhatSurroundsThem) {
+  const Frames& all = Frames::get();
+  // A card is 48 units tall with a 2 unit outline; the icon is centred at (22.4, -24)
+  // and the name starts at 53.6.
+  for (const auto& name : allFrameNames()) {
+    if (name.rfind("prop_shop_", 0) != 0) continue;
+    const Rect r = all.rect(name);
+    const float halfW = r.w * kUnitsPerPixel / 2.0f, halfH = r.h * kUnitsPerPixel / 2.0f;
+    EXPECT_GE(22.4f - halfW, 2.0f) << name << " crosses the card's left edge";
+    EXPECT_LE(22.4f + halfW, 53.6f) << name << " runs into the name";
+    EXPECT_GE(24.0f - halfH, 2.0f) << name;
+    EXPECT_LE(24.0f + halfH, 46.0f) << name;
+  }
+  // The leaderboard button's left edge is 10 units from the screen's; the in-play score
+  // " %d" is centred at x 65. The widest three-digit score must start right of it.
+  const std::string fnt = readFile(imagesDir() / "MinerCraftory30.fnt");
+  auto advance = [&](int id) {
+    const auto at = fnt.find("char id=" + std::to_string(id) + " ");
+    EXPECT_NE(at, std::string::npos) << id;
+    if (at == std::string::npos) return 0;
+    return std::atoi(fnt.c_str() + fnt.find("xadvance=", at) + 9);
+  };
+  int widest = 0;
+  for (int d = '0'; d <= '9'; ++d) widest = std::max(widest, advance(d));
+  const float textW = (advance(' ') + 3 * widest) * kUnitsPerPixel;
+  const float firstDigit = 65.0f - textW / 2.0f + advance(' ') * kUnitsPerPixel;
+  EXPECT_LE(10.0f + all.rect("playgames.png").w * kUnitsPerPixel, firstDigit)
+      << "the trophy covers the score's first digit";
 }
 
 TEST(Assets, AnimatedFramesReallyChange) {

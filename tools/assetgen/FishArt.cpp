@@ -280,6 +280,16 @@ Image drawFin(const std::string& fin, int frame) {
   const FinLook look = finLook(fin);
   const int f = frame - 1;
   Image img(kSW, kSH);
+  if (fin == kDefaultFin) {
+    // The default fin is a small side fin only: it leaves the skins' marks in view, and
+    // it still lands on the smaller fish of the gift panel's previews, which draw it
+    // 2 px right of a skin's shop icon.
+    const int tip[] = {11, 13, 15};
+    img.fillPolygon({17, 11, 12, tip[f] - 1, 11, tip[f] + 1, 17, 15}, look.fill);
+    img.line(16, 13, 12, tip[f], look.accent);
+    img.outline(look.edge);
+    return img;
+  }
   // Dorsal fin on the back.
   if (look.spiky)
     img.fillPolygon({10, 7, 11, 1, 13, 5, 15, 0, 17, 4, 19, 1, 20, 6}, look.fill);
@@ -412,7 +422,7 @@ Image drawHat(const std::string& hat) {
   }
   if (hat == "baseballhat" || hat == "baseballbackhat") {
     bool back = hat == "baseballbackhat";
-    Rgba c = back ? rgb(40, 160, 90) : rgb(220, 40, 40);
+    Rgba c = back ? rgb(40, 90, 210) : rgb(220, 40, 40);
     p.ellipse(13, -1, 12, 14, c);  // dome
     p.clearBelow(5);
     p.rect(13, 4, 12, 2, shade(c, 0.85f));
@@ -460,22 +470,22 @@ Image drawHat(const std::string& hat) {
     return p.done();
   }
   if (hat == "cowboyhat") {
-    Rgba c = rgb(200, 130, 60);
+    Rgba c = rgb(140, 85, 40);
     p.poly({14, 5, 14, -1, 17, 0, 19, -2, 21, 0, 24, -1, 24, 5}, c);
     p.rect(14, 3, 10, 1, rgb(70, 40, 20));
     p.poly({8, 3, 10, 6, 28, 6, 30, 3, 26, 5, 12, 5}, shade(c, 0.85f));  // curled brim
     return p.done();
   }
-  if (hat == "bowlerhat") {  // charcoal dome with a red band and a narrow brim
-    p.ellipse(14, -2, 11, 13, rgb(45, 45, 55));
+  if (hat == "bowlerhat") {  // navy dome with a gold band and a narrow brim
+    p.ellipse(14, -2, 11, 13, rgb(35, 50, 120));
     p.clearBelow(4);
-    p.rect(14, 2, 11, 2, rgb(200, 40, 40));
-    p.px(16, 0, rgb(120, 120, 135));
-    p.rect(12, 5, 15, 1, rgb(45, 45, 55));
+    p.rect(14, 2, 11, 2, rgb(250, 200, 40));
+    p.px(16, 0, rgb(120, 140, 200));
+    p.rect(12, 5, 15, 1, rgb(35, 50, 120));
     return p.done();
   }
   if (hat == "rangerhat") {  // forest-green campaign hat: tall pinched peak, flat brim, badge
-    Rgba c = rgb(40, 120, 60);
+    Rgba c = rgb(70, 170, 80);
     p.poly({14, 5, 19, -6, 24, 5}, c);
     p.line(19, -5, 19, 2, shade(c, 0.7f));  // the pinch
     p.rect(14, 3, 11, 1, rgb(240, 200, 60));

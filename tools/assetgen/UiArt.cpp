@@ -147,17 +147,17 @@ Image drawUiFrame(const std::string& n) {
   }
   if (n == "playgames.png") {
     // Leaderboard: a trophy on a round badge. The game puts its left edge 10 units
-    // from the screen's; at 12 px (24 units) it ends left of the in-play score's first
+    // from the screen's; at 9 px (18 units) it ends left of the in-play score's first
     // digit for every score below 1000.
-    Image img(12, 12);
-    img.fillCircle(6, 6, 5, rgb(60, 160, 90));
-    img.fillRect(3, 3, 6, 3, kGold);
-    img.fillEllipse(3, 4, 6, 4, kGold);
-    img.set(2, 4, kGold);
-    img.set(9, 4, kGold);
-    img.fillRect(5, 7, 2, 1, kGoldDark);
-    img.fillRect(4, 8, 4, 1, kGoldDark);
-    img.set(4, 3, kWhite);
+    Image img(9, 9);
+    img.fillCircle(4, 4, 4, rgb(60, 160, 90));
+    img.fillRect(2, 2, 5, 2, kGold);
+    img.fillRect(3, 4, 3, 1, kGold);
+    img.set(1, 2, kGold);
+    img.set(7, 2, kGold);
+    img.set(4, 5, kGoldDark);
+    img.fillRect(3, 6, 3, 1, kGoldDark);
+    img.set(2, 2, kWhite);
     img.outline(kInk);
     return img;
   }

@@ -176,6 +176,21 @@ bool contactSheet(const std::string& file) {
   entries.push_back({"GAME OVER H480", reviewGameOver(frame, 480)});
   for (int h : {427, 700}) entries.push_back({"SHOP H" + std::to_string(h), reviewShop(frame, h)});
   entries.push_back({"COINS PANEL H568", reviewBank(frame, 568)});
+  {
+    // The gift panel's previews: each gift skin's shop icon with the default fin drawn
+    // 4 units (2 px) right of the icon's centre, as the game places it.
+    Image gifts(3 * 30, 3 * 26, rgb(40, 55, 100));
+    int i = 0;
+    for (auto g : kGiftSkins) {
+      const Image& icon = frame(cat("prop_shop_", g, ".png"));
+      const Image& fin = frame("prop_basefin_1.png");
+      const int cx = 15 + 30 * (i % 3), cy = 13 + 26 * (i / 3);
+      gifts.blit(icon, cx - icon.width() / 2, cy - icon.height() / 2);
+      gifts.blit(fin, cx + 2 - fin.width() / 2, cy - fin.height() / 2);
+      ++i;
+    }
+    entries.push_back({"GIFT PANEL PREVIEWS", gifts});
+  }
   auto dressed = [&](const std::string& skin, const std::string& fin, const std::string& hat,
                      const std::string& glasses) {
     return wornFish(frame, skin, fin, hat, glasses);
