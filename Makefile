@@ -8,6 +8,8 @@ GEN      := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 # CI builds treat warnings as errors.
 WERROR   := $(if $(CI),-DQUILLO_WERROR=ON,)
 ARGS     ?=
+# make install: where to (DESTDIR, if set, is put before it).
+PREFIX   ?= /usr/local
 WEB      ?= build-web
 # make serve-web: the address and port the page is served on.
 WEB_ADDR ?= 127.0.0.1
@@ -15,7 +17,7 @@ WEB_PORT ?= 8080
 EMCMAKE  ?= emcmake
 export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH),)
 
-.PHONY: all deps configure build play test asan bench clean web web-deps serve-web
+.PHONY: all deps configure build play test asan bench clean install deb web web-deps serve-web
 
 all: build
 
@@ -64,6 +66,16 @@ web: web-deps
 serve-web: web
 	@$(MAKE) --no-print-directory build
 	./$(BUILD)/quillo --serve-web $(WEB) --bind $(WEB_ADDR) --port $(WEB_PORT) $(ARGS)
+
+# The binary, the generated assets, the .desktop entry, the icon and the man
+# page under PREFIX; the installed game finds its assets from its own place.
+install: build
+	DESTDIR="$(DESTDIR)" $(CMAKE) --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package (BUILD/quillo_VERSION_ARCH.deb), its contents checked,
+# lintian-clean, and run headless from a dpkg -x root.
+deb: build
+	scripts/make-deb $(BUILD)
 
 clean:
 	rm -rf $(BUILD) build-asan $(WEB)

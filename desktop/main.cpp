@@ -58,12 +58,25 @@ void openStore(const desktop::Options& options) {
   qe::SqliteStore::openFile(dir + "/quillo.db");
 }
 
+// An installed game (PREFIX/bin/quillo) keeps its assets in PREFIX/share/quillo/assets;
+// "" when this program is not installed so (it runs from the build).
+std::string installedAssetDir() {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return std::string();
+  const std::filesystem::path assets = self.parent_path().parent_path() / "share/quillo/assets";
+  return std::filesystem::is_directory(assets / "Images", ec) ? assets.string() : std::string();
+}
+
+// --asset-dir, else $QUILLO_ASSET_DIR, else the installed assets beside the program, else the
+// build's.
 void setAssetRoot(const desktop::Options& options) {
   std::string root = options.getString("--asset-dir");
   if (root.empty()) {
     const char* env = std::getenv("QUILLO_ASSET_DIR");
-    root = env && *env ? env : QUILLO_ASSET_DIR;
+    root = env && *env ? env : installedAssetDir();
   }
+  if (root.empty()) root = QUILLO_ASSET_DIR;
   qe::FileUtils::getInstance()->setAssetRoot(root);
 }
 

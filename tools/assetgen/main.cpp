@@ -4,11 +4,13 @@
 //   assetgen --out DIR               writes DIR/Images/... and DIR/Sounds/...
 //   assetgen --contact-sheet FILE    writes one PNG showing every frame with its name
 //   assetgen --worn-sheet FILE       writes one PNG of every shop item worn in play
+//   assetgen --icon FILE             writes the 256 x 256 desktop icon
 //
 // Output depends on nothing but this program: no clock, no random seed.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -268,7 +270,8 @@ bool contactSheet(const std::string& file) {
   return writePng(file, out) && ok;
 }
 
-bool wornSheet(const std::string& file) {
+// Calls draw with a lookup of every generated sprite frame by name.
+bool withFrames(const std::function<bool(const FrameLookup&)>& draw) {
   bool ok = true;
   std::map<std::string, Image> byName;
   for (auto sheet : kSheets) {
@@ -281,13 +284,30 @@ bool wornSheet(const std::string& file) {
     auto it = byName.find(n);
     return it == byName.end() ? none : it->second;
   };
-  return writePng(file, wornItemsSheet(frame)) && ok;
+  return draw(frame) && ok;
+}
+
+bool wornSheet(const std::string& file) {
+  return withFrames(
+      [&](const FrameLookup& frame) { return writePng(file, wornItemsSheet(frame)); });
+}
+
+// The desktop icon: the fish in its own items, six times its size, on a 256 x 256 clear square.
+bool icon(const std::string& file) {
+  return withFrames([&](const FrameLookup& frame) {
+    const Image big = wornFish(frame, "prop_baseskin_1.png", "prop_basefin_1.png",
+                               "prop_basehat.png", "prop_baseglasses.png")
+                          .scaled(6);
+    Image out(256, 256);
+    out.blit(big, (256 - big.width()) / 2, (256 - big.height()) / 2);
+    return writePng(file, out);
+  });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string out, sheet, worn;
+  std::string out, sheet, worn, iconFile;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--out") && i + 1 < argc)
       out = argv[++i];
@@ -295,21 +315,25 @@ int main(int argc, char** argv) {
       sheet = argv[++i];
     else if (!std::strcmp(argv[i], "--worn-sheet") && i + 1 < argc)
       worn = argv[++i];
+    else if (!std::strcmp(argv[i], "--icon") && i + 1 < argc)
+      iconFile = argv[++i];
     else {
-      std::fprintf(
-          stderr,
-          "usage: assetgen [--out DIR] [--contact-sheet FILE.png] [--worn-sheet FILE.png]\n");
+      std::fprintf(stderr,
+                   "usage: assetgen [--out DIR] [--contact-sheet FILE.png] [--worn-sheet FILE.png] "
+                   "[--icon FILE.png]\n");
       return 2;
     }
   }
-  if (out.empty() && sheet.empty() && worn.empty()) {
-    std::fprintf(
-        stderr, "usage: assetgen [--out DIR] [--contact-sheet FILE.png] [--worn-sheet FILE.png]\n");
+  if (out.empty() && sheet.empty() && worn.empty() && iconFile.empty()) {
+    std::fprintf(stderr,
+                 "usage: assetgen [--out DIR] [--contact-sheet FILE.png] [--worn-sheet FILE.png] "
+                 "[--icon FILE.png]\n");
     return 2;
   }
   bool ok = true;
   if (!out.empty()) ok = generate(out) && ok;
   if (!sheet.empty()) ok = contactSheet(sheet) && ok;
   if (!worn.empty()) ok = wornSheet(worn) && ok;
+  if (!iconFile.empty()) ok = icon(iconFile) && ok;
   return ok ? 0 : 1;
 }
