@@ -16,6 +16,10 @@ namespace {
 // TTF text is rendered at two pixels per design unit (the density of a
 // 640-pixel-wide frame), but never with glyphs taller than this.
 constexpr float kMaxTtfPixelSize = 128.0f;
+// TTF glyphs follow the label's own scale down to this, and are rendered
+// again when that scale moves further than this factor from it.
+constexpr float kSmallestTtfScale = 1.0f / 64.0f;
+constexpr float kTtfRescale = 1.5f;
 
 std::uint8_t mul(std::uint8_t a, std::uint8_t b) {
   return static_cast<std::uint8_t>((a * b + 127) / 255);
@@ -229,9 +233,17 @@ void Label::_layoutBitmap() {
   setContentSize(box);
 }
 
+float Label::_ownScale() const {
+  const float scale = std::max(std::fabs(getScaleX()), std::fabs(getScaleY()));
+  return std::clamp(scale, kSmallestTtfScale, 1.0f);
+}
+
 void Label::_layoutTTF() {
+  // The glyphs are rendered at the size the label's own scale shows them
+  // (never above the font size): a big font shown small costs a small texture.
   const float f = contentScaleFactor();
-  const float wanted = _fontSize > 0 ? _fontSize / f : 0.0f;
+  _ttfScale = _ownScale();
+  const float wanted = _fontSize > 0 ? _fontSize / f * _ttfScale : 0.0f;
   const int pixelSize =
       static_cast<int>(std::lround(std::min(std::max(wanted, 1.0f), kMaxTtfPixelSize)));
   const float pxPerUnit = _fontSize > 0 ? static_cast<float>(pixelSize) / _fontSize : 1.0f;
@@ -293,7 +305,11 @@ void Label::draw(RenderContext& context, const AffineTransform& worldTransform) 
                        opacity);
     for (const Glyph& g : _glyphs)
       context.drawQuad(_bitmapFont->page(g.page), worldTransform, g.local, g.uv, tint);
-  } else if (_ttfTexture) {
+  } else if (!_ttfFile.empty()) {
+    // Scaled well away from what the glyphs were rendered for: render them again.
+    const float scale = _ownScale();
+    if (scale > _ttfScale * kTtfRescale || scale * kTtfRescale < _ttfScale) _layout();
+    if (!_ttfTexture) return;
     context.drawQuad(_ttfTexture.get(), worldTransform, _ttfLocal,
                      QuadTexCoords::upright(0, 0, 1, 1), Color4B(c, opacity));
   }

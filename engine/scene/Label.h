@@ -1,7 +1,8 @@
 // Label: a line or block of text. Two kinds: bitmap-font labels (BMFont files,
 // any extension) drawn glyph by glyph from the font's page textures, and TTF
-// labels rendered by SDL2_ttf into a texture, optionally with a stroke. The
-// content size follows the text (or the dimensions, when set), in design
+// labels rendered by SDL2_ttf into a texture, optionally with a stroke, at
+// the size the label's own scale shows (a font of 120 scaled by 0.1 renders
+// glyphs of 12, again when that scale moves far from it). The content size follows the text (or the dimensions, when set), in design
 // units; bitmap glyph pixels are divided by the content scale factor like
 // images. Anchor defaults to the middle. A missing font is logged once: a
 // bitmap label then stays empty, a TTF label falls back to a system font.
@@ -65,6 +66,8 @@ class Label : public Node {
   bool isBitmapFont() const { return _bitmapFont != nullptr; }
 
   void draw(RenderContext& context, const AffineTransform& worldTransform) override;
+  // TTF: the texture the text is rendered into (nullptr without text), for tests and tools.
+  const Texture* getTextTexture() const { return _ttfTexture.get(); }
 
  protected:
   Label() = default;
@@ -74,6 +77,8 @@ class Label : public Node {
   void _layoutBitmap();
   void _layoutTTF();
   float _alignX(float lineWidth, float boxWidth) const;
+  // The label's own scale as TTF rendering follows it (at most 1).
+  float _ownScale() const;
 
   struct Glyph {
     int page = 0;
@@ -96,7 +101,8 @@ class Label : public Node {
   Color4B _outlineColor = Color4B::BLACK;
   int _outlineSize = 0;
   RefPtr<Texture> _ttfTexture;
-  Rect _ttfLocal;  // where the rendered text sits in the content
+  Rect _ttfLocal;          // where the rendered text sits in the content
+  float _ttfScale = 1.0f;  // the own scale the texture was rendered for
 };
 
 }  // namespace qe

@@ -54,10 +54,12 @@ bool Friend::initWithNodeXFriendItem(GameLayer* scene, float x, FriendItem* item
     batchNode->addChild(image);
   }
 
-  nameLabel = qe::Label::createWithTTF(item->name, "Minecraftia.ttf", 120.0f, qe::Size::ZERO,
+  // Scaled before the text is set, so the name is rendered once, at the size shown.
+  nameLabel = qe::Label::createWithTTF("", "Minecraftia.ttf", 120.0f, qe::Size::ZERO,
                                        qe::TextHAlignment::CENTER, qe::TextVAlignment::TOP);
   nameLabel->setPosition(0.0f, 30.0f);
   nameLabel->setScale(0.1f);
+  nameLabel->setString(item->name);
   addChild(nameLabel);
 
   scene->_friendMarkers.pushBack(this);

@@ -159,6 +159,27 @@ bool haveFallbackFont() {
   return std::filesystem::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
 }
 
+TEST_F(LabelTest, TtfGlyphsAreRenderedAtTheSizeTheLabelsScaleShows) {
+  if (!haveFallbackFont()) GTEST_SKIP() << "no system font to copy";
+  std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", path("face.ttf"));
+  Label* reference = Label::createWithTTF("Fish", "face.ttf", 12);
+  Label* big = Label::createWithTTF("", "face.ttf", 120);
+  big->setScale(0.1f);
+  big->setString("Fish");
+  ASSERT_TRUE(reference->getTextTexture() && big->getTextTexture());
+  // The same pixels as the font shown at that size, and ten times the content.
+  EXPECT_NEAR(big->getTextTexture()->getPixelsHigh(), reference->getTextTexture()->getPixelsHigh(),
+              2);
+  EXPECT_NEAR(big->getContentSize().width, reference->getContentSize().width * 10,
+              reference->getContentSize().width);
+  // Grown back to full size, it is rendered again at full size when drawn.
+  big->setScale(1.0f);
+  scene()->addChild(big);
+  render();
+  EXPECT_GT(big->getTextTexture()->getPixelsHigh(),
+            reference->getTextTexture()->getPixelsHigh() * 4);
+}
+
 TEST_F(LabelTest, TtfLabelFallsBackStrokesAndAligns) {
   if (!haveFallbackFont()) GTEST_SKIP() << "no system font for the fallback";
   LogCounter fallback("missing font NoSuchFont.ttf");

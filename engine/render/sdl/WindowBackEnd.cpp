@@ -1,7 +1,8 @@
 #include "engine/render/sdl/WindowBackEnd.h"
 
-#include <algorithm>  // Required for: std::transform
-#include <cctype>     // Required for: std::tolower
+#include <algorithm>   // Required for: std::transform
+#include <cctype>      // Required for: std::tolower
+#include <filesystem>  // Required for: the GPU device nodes
 
 #include "engine/render/sdl/SdlRenderer.h"
 #include "engine/render/sdl/WindowSurfaceRenderer.h"
@@ -18,11 +19,33 @@ bool isCpuGlRenderer(const std::string& glRenderer) {
   return false;
 }
 
+namespace {
+
+// False when the machine plainly has no GPU device: on Linux every GPU
+// driver, the open ones (a DRM render node) and NVIDIA's, shows one in /dev.
+// Then no GL driver is even loaded to ask (a CPU one costs tens of MB).
+bool mayHaveGpu() {
+#if defined(__linux__)
+  std::error_code ec;
+  if (std::filesystem::exists("/dev/nvidia0", ec)) return true;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+    if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+  }
+  return false;
+#else
+  return true;
+#endif
+}
+
+}  // namespace
+
 WindowRenderer createWindowRenderer(SDL_Window* window, int logicalWidth, int logicalHeight,
                                     bool vsync, WindowBackEnd backEnd) {
   WindowRenderer out;
   std::string why;
-  if (backEnd != WindowBackEnd::Software) {
+  if (backEnd == WindowBackEnd::Auto && !mayHaveGpu()) {
+    why = "no GPU device in /dev";
+  } else if (backEnd != WindowBackEnd::Software) {
     std::unique_ptr<SdlRenderer> gpu =
         SdlRenderer::createForWindow(window, logicalWidth, logicalHeight, vsync, false, &why);
     if (gpu) {

@@ -3,7 +3,9 @@
 // renderer at all, or a GL driver that draws on the CPU (Mesa's llvmpipe and
 // softpipe, SwiftShader) — gets the engine's rasteriser shown through the
 // window's surface (WindowSurfaceRenderer). SDL's own software renderer is
-// never chosen: it is many times slower than the engine's rasteriser.
+// never chosen: it is many times slower than the engine's rasteriser. On
+// Linux a machine with no GPU device node is known to have none without
+// loading a GL driver to ask.
 // Depends on: SDL2, engine/render/sdl (SdlRenderer, WindowSurfaceRenderer).
 //
 // Engine thread only; the window must outlive the renderer.
