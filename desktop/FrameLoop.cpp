@@ -1,5 +1,7 @@
 #include "desktop/FrameLoop.h"
 
+#include <cctype>  // Required for: isdigit
+
 #include <SDL.h>  // Required for: SDL_GetPerformanceCounter, SDL_Delay
 
 #include <chrono>  // Required for: std::chrono::duration (the sleep)
@@ -83,6 +85,19 @@ bool parseWindowBackEnd(const std::string& text, qe::WindowBackEnd& out) {
   return true;
 }
 
+bool parseWindowSize(const std::string& text, int& width, int& height) {
+  const std::size_t x = text.find('x');
+  if (x == std::string::npos || x == 0 || x + 1 >= text.size() || x > 4 || text.size() - x > 5)
+    return false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (i != x && !std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+  const int w = std::stoi(text.substr(0, x)), h = std::stoi(text.substr(x + 1));
+  if (w < 100 || h < 100 || w > 8192 || h > 8192) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
 void runFrameGuarded(const std::function<void()>& frame) {
   try {
     frame();
@@ -94,6 +109,11 @@ void runFrameGuarded(const std::function<void()>& frame) {
 int runWindowed(const RunSettings& run) {
   WindowConfig config;
   config.backEnd = run.backEnd;
+  if (run.windowWidth > 0 && run.windowHeight > 0) {
+    config.width = run.windowWidth;
+    config.height = run.windowHeight;
+    config.fitScreen = false;
+  }
   std::unique_ptr<Window> window = Window::open(config);
   if (!window) {
     std::fprintf(stderr,

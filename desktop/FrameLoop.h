@@ -63,7 +63,10 @@ struct RunSettings {
   bool realtime = false;           // headless: pace the frames at the animation interval
   void (*firstFrame)() = nullptr;  // called once the first frame is drawn
   qe::WindowBackEnd backEnd = qe::WindowBackEnd::Auto;  // the window's drawer
-  std::function<bool()> quitRequested;                  // headless: ends the run early when true
+  // The window's size in screen coordinates (--window); 0: the default
+  // 640 x 960, shrunk to fit the screen when it is smaller.
+  int windowWidth = 0, windowHeight = 0;
+  std::function<bool()> quitRequested;  // headless: ends the run early when true
 };
 
 // The windowed run: opens the window (the director's frame becomes its
@@ -78,6 +81,9 @@ int runHeadless(const RunSettings& run);
 // runHeadless, then the last frame drawn off-screen into a PNG at file (no
 // display needed). 1 when the file could not be written.
 int runScreenshot(const RunSettings& run, const std::string& file);
+
+// "WxH" (the --window option), each from 100 to 8192; false for anything else.
+bool parseWindowSize(const std::string& text, int& width, int& height);
 
 // "auto", "gpu" or "software" (the --renderer option); false for anything else.
 bool parseWindowBackEnd(const std::string& text, qe::WindowBackEnd& out);

@@ -12,6 +12,10 @@ const std::vector<OptionSpec>& optionTable() {
       {"--version", OptionKind::FLAG, "", "print the version and exit"},
       {"--headless", OptionKind::FLAG, "",
        "run without a window, sound or real time (as fast as possible)"},
+      {"--window", OptionKind::STRING, "WxH",
+       "the window's size (default 640x960, made smaller when the screen is); its shape is the "
+       "phone's: 640x1386 shows the tallest design, 320x693 points; also the frame of --headless "
+       "and --screenshot"},
       {"--realtime", OptionKind::FLAG, "",
        "with --headless: pace the frames at 60 a second, as a window would, so a peer on "
        "--sdk-socket has time to answer"},

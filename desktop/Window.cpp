@@ -1,6 +1,7 @@
 #include "desktop/Window.h"
 
-#include <ctime>  // Required for: time, localtime_r, strftime
+#include <algorithm>  // Required for: std::min
+#include <ctime>      // Required for: time, localtime_r, strftime
 
 #include "engine/app/Application.h"
 #include "engine/audio/AudioEngine.h"
@@ -18,8 +19,18 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config) {
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
   if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  int width = config.width, height = config.height;
+  SDL_Rect usable{};
+  if (config.fitScreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 &&
+      usable.h > 0) {
+    // A 960-point-high window does not fit a 768 or 900 pixel screen: shrink
+    // it, shape kept, to leave room for the title bar and panels.
+    const double scale = std::min({1.0, 0.92 * usable.w / width, 0.92 * usable.h / height});
+    width = static_cast<int>(width * scale);
+    height = static_cast<int>(height * scale);
+  }
   w->_window.reset(SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                    SDL_WINDOWPOS_CENTERED, config.width, config.height, flags));
+                                    SDL_WINDOWPOS_CENTERED, width, height, flags));
   if (!w->_window) {
     QE_LOGE("WINDOW: cannot open a window: %s", SDL_GetError());
     return nullptr;
@@ -27,18 +38,18 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config) {
   w->_fullscreen = config.fullscreen;
   // The frame is the window's drawable size before any full-screen change:
   // on a high-DPI screen that is more pixels than screen coordinates.
-  int dw = config.width, dh = config.height;
+  int dw = width, dh = height;
   SDL_GetWindowSizeInPixels(w->_window.get(), &dw, &dh);
   if (config.fullscreen) {
     int ww = 0, wh = 0;
     SDL_GetWindowSize(w->_window.get(), &ww, &wh);
     if (ww > 0 && wh > 0) {
-      dw = dw * config.width / ww;
-      dh = dh * config.height / wh;
+      dw = dw * width / ww;
+      dh = dh * height / wh;
     }
   }
-  w->_frameWidth = dw > 0 ? dw : config.width;
-  w->_frameHeight = dh > 0 ? dh : config.height;
+  w->_frameWidth = dw > 0 ? dw : width;
+  w->_frameHeight = dh > 0 ? dh : height;
   qe::WindowRenderer chosen = qe::createWindowRenderer(
       w->_window.get(), w->_frameWidth, w->_frameHeight, config.vsync, config.backEnd);
   if (!chosen.renderer) {
@@ -174,11 +185,28 @@ void Window::drawFrame() {
 }
 
 void Window::toggleFullscreen() {
+  SDL_Window* window = _window.get();
+  // Desktop full screen is the window manager's to carry out; with none (a
+  // bare X server) the window kept its size while SDL's surface took the
+  // screen's, leaving a shifted part of the picture. So the window is sized
+  // to the screen before, and back to its own size after; the surface, and
+  // the letterbox fitted to it, follow the size.
+  if (!_fullscreen) {
+    SDL_GetWindowSize(window, &_windowedWidth, &_windowedHeight);
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &bounds) == 0) {
+      SDL_SetWindowPosition(window, bounds.x, bounds.y);
+      SDL_SetWindowSize(window, bounds.w, bounds.h);
+    }
+  }
   _fullscreen = !_fullscreen;
-  if (SDL_SetWindowFullscreen(_window.get(), _fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) !=
-      0) {
+  if (SDL_SetWindowFullscreen(window, _fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
     QE_LOGW("WINDOW: cannot change full screen: %s", SDL_GetError());
     _fullscreen = !_fullscreen;
+  }
+  if (!_fullscreen && _windowedWidth > 0 && _windowedHeight > 0) {
+    SDL_SetWindowSize(window, _windowedWidth, _windowedHeight);
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   }
 }
 

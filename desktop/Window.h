@@ -1,5 +1,6 @@
 // Window: the desktop window and its renderer. Opens a resizable, high-DPI
-// aware window ("Quillo", 640 x 960 by default) whose frame is the drawable
+// aware window ("Quillo", 640 x 960 by default, made smaller, shape kept, on a
+// screen too small for it) whose frame is the drawable
 // size at creation, drawn by the fastest back end the machine really has
 // (engine/render/sdl/WindowBackEnd: a vsynced accelerated renderer on a real
 // GPU, else the engine's rasteriser through the window's surface; the
@@ -35,6 +36,7 @@ struct WindowConfig {
   int height = 960;
   bool vsync = true;
   bool fullscreen = false;
+  bool fitScreen = true;  // shrink the size (keeping its shape) to fit the screen's usable area
   qe::WindowBackEnd backEnd = qe::WindowBackEnd::Auto;
 };
 
@@ -96,6 +98,7 @@ class Window {
   int _nextCallbackId = 1;
   int _frameWidth = 0, _frameHeight = 0;
   bool _fullscreen = false;
+  int _windowedWidth = 0, _windowedHeight = 0;  // the size before full screen, restored after
   bool _quit = false;
   bool _background = false;
   bool _minimised = false;

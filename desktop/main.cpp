@@ -150,10 +150,21 @@ int main(int argc, char** argv) {
                  options.getString("--renderer").c_str());
     return 2;
   }
-  // --frame-height gives runs without a window another screen shape (a window takes its own).
-  qe::Director::getInstance()->setFrameSize(
-      kDefaultFrameWidth, static_cast<float>(options.getInt(
-                              "--frame-height", static_cast<long long>(kDefaultFrameHeight))));
+  if (options.has("--window") &&
+      !desktop::parseWindowSize(options.getString("--window"), run.windowWidth, run.windowHeight)) {
+    std::fprintf(stderr, "quillo: --window: WIDTHxHEIGHT, each from 100 to 8192, not %s\n",
+                 options.getString("--window").c_str());
+    return 2;
+  }
+  // Without a window the frame is --window's size, or --frame-height gives it
+  // another screen shape, so any phone shape can be looked at (a window takes its own).
+  if (run.windowWidth > 0)
+    qe::Director::getInstance()->setFrameSize(static_cast<float>(run.windowWidth),
+                                              static_cast<float>(run.windowHeight));
+  else
+    qe::Director::getInstance()->setFrameSize(
+        kDefaultFrameWidth, static_cast<float>(options.getInt(
+                                "--frame-height", static_cast<long long>(kDefaultFrameHeight))));
   // The host chooses the sound back end: the mixer, or silence when headless or without a device.
   qe::AudioEngine::setInstance(headless ? nullptr : qe::MixerAudio::open());
   if (!desktop::applyComfortOptions(options, error)) {

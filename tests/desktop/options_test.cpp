@@ -1,9 +1,12 @@
 // The host's command line: forms, validation and the help text.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <string>
 #include <vector>
 
+#include "desktop/FrameLoop.h"
 #include "desktop/Options.h"
 
 namespace {
@@ -64,3 +67,21 @@ TEST(Options, HelpListsEveryOptionOfTheTable) {
 }
 
 }  // namespace
+
+TEST(Options, WindowSizeIsWidthByHeightInAUsableRange) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int width, height;
+  } cases[] = {
+      {"640x960", true, 640, 960}, {"320x693", true, 320, 693}, {"100x8192", true, 100, 8192},
+      {"99x500", false, 0, 0},     {"640x8193", false, 0, 0},   {"640", false, 0, 0},
+      {"x960", false, 0, 0},       {"640x", false, 0, 0},       {"-640x960", false, 0, 0},
+      {"640x960x2", false, 0, 0},  {"640X960", false, 0, 0},    {"99999999999x1", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    int w = 0, h = 0;
+    EXPECT_EQ(desktop::parseWindowSize(c.text, w, h), c.ok) << c.text;
+    if (c.ok) EXPECT_EQ(std::make_pair(w, h), std::make_pair(c.width, c.height)) << c.text;
+  }
+}
