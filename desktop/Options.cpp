@@ -14,8 +14,8 @@ const std::vector<OptionSpec>& optionTable() {
        "run without a window, sound or real time (as fast as possible)"},
       {"--window", OptionKind::STRING, "WxH",
        "the window's size (default 640x960, made smaller when the screen is); its shape is the "
-       "phone's: 640x1386 shows the tallest design, 320x693 points; also the frame of --headless "
-       "and --screenshot"},
+       "phone's: 640x1386 shows the tallest design, 320x693 points (--frame-height does it "
+       "without a window)"},
       {"--realtime", OptionKind::FLAG, "",
        "with --headless: pace the frames at 60 a second, as a window would, so a peer on "
        "--sdk-socket has time to answer"},

@@ -156,9 +156,9 @@ int main(int argc, char** argv) {
                  options.getString("--window").c_str());
     return 2;
   }
-  // Without a window the frame is --window's size, or --frame-height gives it
-  // another screen shape, so any phone shape can be looked at (a window takes its own).
-  if (run.windowWidth > 0)
+  // --frame-height gives runs without a window another screen shape; a window
+  // takes its own, known before the game lays itself out for it.
+  if (!headless && run.windowWidth > 0)
     qe::Director::getInstance()->setFrameSize(static_cast<float>(run.windowWidth),
                                               static_cast<float>(run.windowHeight));
   else

@@ -156,24 +156,5 @@ TEST(ScreenshotBinary, QuilloWritesAPngWithoutADisplay) {
   fs::remove_all(dir);
 }
 
-// --window gives the frame its shape without a window too: the tallest
-// phone's design area, 320 x 693 points, is then seen whole.
-TEST(ScreenshotBinary, WindowSizeShapesTheFrame) {
-  namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("quillo-shape-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  const std::string png = (dir / "shot.png").string();
-  const std::string command =
-      std::string("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy ") + QUILLO_BINARY_DIR +
-      "/quillo --window 320x693 --screenshot " + png + " --frames 1 --data-dir " +
-      (dir / "data").string() + " > " + (dir / "log.txt").string() + " 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  SurfaceOwner loaded(IMG_Load(png.c_str()));
-  ASSERT_TRUE(loaded) << IMG_GetError();
-  EXPECT_EQ(loaded->w, 320);
-  EXPECT_EQ(loaded->h, 693);
-  fs::remove_all(dir);
-}
-
 }  // namespace
 }  // namespace qe::test
