@@ -64,11 +64,27 @@ class WindowTest : public DrawingTest {
  protected:
   void SetUp() override {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    window = desktop::Window::open();
+    desktop::WindowConfig config;
+    config.fitScreen = false;  // the dummy screen, 1024 x 768, is smaller than the window
+    window = desktop::Window::open(config);
     if (!window) GTEST_SKIP() << "the dummy video driver gives no window";
   }
   std::unique_ptr<desktop::Window> window;
 };
+
+// 640 x 960 does not fit a 768-pixel-high screen: the window opens smaller,
+// its shape kept, with room left for the panels.
+TEST_F(WindowTest, TheDefaultSizeShrinksToFitTheScreenShapeKept) {
+  window.reset();
+  window = desktop::Window::open();
+  ASSERT_TRUE(window);
+  SDL_Rect usable{};
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+  ASSERT_LT(usable.h, 960) << "the dummy screen is small";
+  EXPECT_LE(window->frameHeight(), usable.h);
+  EXPECT_NEAR(static_cast<double>(window->frameWidth()) / window->frameHeight(), 640.0 / 960.0,
+              0.01);
+}
 
 TEST_F(WindowTest, DrawsTheRunningSceneIntoItsFrame) {
   EXPECT_EQ(window->frameWidth(), 640);
