@@ -301,12 +301,13 @@ Image drawUiFrame(const std::string& n) {
   }
   // ---- coins panel ----
   if (n == "bank_button_exit.png") {
-    Image img(16, 16);
-    img.fillCircle(8, 8, 7, rgb(220, 50, 50));
-    img.line(5, 5, 10, 10, kWhite);
-    img.line(5, 6, 9, 10, kWhite);
-    img.line(10, 5, 5, 10, kWhite);
-    img.line(10, 6, 6, 10, kWhite);
+    // The game centres this frame 5 units below the screen's top and 15 left of its
+    // right edge: the round button is drawn low and left in the frame, so all of it
+    // shows; the frame's upper rows are the part of the tap area above the screen.
+    Image img(16, 18);
+    img.fillCircle(8, 12, 4, rgb(220, 50, 50));
+    img.line(6, 10, 10, 14, kWhite);
+    img.line(10, 10, 6, 14, kWhite);
     img.outline(kInk);
     return img;
   }
