@@ -1,8 +1,15 @@
 #include "desktop/Options.h"
 
+#include <sys/un.h>  // Required for: sockaddr_un (the socket path limit)
+
 #include <algorithm>  // Required for: std::max
+#include <cctype>
 #include <cerrno>
-#include <cstdlib>  // Required for: strtoll
+#include <cstdlib>     // Required for: strtoll
+#include <filesystem>  // Required for: absolute, is_directory
+
+#include "desktop/configserver/ServerTime.h"
+#include "desktop/sdk/SdkSettings.h"
 
 namespace desktop {
 
@@ -126,6 +133,130 @@ bool parseInt(const std::string& text, long long& out) {
   out = std::strtoll(text.c_str(), &end, 10);
   return errno == 0 && end && *end == '\0';
 }
+
+// --- value checks: each may rewrite the value (a path made absolute) ------------
+
+using Check = bool (*)(std::string& value, std::string& why);
+
+bool existingDirectory(std::string& value, std::string& why) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(value, ec);
+  if (ec || !std::filesystem::is_directory(p, ec)) {
+    why = "not a directory: " + value;
+    return false;
+  }
+  value = p.lexically_normal().string();
+  return true;
+}
+
+// Missing is fine (it is created); anything else that is not a directory is not.
+bool directoryOrMissing(std::string& value, std::string& why) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(value, ec);
+  if (!ec && std::filesystem::exists(p, ec) && !std::filesystem::is_directory(p, ec)) {
+    why = "not a directory: " + value;
+    return false;
+  }
+  return true;
+}
+
+bool socketPath(std::string& value, std::string& why) {
+  if (value.size() >= sizeof(sockaddr_un{}.sun_path)) {
+    why = "socket path longer than " + std::to_string(sizeof(sockaddr_un{}.sun_path) - 1) +
+          " bytes: " + value;
+    return false;
+  }
+  return true;
+}
+
+bool pngFile(std::string& value, std::string& why) {
+  std::string tail = value.size() >= 4 ? value.substr(value.size() - 4) : "";
+  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (tail != ".png" || value.size() == 4 || value.back() == '/') {
+    why = "the screenshot is a PNG file: name it *.png: " + value;
+    return false;
+  }
+  return true;
+}
+
+bool serverTime(std::string& value, std::string& why) {
+  ServerTime parsed;
+  return ServerTime::parse(value, parsed, &why);
+}
+
+bool friendsList(std::string& value, std::string& why) {
+  std::vector<SdkFriend> friends;
+  return SdkSettings::parseFriends(value, friends, why);
+}
+
+// http:// or https://, a host name, IPv4 or [IPv6] address, an optional port
+// 1-65535, then an optional path; no blanks or control characters anywhere.
+bool serverAddress(std::string& value, std::string& why) {
+  why = "expected http://HOST[:PORT][/PATH] or https://...: " + value;
+  std::size_t at = value.rfind("http://", 0) == 0    ? 7
+                   : value.rfind("https://", 0) == 0 ? 8
+                                                     : std::string::npos;
+  if (at == std::string::npos) return false;
+  for (unsigned char c : value)
+    if (c <= ' ' || c == 0x7F) return false;
+  const std::size_t end = std::min(value.find_first_of("/?#", at), value.size());
+  std::string authority = value.substr(at, end - at);
+  std::string host = authority, port;
+  if (!authority.empty() && authority[0] == '[') {
+    const std::size_t close = authority.find(']');
+    if (close == std::string::npos || close == 1) return false;
+    for (char c : authority.substr(1, close - 1))
+      if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.') return false;
+    host = authority.substr(0, close + 1);
+    if (close + 1 < authority.size()) {
+      if (authority[close + 1] != ':') return false;
+      port = authority.substr(close + 2);
+      if (port.empty()) return false;
+    }
+  } else {
+    if (const std::size_t colon = authority.find(':'); colon != std::string::npos) {
+      host = authority.substr(0, colon);
+      port = authority.substr(colon + 1);
+      if (port.empty()) return false;
+    }
+    if (host.empty() || host.front() == '.' || host.front() == '-') return false;
+    for (char c : host)
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.') return false;
+  }
+  if (!port.empty()) {
+    long long n = 0;
+    for (char c : port)
+      if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    if (port.size() > 5 || !parseInt(port, n) || n < 1 || n > 65535) return false;
+  }
+  why.clear();
+  return true;
+}
+
+struct ValueRule {
+  const char* name;
+  Check check;
+  bool emptyAllowed = false;
+};
+
+const ValueRule kValueRules[] = {
+    {"--asset-dir", existingDirectory}, {"--data-dir", directoryOrMissing},
+    {"--sdk-socket", socketPath},       {"--serve-sdk", socketPath},
+    {"--screenshot", pngFile},          {"--server-time", serverTime},
+    {"--friends", friendsList, true},   {"--config-server", serverAddress},
+};
+
+// Options that only change what another option does.
+const std::pair<const char*, const char*> kNeeds[] = {
+    {"--port", "--serve-config"},
+    {"--autoplay-give-up", "--autoplay"},
+};
+
+const ValueRule* ruleFor(const std::string& name) {
+  for (const ValueRule& r : kValueRules)
+    if (name == r.name) return &r;
+  return nullptr;
+}
 }  // namespace
 
 bool Options::parse(int argc, const char* const* argv, std::string& error) {
@@ -179,11 +310,24 @@ bool Options::parse(int argc, const char* const* argv, std::string& error) {
                 std::to_string(spec->max) + "): " + value;
         return false;
       }
-    } else if (value.empty()) {
-      error = arg + " needs a non-empty value (" + spec->valueName + ")";
-      return false;
+    } else {
+      const ValueRule* rule = ruleFor(arg);
+      if (value.empty() && !(rule && rule->emptyAllowed)) {
+        error = arg + " needs a non-empty value (" + spec->valueName + ")";
+        return false;
+      }
+      if (std::string why; rule && !rule->check(value, why)) {
+        error = arg + ": " + why;
+        return false;
+      }
     }
     _values[arg] = value;
+  }
+  for (const auto& [option, needed] : kNeeds) {
+    if (has(option) && !has(needed)) {
+      error = std::string(option) + " only works with " + needed;
+      return false;
+    }
   }
   return true;
 }

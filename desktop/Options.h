@@ -1,9 +1,16 @@
 // Options: the desktop host's command line. One table lists every option
 // (name, kind, value name, help, range); parsing, validation and --help are
 // driven by it, so a new option is one new row in Options.cpp.
-// Depends on the standard library only.
+// Depends on: desktop/configserver/ServerTime and desktop/sdk/SdkSettings
+// (to check --server-time and --friends the way they are read later).
 //
 // Accepted forms: "--name value" and "--name=value"; flags take no value.
+// Values are checked as they are read, so a bad command line fails before
+// anything starts: directories exist (--asset-dir; --data-dir when it
+// exists), socket paths fit a Unix socket address, --screenshot names a
+// .png file, --server-time, --friends and --config-server are well formed,
+// and options that modify another (--port, --autoplay-give-up) come with it.
+// Relative --asset-dir paths are made absolute.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +39,8 @@ const std::vector<OptionSpec>& optionTable();
 class Options {
  public:
   // Parses argv[1..]; on failure returns false and sets error to one line
-  // ("unknown option --x", "--frames needs a value", "--frames: not a number: x").
+  // ("unknown option --x", "--frames needs a value", "--frames: not a number: x",
+  // "--port only works with --serve-config").
   bool parse(int argc, const char* const* argv, std::string& error);
 
   bool has(const std::string& name) const { return _values.count(name) != 0; }

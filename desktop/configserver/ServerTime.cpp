@@ -60,11 +60,15 @@ bool ServerTime::parse(const std::string& text, ServerTime& out, std::string* er
     long long n = 0;
     if (!toNumber(text, 1, end, n))
       return fail("an offset is a sign, digits and an optional unit s, m, h or d");
-    out = offset(static_cast<std::time_t>((text[0] == '-' ? -n : n) * unit));
+    const long long moved = (text[0] == '-' ? -n : n) * unit;  // 12 digits of days fit
+    const long long at = static_cast<long long>(std::time(nullptr)) + moved;
+    if (at < 0 || at > kLatest) return fail("the offset moves the clock before 1970 or past 2038");
+    out = offset(static_cast<std::time_t>(moved));
     return true;
   }
   long long n = 0;
   if (toNumber(text, 0, text.size(), n)) {
+    if (n > kLatest) return fail("seconds past 2038 (the game's time is 32-bit)");
     out = fixed(static_cast<std::time_t>(n));
     return true;
   }
@@ -80,6 +84,7 @@ bool ServerTime::parse(const std::string& text, ServerTime& out, std::string* er
   if (y < 1970 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60)
     return fail("date or time out of range");
   const std::time_t t = qe::Clock::makeLocalTime(y, mo, d, h, mi, s);
+  if (t < 0 || t > kLatest) return fail("date or time out of range");
   // The calendar rolls 30 February over into March: a date it does not give back does not exist.
   const std::tm back = qe::Clock::localTime(t);
   if (back.tm_year != y - 1900 || back.tm_mon != mo - 1 || back.tm_mday != d)

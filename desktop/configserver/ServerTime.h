@@ -16,10 +16,16 @@ class ServerTime {
   static ServerTime fixed(std::time_t t) { return ServerTime(Mode::Fixed, t); }
   static ServerTime offset(std::time_t seconds) { return ServerTime(Mode::Offset, seconds); }
 
+  // The latest time reported: the game reads the server time as a signed
+  // 32-bit number of seconds (early 2038).
+  static constexpr std::time_t kLatest = 2147483647;
+
   // Reads "now"; a number of seconds since the epoch ("1767225600"); an
   // offset with a sign and an optional unit s, m, h or d ("+2d", "-3600");
   // or a local date, optionally with a time ("2027-01-05",
-  // "2027-01-05T08:30:00"; a date alone means local noon). False on anything else.
+  // "2027-01-05T08:30:00"; a date alone means local noon). False on anything
+  // else, and on a time (or the clock moved by the offset) before 1970 or
+  // after kLatest.
   static bool parse(const std::string& text, ServerTime& out, std::string* error = nullptr);
 
   // The time to report, in seconds since the epoch.
