@@ -1,6 +1,6 @@
 #include "engine/render/TextureCache.h"
 
-#include <SDL_image.h>  // Required for: IMG_Load
+#include <SDL_image.h>  // Required for: IMG_LoadPNG_RW
 
 #include <filesystem>  // Required for: lexically_normal
 
@@ -15,7 +15,11 @@ TextureCache* TextureCache::getInstance() {
 }
 
 Texture* loadTextureFromPath(const std::string& path, const std::string& name) {
-  SurfaceOwner surface(IMG_Load(path.c_str()));
+  // PNG only: the asset files are PNG, and SDL2_image's other decoders (its
+  // SVG reader among them) leak on malformed files.
+  SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb");
+  SurfaceOwner surface(stream ? IMG_LoadPNG_RW(stream) : nullptr);
+  if (stream) SDL_RWclose(stream);
   if (!surface) {
     logOnce(LogLevel::Warn, "TEXTURE: cannot decode " + name + ": " + IMG_GetError());
     return nullptr;

@@ -1,4 +1,4 @@
-// TextureCache: loads image files (PNG and whatever SDL2_image reads) through
+// TextureCache: loads PNG image files through
 // the search paths, once each, and keeps them until removed. Also keeps
 // textures added under a key (generated images). Engine thread only.
 // Depends on: SDL2_image, engine/base/FileUtils.h, engine/render/Texture.h.
@@ -17,7 +17,7 @@ class TextureCache {
   static TextureCache* getInstance();
 
   // The texture of the file (found through the search paths), loaded on first
-  // use. nullptr when the file is missing or not an image (logged once with
+  // use. nullptr when the file is missing or not a PNG image (logged once with
   // "TEXTURE: "). The cache holds the texture; callers retain it to keep it
   // past removeAllTextures. A loaded file samples nearest-neighbour (pixel
   // art); setAntiAliasTexParameters switches it to linear.

@@ -189,6 +189,15 @@ TEST_F(AtlasCache, ImageFilesSampleNearestNeighbourUntilToldOtherwise) {
   EXPECT_EQ(TextureCache::getInstance()->addImage("sheet.png")->getFilter(), TextureFilter::Linear);
 }
 
+TEST_F(AtlasCache, AFileThatIsNotAPngGivesNoTexture) {
+  // Named .png but holding another format (SDL2_image's SVG reader leaked on
+  // this one; the sanitizer suite reports a leak).
+  writeText("vector.png", "B<svg\n\x1a\n\0\0\0\rIHDR");
+  writeText("garbage.png", "\x89PNG\r\n\x1a\n truncated");
+  EXPECT_EQ(TextureCache::getInstance()->addImage("vector.png"), nullptr);
+  EXPECT_EQ(TextureCache::getInstance()->addImage("garbage.png"), nullptr);
+}
+
 TEST_F(AtlasCache, MissingTextureKeepsSizesAndDrawsNothing) {
   writeText("notex.plist", atlasPlist("notex_missing.png", {{"nt.png", 0, 0, 10, 6}}));
   LogCounter missing("SPRITE: texture notex_missing.png");

@@ -106,6 +106,23 @@ TEST_F(AudioTest, MixerPlaysWithPitchPanAndGainOnTheDummyDriver) {
   mixer->unloadEffect("coin.wav");  // halts what plays it first
   mixer->stopAllEffects();
   EXPECT_EQ(mixer->playedEffects().size(), 5u);
+  // A file that is not a sound plays nothing (the mixer's own close of this
+  // one leaked its stream; the sanitizer suite reports a leak).
+  std::ofstream(path("broken.wav"), std::ios::binary).write("RIBF4\0\0\0R", 9);
+  EXPECT_EQ(mixer->playEffect("broken.wav", false, 1.0f, 0.0f, 1.0f), 0u);
+  // A sound shorter than one device frame (five channels, one 8-bit frame)
+  // decodes but has nothing to play, pitched or not (resampling it copied
+  // into a null buffer; the sanitizer suite reports that).
+  const unsigned char shortest[] = {
+      'R', 'I', 'F', 'F', 0x2a, 0,   0, 0,    'W',  'A', 'V',  'E',  'f',  'm',  't', ' ', 16,
+      0,   0,   0,   1,   0,    5,   0, 0x22, 0x56, 0,   0,    0x22, 0x56, 0,    0,   1,   0,
+      8,   0,   'd', 'a', 't',  'a', 6, 0,    0,    0,   0x80, 0xc8, 0x32, 0xff, 0,   0x80};
+  std::ofstream(path("shortest.wav"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(shortest), sizeof shortest);
+  LogCounter undecodable("AUDIO: cannot decode shortest.wav");
+  EXPECT_EQ(mixer->playEffect("shortest.wav", false, 1.5f, 0.0f, 1.0f), 0u);
+  EXPECT_EQ(undecodable.count(), 0);
+  mixer->stopAllEffects();
 }
 
 }  // namespace

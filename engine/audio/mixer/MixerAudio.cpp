@@ -68,7 +68,11 @@ Mix_Chunk* MixerAudio::_chunk(const std::string& file) {
   if (it != _chunks.end()) return it->second.get();
   std::string path = _resolve(file);
   if (path.empty()) return nullptr;
-  ChunkOwner chunk(Mix_LoadWAV(path.c_str()));
+  // The stream is closed here, not by the mixer: on some malformed files the
+  // mixer's own close path leaks the stream.
+  SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb");
+  ChunkOwner chunk(stream ? Mix_LoadWAV_RW(stream, 0) : nullptr);
+  if (stream) SDL_RWclose(stream);
   if (!chunk) {
     logOnce(LogLevel::Warn, "AUDIO: cannot decode " + file + ": " + Mix_GetError());
     return nullptr;
@@ -86,6 +90,7 @@ Mix_Chunk* MixerAudio::_pitched(const std::string& file, Mix_Chunk* original, fl
     return original;
   }
   std::size_t frames = original->alen / (sizeof(Sint16) * static_cast<std::size_t>(_channels));
+  if (frames == 0) return original;  // shorter than one frame: nothing to resample
   std::vector<Sint16> samples(frames * static_cast<std::size_t>(_channels));
   std::memcpy(samples.data(), original->abuf, samples.size() * sizeof(Sint16));
   std::vector<Sint16> out = resampleS16(samples.data(), frames, _channels, key / 100.0f);
