@@ -17,7 +17,7 @@ WEB_PORT ?= 8080
 EMCMAKE  ?= emcmake
 export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH),)
 
-.PHONY: all deps configure build play test asan bench clean install deb web web-deps serve-web
+.PHONY: all deps configure build play test asan bench fuzz clean install deb web web-deps serve-web
 
 all: build
 
@@ -77,5 +77,9 @@ install: build
 deb: build
 	scripts/make-deb $(BUILD)
 
+# libFuzzer targets (clang): FUZZ_SECONDS per target (default 60), FUZZ_JOBS at a time.
+fuzz: deps
+	fuzz/run
+
 clean:
-	rm -rf $(BUILD) build-asan $(WEB)
+	rm -rf $(BUILD) build-asan build-fuzz $(WEB)
