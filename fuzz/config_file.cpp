@@ -17,15 +17,15 @@
 #include "game/platform/RemoteConfig.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static bool once = [] {
+  static ConfigServer* server = [] {
     qe::setLogLevel(qe::LogLevel::Silent);
     qe::Store::openMemory();
-    return true;
+    ConfigServer::Settings settings;
+    settings.configFile = fuzz::scratchDir() + "/config.json";
+    return new ConfigServer(settings);  // never started; only its file reading is used
   }();
-  (void)once;
-  ConfigServer::Settings settings;
-  settings.configFile = fuzz::writeScratch("config.json", data, size);
-  const std::string body = ConfigServer(settings).configBody();
+  fuzz::writeScratch("config.json", data, size);
+  const std::string body = server->configBody();
 
   qe::HttpRequest* request = qe::HttpRequest::create();
   request->setTag(RemoteConfig::kConfigTag);
