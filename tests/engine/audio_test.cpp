@@ -6,6 +6,7 @@
 #include <SDL_mixer.h>
 
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <vector>
 
@@ -122,6 +123,17 @@ TEST_F(AudioTest, MixerPlaysWithPitchPanAndGainOnTheDummyDriver) {
   LogCounter undecodable("AUDIO: cannot decode shortest.wav");
   EXPECT_EQ(mixer->playEffect("shortest.wav", false, 1.5f, 0.0f, 1.0f), 0u);
   EXPECT_EQ(undecodable.count(), 0);
+  // A data chunk claiming 4 GiB in a 52-byte file is refused before the
+  // mixer allocates what it claims.
+  unsigned char claims[sizeof shortest + 4];
+  std::memcpy(claims, shortest, sizeof shortest);
+  const unsigned char huge[] = {0xfc, 0xff, 0xff, 0xff};
+  std::memcpy(claims + 40, huge, 4);
+  std::ofstream(path("claims.wav"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(claims), sizeof claims);
+  LogCounter refused("AUDIO: cannot decode claims.wav: unreadable, over 16 MiB, or a chunk runs");
+  EXPECT_EQ(mixer->playEffect("claims.wav", false, 1.0f, 0.0f, 1.0f), 0u);
+  EXPECT_EQ(refused.count(), 1);
   mixer->stopAllEffects();
 }
 

@@ -5,7 +5,8 @@
 
 #include <algorithm>  // Required for: std::clamp
 #include <cmath>      // Required for: std::lround, std::floor
-#include <cstring>    // Required for: memcpy
+#include <cstdio>     // Required for: fopen, fread
+#include <cstring>    // Required for: memcpy, memcmp
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -13,7 +14,42 @@
 namespace qe {
 namespace {
 constexpr int kChannels = 16;
+// Sound effects are short; a larger file is refused unread.
+constexpr std::size_t kMaxSoundFileBytes = 16u << 20;
+
+std::uint32_t littleEndian32(const unsigned char* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
+
+// A RIFF file whose chunks claim more bytes than the file holds is refused:
+// the mixer would allocate what a chunk claims (4 GiB from a 50-byte file)
+// before finding the data missing. Other formats pass to the mixer as they are.
+bool riffChunksFit(const std::vector<unsigned char>& file) {
+  if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) != 0) return true;
+  std::size_t at = 12;
+  while (at + 8 <= file.size()) {
+    const std::uint64_t length = littleEndian32(file.data() + at + 4);
+    if (length > file.size() - at - 8) return false;
+    at += 8 + static_cast<std::size_t>(length) + (length & 1);
+  }
+  return true;
+}
+
+// The whole file, or false when it cannot be read or is larger than max.
+bool readSmallFile(const std::string& path, std::size_t max, std::vector<unsigned char>& out) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  const long size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
+  const bool fits =
+      size >= 0 && static_cast<unsigned long>(size) <= max && std::fseek(f, 0, SEEK_SET) == 0;
+  if (fits) {
+    out.resize(static_cast<std::size_t>(size));
+    out.resize(std::fread(out.data(), 1, out.size(), f));
+  }
+  std::fclose(f);
+  return fits;
+}
+}  // namespace
 
 std::vector<Sint16> resampleS16(const Sint16* samples, std::size_t frames, int channels,
                                 float pitch) {
@@ -68,9 +104,16 @@ Mix_Chunk* MixerAudio::_chunk(const std::string& file) {
   if (it != _chunks.end()) return it->second.get();
   std::string path = _resolve(file);
   if (path.empty()) return nullptr;
+  std::vector<unsigned char> bytes;
+  if (!readSmallFile(path, kMaxSoundFileBytes, bytes) || !riffChunksFit(bytes)) {
+    logOnce(LogLevel::Warn, "AUDIO: cannot decode " + file + ": unreadable, over " +
+                                std::to_string(kMaxSoundFileBytes >> 20) +
+                                " MiB, or a chunk runs past its end");
+    return nullptr;
+  }
   // The stream is closed here, not by the mixer: on some malformed files the
   // mixer's own close path leaks the stream.
-  SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb");
+  SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   ChunkOwner chunk(stream ? Mix_LoadWAV_RW(stream, 0) : nullptr);
   if (stream) SDL_RWclose(stream);
   if (!chunk) {
