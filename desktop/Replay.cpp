@@ -115,7 +115,9 @@ bool Recording::parse(const std::string& text, Recording& out, std::string& erro
   };
   while (std::getline(in, line)) {
     ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // Every carriage return at the end goes (a value written back never ends
+    // in one, so a recording reads the same after it is written again).
+    while (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;
     std::istringstream words(line);
     std::string word;

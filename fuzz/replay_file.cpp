@@ -3,6 +3,7 @@
 // same text, and its saved values must apply to a memory store.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>   // Required for: fprintf
 #include <cstdlib>  // Required for: abort
 #include <string>
 
@@ -23,7 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string written = first.toText();
   desktop::Recording second;
   if (!desktop::Recording::parse(written, second, error)) std::abort();
-  if (second.toText() != written) std::abort();
+  if (const std::string again = second.toText(); again != written) {
+    std::fprintf(stderr, "written:\n%s\nread back and written again:\n%s\n", written.c_str(),
+                 again.c_str());
+    std::abort();
+  }
   qe::Store::openMemory();
   desktop::applySavedValues(first.saved);
   return 0;

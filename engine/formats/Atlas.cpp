@@ -1,6 +1,6 @@
 #include "engine/formats/Atlas.h"
 
-#include <cmath>   // Required for: std::abs
+#include <cmath>   // Required for: std::abs, std::isfinite
 #include <cstdio>  // Required for: sscanf
 
 #include "engine/base/Value.h"
@@ -67,6 +67,9 @@ bool readFrame(const std::string& name, const ValueMap& dict, int format, AtlasF
     const Value* rotated = find(dict, "rotated");
     f.rotated = format == 2 && rotated && rotated->asBool();
   }
+  // Numbers past the float range read as infinities: such a frame has no place.
+  for (float v : {f.x, f.y, f.w, f.h, f.offsetX, f.offsetY, f.sourceW, f.sourceH})
+    if (!std::isfinite(v)) return false;
   if (f.w < 0 || f.h < 0) return false;
   if (f.sourceW <= 0 || f.sourceH <= 0) {
     f.sourceW = f.w;
@@ -93,7 +96,9 @@ bool parseAtlas(const std::string& text, Atlas& out, std::string& error) {
   out = Atlas();
   if (const Value* meta = find(top, "metadata"); meta && meta->getType() == Value::Type::MAP) {
     const ValueMap& m = meta->asValueMap();
-    out.format = static_cast<int>(readNumber(find(m, "format")));
+    // Range-checked before the conversion: 1e30 does not fit an int.
+    const float format = readNumber(find(m, "format"));
+    out.format = format >= 0.0f && format <= 3.0f ? static_cast<int>(format) : -1;
     const Value* tex = find(m, "realTextureFileName");
     if (!tex || tex->asString().empty()) tex = find(m, "textureFileName");
     if (tex) out.textureFileName = tex->asString();
@@ -102,7 +107,7 @@ bool parseAtlas(const std::string& text, Atlas& out, std::string& error) {
     if (file) out.textureFileName = file->asString();
   }
   if (out.format < 0 || out.format > 3) {
-    error = "unsupported format " + std::to_string(out.format);
+    error = "unsupported format";
     return false;
   }
   std::string skipped;

@@ -193,6 +193,12 @@ TEST(Replay, TheTextFormatRoundTripsAndRejectsBrokenFiles) {
   EXPECT_EQ(back.touches[1].y, 1e-3f);
   ASSERT_NE(back.expectedValue("hits"), nullptr);
   EXPECT_EQ(*back.expectedValue("hits"), "12 18");
+  // Carriage returns at line ends are not part of a value, however many.
+  ASSERT_TRUE(
+      desktop::Recording::parse("quillo-replay 1\r\nsaved hat top hat\r\r\nend 5\r\n", back, error))
+      << error;
+  ASSERT_EQ(back.saved.size(), 1u);
+  EXPECT_EQ(back.saved[0].second, "top hat");
 
   const std::pair<const char*, const char*> broken[] = {
       {"", "empty file"},

@@ -119,6 +119,10 @@ TEST(AtlasParse, MalformedFilesAreRejectedWithAReason) {
        "<plist><dict><key>frames</key><dict/><key>metadata</key><dict><key>format</key>"
        "<integer>9</integer></dict></dict></plist>",
        "unsupported format"},
+      {"format past the int range",
+       "<plist><dict><key>frames</key><dict/><key>metadata</key><dict><key>format</key>"
+       "<real>1e30</real></dict></dict></plist>",
+       "unsupported format"},
   };
   for (const Case& c : cases) {
     Atlas atlas;
@@ -133,6 +137,7 @@ TEST(AtlasParse, FramesWithUnreadableGeometryAreSkippedAndNamed) {
       <key>good.png</key><dict><key>frame</key><string>{{0,0},{2,2}}</string></dict>
       <key>bad.png</key><dict><key>frame</key><string>{{0,0}}</string></dict>
       <key>odd.png</key><string>not a dict</string>
+      <key>far.png</key><dict><key>frame</key><string>{{0,0},{1e39,2}}</string></dict>
     </dict><key>metadata</key><dict><key>format</key><integer>2</integer></dict></dict></plist>)";
   Atlas atlas;
   std::string error;
@@ -142,6 +147,7 @@ TEST(AtlasParse, FramesWithUnreadableGeometryAreSkippedAndNamed) {
   EXPECT_FLOAT_EQ(atlas.frames[0].sourceW, 2);  // untrimmed when no source size
   EXPECT_NE(error.find("bad.png"), std::string::npos);
   EXPECT_NE(error.find("odd.png"), std::string::npos);
+  EXPECT_NE(error.find("far.png"), std::string::npos);  // a size past the float range
 }
 
 TEST(Plist, DeepNestingIsRefusedNotOverflowed) {

@@ -131,9 +131,14 @@ TEST_F(AudioTest, MixerPlaysWithPitchPanAndGainOnTheDummyDriver) {
   std::memcpy(claims + 40, huge, 4);
   std::ofstream(path("claims.wav"), std::ios::binary)
       .write(reinterpret_cast<const char*>(claims), sizeof claims);
-  LogCounter refused("AUDIO: cannot decode claims.wav: unreadable, over 16 MiB, or a chunk runs");
+  // So is a file that is no RIFF WAVE file at all (the mixer would try its
+  // other decoders on it; one of them allocated 3 GiB for this one).
+  std::ofstream(path("headless.wav"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(shortest) + 8, sizeof shortest - 8);
+  LogCounter refused("not a well-formed WAVE file");
   EXPECT_EQ(mixer->playEffect("claims.wav", false, 1.0f, 0.0f, 1.0f), 0u);
-  EXPECT_EQ(refused.count(), 1);
+  EXPECT_EQ(mixer->playEffect("headless.wav", false, 1.0f, 0.0f, 1.0f), 0u);
+  EXPECT_EQ(refused.count(), 2);
   mixer->stopAllEffects();
 }
 

@@ -21,11 +21,15 @@ std::uint32_t littleEndian32(const unsigned char* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-// A RIFF file whose chunks claim more bytes than the file holds is refused:
-// the mixer would allocate what a chunk claims (4 GiB from a 50-byte file)
-// before finding the data missing. Other formats pass to the mixer as they are.
-bool riffChunksFit(const std::vector<unsigned char>& file) {
-  if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) != 0) return true;
+// Sound files are RIFF WAVE files whose chunks all fit in the file. Anything
+// else is refused before the mixer sees it: its decoders allocate what a
+// header claims (4 GiB from a 50-byte file) before finding the data missing,
+// and it would try other formats on a file that is not a WAVE file.
+bool isWellFormedWave(const std::vector<unsigned char>& file) {
+  if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) != 0 ||
+      std::memcmp(file.data() + 8, "WAVE", 4) != 0)
+    return false;
+  if (littleEndian32(file.data() + 4) > file.size() - 8) return false;
   std::size_t at = 12;
   while (at + 8 <= file.size()) {
     const std::uint64_t length = littleEndian32(file.data() + at + 4);
@@ -105,10 +109,10 @@ Mix_Chunk* MixerAudio::_chunk(const std::string& file) {
   std::string path = _resolve(file);
   if (path.empty()) return nullptr;
   std::vector<unsigned char> bytes;
-  if (!readSmallFile(path, kMaxSoundFileBytes, bytes) || !riffChunksFit(bytes)) {
+  if (!readSmallFile(path, kMaxSoundFileBytes, bytes) || !isWellFormedWave(bytes)) {
     logOnce(LogLevel::Warn, "AUDIO: cannot decode " + file + ": unreadable, over " +
                                 std::to_string(kMaxSoundFileBytes >> 20) +
-                                " MiB, or a chunk runs past its end");
+                                " MiB, or not a well-formed WAVE file");
     return nullptr;
   }
   // The stream is closed here, not by the mixer: on some malformed files the

@@ -1,6 +1,8 @@
-// MixerAudio: the SDL2_mixer back end of AudioEngine. Effects are decoded to
-// the device format once and kept; a pitch other than 1 plays a resampled copy
-// (cached per file and pitch, so pitch also changes the length, like a tape).
+// MixerAudio: the SDL2_mixer back end of AudioEngine. Effects are RIFF WAVE
+// files (at most 16 MiB, every chunk inside the file; other files are refused
+// before the mixer reads them), decoded to the device format once and kept; a
+// pitch other than 1 plays a resampled copy (cached per file and pitch, so
+// pitch also changes the length, like a tape).
 // Pan and gain are per channel. Engine thread only.
 // Depends on: engine/audio/AudioEngine.h, engine/sdl/SdlHandles.h (SDL2 and
 // SDL2_mixer in the .cpp only, so a host may include this header).
