@@ -10,8 +10,8 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
-#include "engine/render/Atlas.h"
-#include "engine/render/Plist.h"
+#include "engine/formats/Atlas.h"
+#include "engine/formats/Plist.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static bool once = (qe::setLogLevel(qe::LogLevel::Silent), true);

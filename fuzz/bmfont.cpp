@@ -10,7 +10,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
-#include "engine/render/BMFont.h"
+#include "engine/formats/BMFont.h"
 #include "engine/render/BitmapFont.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Label.h"

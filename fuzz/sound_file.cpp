@@ -7,7 +7,7 @@
 #include <cstdlib>  // Required for: setenv, abort
 #include <memory>
 
-#include "engine/audio/MixerAudio.h"
+#include "engine/audio/mixer/MixerAudio.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "fuzz/FuzzSupport.h"

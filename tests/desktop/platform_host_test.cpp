@@ -88,10 +88,9 @@ TEST(PlatformHost, ServerTimeMovesTheGamesClockByTheSameAmount) {
 }
 
 TEST(PlatformHost, RefusesUnusableOptions) {
+  // A malformed address, server time or friends list is refused by the
+  // command line already (options_test); what remains is found at start.
   const std::vector<std::vector<const char*>> cases = {
-      {"--config-server", "ftp://x"},
-      {"--server-time", "yesterday"},
-      {"--friends", "Ann"},
       {"--sdk-config", "/nonexistent/quillo-sdk.conf"},
       {"--bridge-log", "/nonexistent/dir/log"},
   };
