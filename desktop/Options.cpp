@@ -246,10 +246,15 @@ const ValueRule kValueRules[] = {
     {"--friends", friendsList, true},   {"--config-server", serverAddress},
 };
 
-// Options that only change what another option does.
-const std::pair<const char*, const char*> kNeeds[] = {
-    {"--port", "--serve-config"},
-    {"--autoplay-give-up", "--autoplay"},
+// Options that only change what another option does, and the options they
+// work with (any one of them).
+struct Needs {
+  const char* option;
+  std::vector<const char*> withAnyOf;
+};
+const Needs kNeeds[] = {
+    {"--port", {"--serve-config", "--serve-web"}},
+    {"--autoplay-give-up", {"--autoplay"}},
 };
 
 const ValueRule* ruleFor(const std::string& name) {
@@ -323,9 +328,16 @@ bool Options::parse(int argc, const char* const* argv, std::string& error) {
     }
     _values[arg] = value;
   }
-  for (const auto& [option, needed] : kNeeds) {
-    if (has(option) && !has(needed)) {
-      error = std::string(option) + " only works with " + needed;
+  for (const Needs& n : kNeeds) {
+    if (!has(n.option)) continue;
+    std::string names;
+    bool found = false;
+    for (const char* other : n.withAnyOf) {
+      found = found || has(other);
+      names += (names.empty() ? "" : " or ") + std::string(other);
+    }
+    if (!found) {
+      error = std::string(n.option) + " only works with " + names;
       return false;
     }
   }

@@ -40,7 +40,7 @@ class Options {
  public:
   // Parses argv[1..]; on failure returns false and sets error to one line
   // ("unknown option --x", "--frames needs a value", "--frames: not a number: x",
-  // "--port only works with --serve-config").
+  // "--port only works with --serve-config or --serve-web").
   bool parse(int argc, const char* const* argv, std::string& error);
 
   bool has(const std::string& name) const { return _values.count(name) != 0; }
