@@ -198,8 +198,10 @@ int GameSession::finish(std::string& report) {
   if (_recorder) {
     _recorder->stop();
     _recording.endFrame = framesRun;
-    _recording.expected = {
-        {"scoreText", scoreText}, {"coinsText", coinsText}, {"hits", _hitsText()}};
+    _recording.expected = {{"scoreText", scoreText},
+                           {"coinsText", coinsText},
+                           {"hits", _hitsText()},
+                           {"look", captureLook()}};
     std::ofstream out(_settings.recordFile, std::ios::binary | std::ios::trunc);
     out << _recording.toText();
     if (!out) {
@@ -221,6 +223,7 @@ int GameSession::finish(std::string& report) {
     check("scoreText", scoreText);
     check("coinsText", coinsText);
     check("hits", _hitsText());
+    check("look", captureLook());
     if (differences.empty()) {
       report += "replay: reproduced the recording (" + std::to_string(framesRun) + " frames)\n";
     } else {

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <sstream>
 
 #include "engine/app/Director.h"
@@ -12,6 +13,8 @@
 #include "engine/input/EventListener.h"
 #include "engine/store/Store.h"
 #include "game/data/SaveHelper.h"
+#include "game/data/ShopData.h"
+#include "game/data/ShopItem.h"
 
 namespace desktop {
 
@@ -188,10 +191,32 @@ const std::string* Recording::expectedValue(const std::string& name) const {
   return nullptr;
 }
 
+namespace {
+
+// Saved item states are named by this and the item's identifier.
+const std::string kItemPrefix = "item:";
+
+// "YEAR MONTH DAY CONSECUTIVE COUNTER COMPLETED" as the record keeps them
+// (year from 1900, month from 0).
+void applyMission(const std::string& value) {
+  std::istringstream words(value);
+  std::string field[6];
+  int n[6] = {};
+  for (int i = 0; i < 6; ++i)
+    if (!(words >> field[i]) || !parseInt(field[i], n[i])) return;
+  std::tm date{};
+  date.tm_year = n[0];
+  date.tm_mon = n[1];
+  date.tm_mday = n[2];
+  SaveHelper::getInstance()->setLastMissionPlayed(date, n[3], n[4], n[5]);
+}
+
+}  // namespace
+
 std::vector<std::pair<std::string, std::string>> captureSavedValues() {
   SaveHelper* save = SaveHelper::getInstance();
   qe::Store& store = qe::Store::getInstance();
-  return {
+  std::vector<std::pair<std::string, std::string>> saved = {
       {"coins", std::to_string(save->getNumberOfCoins())},
       {"bestScore", std::to_string(save->getBestScore())},
       {"extremeBestScore", std::to_string(save->getBestExtremeScore())},
@@ -205,6 +230,32 @@ std::vector<std::pair<std::string, std::string>> captureSavedValues() {
       {"bg", save->getStringForBg()},
       {"fg", save->getStringForFg()},
   };
+  // The seasonal presets' keys (a replay in season would otherwise dress the
+  // fish again), the run count that paces interstitials, the mission record
+  // and every item's state.
+  saved.emplace_back("halloweenLastYear",
+                     std::to_string(store.getIntegerForKey("vm_halloweenLastYear", -1)));
+  saved.emplace_back("christmasLastPreset",
+                     std::to_string(store.getIntegerForKey("vm_christmasLastPreset", 0)));
+  saved.emplace_back("plays", std::to_string(store.getIntegerForKey("plays", 0)));
+  saved.emplace_back("mission", std::to_string(save->getLastMissionYear()) + ' ' +
+                                    std::to_string(save->getLastMissionMonth()) + ' ' +
+                                    std::to_string(save->getLastMissionDay()) + ' ' +
+                                    std::to_string(save->getLastMissionConsecutive()) + ' ' +
+                                    std::to_string(save->getLastMissionSimplifierCounter()) + ' ' +
+                                    std::to_string(save->getLastMissionHasCompleted()));
+  for (const auto& page : ShopData::getInstance()->_pages)
+    for (ShopItem* item : page)
+      saved.emplace_back(kItemPrefix + item->identifier,
+                         std::to_string(save->getStateForShopItemId(item->identifier)));
+  return saved;
+}
+
+std::string captureLook() {
+  SaveHelper* save = SaveHelper::getInstance();
+  return "hat=" + save->getStringForHat() + " glasses=" + save->getStringForGlasses() +
+         " fin=" + save->getStringForFin() + " skin=" + save->getStringForSkin() +
+         " bg=" + save->getStringForBg() + " fg=" + save->getStringForFg();
 }
 
 void applySavedValues(const std::vector<std::pair<std::string, std::string>>& saved) {
@@ -237,6 +288,16 @@ void applySavedValues(const std::vector<std::pair<std::string, std::string>>& sa
       save->setStringForBg(value);
     else if (name == "fg")
       save->setStringForFg(value);
+    else if (name == "halloweenLastYear" && isInt)
+      store.setIntegerForKey("vm_halloweenLastYear", n);
+    else if (name == "christmasLastPreset" && isInt)
+      store.setIntegerForKey("vm_christmasLastPreset", n);
+    else if (name == "plays" && isInt)
+      store.setIntegerForKey("plays", n);
+    else if (name == "mission")
+      applyMission(value);
+    else if (name.rfind(kItemPrefix, 0) == 0 && isInt && name.size() > kItemPrefix.size())
+      save->setStateForShopItemId(n, name.substr(kItemPrefix.size()));
   }
   store.flush();
 }

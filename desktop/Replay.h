@@ -13,6 +13,7 @@
 //   expect scoreText ql7
 //   expect coinsText ql17
 //   expect hits 812
+//   expect look hat=tophat glasses=baseglasses fin=basefin skin=baseskin bg=base fg=base
 //
 // Recorder listens first of all touch listeners (without claiming anything
 // away from the others); Replayer injects the recorded phases so that each is
@@ -49,11 +50,12 @@ struct Recording {
   // The clock at launch (seconds since the epoch); 0 when not recorded.
   std::int64_t startTime = 0;
   // Saved values by name: "coins", "bestScore", "extremeBestScore", "difficulty",
-  // "is8BitEnabled", "fishLevel", "hat", "glasses", "fin", "skin", "bg", "fg".
+  // "is8BitEnabled", "fishLevel", "hat", "glasses", "fin", "skin", "bg", "fg",
+  // "halloweenLastYear", "christmasLastPreset", "plays", "mission", "item:ID".
   std::vector<std::pair<std::string, std::string>> saved;
   std::vector<RecordedTouch> touches;
   std::uint64_t endFrame = 0;
-  // What the session ended with ("scoreText", "coinsText", "hits").
+  // What the session ended with ("scoreText", "coinsText", "hits", "look").
   std::vector<std::pair<std::string, std::string>> expected;
 
   std::string toText() const;
@@ -62,8 +64,14 @@ struct Recording {
   const std::string* expectedValue(const std::string& name) const;
 };
 
-// Reads the saved values a replay must start from out of the current store.
+// Reads the saved values a replay must start from out of the current store:
+// the balance, the bests, the settings and prop strings, the seasonal
+// presets' keys, the run count, the mission record and every item's state
+// ("item:" and the identifier).
 std::vector<std::pair<std::string, std::string>> captureSavedValues();
+// What the fish and the scene wear, from the prop strings: "hat=... glasses=...
+// fin=... skin=... bg=... fg=..." (a default by its name, "basehat" and so on).
+std::string captureLook();
 // Writes them into the current store (with their digests), then flushes.
 void applySavedValues(const std::vector<std::pair<std::string, std::string>>& saved);
 

@@ -14,7 +14,9 @@
 #include "desktop/GameSession.h"
 #include "desktop/Replay.h"
 #include "engine/app/Director.h"
+#include "engine/store/Store.h"
 #include "game/data/SaveHelper.h"
+#include "game/data/ShopItem.h"
 #include "game/scene/GameLayer.h"
 #include "tests/support/GameHarness.h"
 
@@ -176,6 +178,46 @@ TEST(Replay, SeveralRunsWithRestartsThroughTheGameOverPanelReplayTheSame) {
   EXPECT_EQ(SaveHelper::getInstance()->getNumberOfCoins(), recorded.coins);
 }
 
+// A replay in the Christmas season starts from the recorded look: the preset
+// that was applied before the recording is not applied again, and the look
+// is compared at the end.
+TEST(Replay, AReplayInSeasonStartsFromTheRecordedLook) {
+  constexpr std::time_t k20December2026Noon = 1797768000;
+  GameHarnessOptions options;
+  options.now = k20December2026Noon;
+  options.prepareStore = [] {
+    qe::Store::getInstance().setIntegerForKey("vm_christmasLastPreset",
+                                              static_cast<int>(k20December2026Noon - 5 * 86400));
+    SaveHelper* save = SaveHelper::getInstance();
+    save->setStateForShopItemId(2, ShopItem::identifierForShortName("tophat"));
+    save->setStringForHat("tophat");
+  };
+  desktop::Recording recording;
+  std::string look;
+  {
+    GameHarness h(options);
+    recording.saved = desktop::captureSavedValues();
+    look = desktop::captureLook();
+  }
+  ASSERT_EQ(look, "hat=tophat glasses=baseglasses fin=basefin skin=baseskin bg=base fg=base")
+      << "no preset over the player's own";
+
+  desktop::Recording parsed;
+  std::string error;
+  ASSERT_TRUE(desktop::Recording::parse(recording.toText(), parsed, error)) << error;
+  GameHarnessOptions replayOptions;
+  replayOptions.now = k20December2026Noon;
+  replayOptions.prepareStore = [&] { desktop::applySavedValues(parsed.saved); };
+  GameHarness h(replayOptions);
+  EXPECT_EQ(desktop::captureLook(), look);
+  EXPECT_EQ(
+      SaveHelper::getInstance()->getStateForShopItemId(ShopItem::identifierForShortName("tophat")),
+      2);
+  EXPECT_EQ(SaveHelper::getInstance()->getStateForShopItemId(
+                ShopItem::identifierForShortName("santahat")),
+            0);
+}
+
 TEST(Replay, TheTextFormatRoundTripsAndRejectsBrokenFiles) {
   desktop::Recording recording;
   recording.seed = 4000000000u;
@@ -256,6 +298,14 @@ TEST(Replay, TheHostRecordsReplaysAndChecksASession) {
       run(quillo + " --replay " + file + " --headless --offline --data-dir " + dir + "/data 2>&1");
   EXPECT_NE(differs.find("replay: differs from the recording"), std::string::npos) << differs;
   EXPECT_NE(differs.find("exit 3"), std::string::npos) << differs;
+  // So is one that ended in another look.
+  std::string otherLook = text;
+  otherLook.replace(otherLook.find("expect look hat="), 16, "expect look hat=santahat");
+  std::ofstream(file, std::ios::trunc) << otherLook;
+  const std::string looks =
+      run(quillo + " --replay " + file + " --headless --offline --data-dir " + dir + "/data 2>&1");
+  EXPECT_NE(looks.find("look: recorded \"hat=santahat"), std::string::npos) << looks;
+  EXPECT_NE(looks.find("exit 3"), std::string::npos) << looks;
   EXPECT_NE(
       run(quillo + " --replay " + dir + "/missing.txt --headless --offline 2>&1").find("exit 2"),
       std::string::npos);
