@@ -32,6 +32,8 @@
 #include "game/ui/ShopNode.h"
 #include "tests/support/GameHarness.h"
 
+using desktop::PlatformHost;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

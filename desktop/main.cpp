@@ -126,8 +126,9 @@ int main(int argc, char** argv) {
   }
 
   if (options.has("--serve-config") || options.has("--serve-web"))
-    return PlatformHost::serveConfig(options);
-  if (options.has("--serve-sdk")) return PlatformHost::serveSdk(options, dataDirectory(options));
+    return desktop::PlatformHost::serveConfig(options);
+  if (options.has("--serve-sdk"))
+    return desktop::PlatformHost::serveSdk(options, dataDirectory(options));
 
   if (options.has("--seed")) qe::Random::seed(static_cast<std::uint32_t>(options.getInt("--seed")));
   setAssetRoot(options);
@@ -182,7 +183,7 @@ int main(int argc, char** argv) {
     return runFrames(run, screenshot, headless);
   }
 
-  PlatformHost platform;
+  desktop::PlatformHost platform;
   run.quitRequested = [&platform] { return platform.quitRequested(); };
   if (!platform.start(options, dataDirectory(options), error)) {
     std::fprintf(stderr, "quillo: %s\n", error.c_str());

@@ -15,6 +15,9 @@
 #include "engine/bridge/MessageBridge.h"
 #include "game/platform/VelmoFWHelper.h"
 
+using desktop::SdkSettings;
+using desktop::SdkStandIn;
+
 namespace {
 
 // Reads values the way the game's handlers do.

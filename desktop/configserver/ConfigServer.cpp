@@ -13,6 +13,8 @@
 #include "engine/base/Limits.h"
 #include "engine/base/Log.h"
 
+namespace desktop {
+
 ConfigServer::ConfigServer(Settings settings)
     : _settings(std::move(settings)), _server(std::make_unique<httplib::Server>()) {
   // The library's default also sets SO_REUSEPORT, which lets a second server
@@ -131,3 +133,5 @@ void ConfigServer::stop() {
 std::string ConfigServer::baseUrl() const {
   return "http://" + _host + ":" + std::to_string(_port);
 }
+
+}  // namespace desktop

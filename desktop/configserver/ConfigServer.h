@@ -22,6 +22,8 @@ namespace httplib {
 class Server;
 }
 
+namespace desktop {
+
 class ConfigServer {
  public:
   static constexpr const char* kConfigPath = "/product/QL/config.php";
@@ -70,3 +72,5 @@ class ConfigServer {
   std::string _host;
   int _port = -1;
 };
+
+}  // namespace desktop

@@ -6,6 +6,8 @@
 
 #include "engine/base/Clock.h"
 
+namespace desktop {
+
 namespace {
 
 bool allDigits(const std::string& s, std::size_t from, std::size_t to) {
@@ -101,3 +103,5 @@ std::time_t ServerTime::now() const {
   }
   return std::time(nullptr);
 }
+
+}  // namespace desktop

@@ -7,6 +7,8 @@
 #include <ctime>
 #include <string>
 
+namespace desktop {
+
 class ServerTime {
  public:
   enum class Mode { System, Fixed, Offset };
@@ -38,3 +40,5 @@ class ServerTime {
   Mode _mode = Mode::System;
   std::time_t _value = 0;
 };
+
+}  // namespace desktop

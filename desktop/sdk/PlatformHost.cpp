@@ -20,6 +20,8 @@
 #include "engine/net/curl/CurlHttpBackend.h"
 #include "game/platform/RemoteConfig.h"
 
+namespace desktop {
+
 namespace {
 
 constexpr int kDefaultConfigPort = 8765;
@@ -221,3 +223,5 @@ int PlatformHost::serveSdk(const desktop::Options& options, const std::string& d
   serving.join();
   return ok.load() ? 0 : 1;
 }
+
+}  // namespace desktop

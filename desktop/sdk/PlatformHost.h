@@ -20,8 +20,8 @@
 #include "engine/base/Ref.h"          // Required for: qe::RefPtr (the overlay)
 
 namespace desktop {
+
 class Options;
-}
 class ConfigServer;
 class SdkStandIn;
 class SdkOverlay;
@@ -66,3 +66,5 @@ class PlatformHost {
   bool _quit = false;
   bool _started = false;
 };
+
+}  // namespace desktop

@@ -7,6 +7,8 @@
 
 #include "engine/base/Log.h"
 
+namespace desktop {
+
 namespace {
 
 struct StmtFinalizer {
@@ -197,3 +199,5 @@ std::vector<SdkDatabase::Notification> SdkDatabase::takeDueNotifications(std::ti
   _nextDueKnown = removed;  // a failed delete is looked at again next time
   return due;
 }
+
+}  // namespace desktop

@@ -20,6 +20,8 @@
 
 struct sqlite3;
 
+namespace desktop {
+
 class SdkDatabase {
  public:
   struct Score {
@@ -66,3 +68,5 @@ class SdkDatabase {
   std::optional<std::time_t> _nextDue;
   bool _nextDueKnown = false;
 };
+
+}  // namespace desktop

@@ -12,6 +12,8 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 
+namespace desktop {
+
 namespace {
 const char* const kFont = "Minecraftia.ttf";
 constexpr float kAppButtonSize = 24.0f;
@@ -304,3 +306,5 @@ void SdkOverlay::refresh() {
     }
   }
 }
+
+}  // namespace desktop

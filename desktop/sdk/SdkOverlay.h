@@ -20,6 +20,8 @@ namespace qe {
 class Label;
 class LayerColor;
 }  // namespace qe
+namespace desktop {
+
 class SdkStandIn;
 
 class SdkOverlay : public qe::Node {
@@ -66,3 +68,5 @@ class SdkOverlay : public qe::Node {
   qe::Label* _boardText = nullptr;
   int _boardShown = -1;  // the leaderboard whose text the board holds (-1: closed)
 };
+
+}  // namespace desktop

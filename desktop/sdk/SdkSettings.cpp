@@ -4,6 +4,8 @@
 #include <cstdlib>  // Required for: strtod, strtoll, strtoull
 #include <fstream>
 
+namespace desktop {
+
 namespace {
 
 std::string trim(const std::string& s) {
@@ -145,3 +147,5 @@ bool SdkSettings::loadFile(const std::string& path, std::string& error) {
   }
   return true;
 }
+
+}  // namespace desktop

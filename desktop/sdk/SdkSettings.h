@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace desktop {
+
 struct SdkFriend {
   std::string name;
   std::int64_t score = 0;
@@ -45,3 +47,5 @@ struct SdkSettings {
   static bool parseFriends(const std::string& text, std::vector<SdkFriend>& out,
                            std::string& error);
 };
+
+}  // namespace desktop

@@ -15,6 +15,8 @@
 #include "engine/bridge/LineReader.h"
 #include "engine/bridge/MessageBridge.h"  // Required for: kMaxEnvelopeBytes
 
+namespace desktop {
+
 namespace {
 
 struct FdCloser {
@@ -112,3 +114,5 @@ bool SdkSocketServer::run(const std::string& path) {
   _listening.store(false);
   return true;
 }
+
+}  // namespace desktop

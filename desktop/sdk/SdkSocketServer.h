@@ -13,6 +13,8 @@
 
 #include "desktop/sdk/SdkSettings.h"  // Required for: SdkSettings
 
+namespace desktop {
+
 class SdkSocketServer {
  public:
   SdkSocketServer(SdkSettings settings, std::string dataDir);
@@ -31,3 +33,5 @@ class SdkSocketServer {
   std::atomic<bool> _stop{false};
   std::atomic<bool> _listening{false};
 };
+
+}  // namespace desktop

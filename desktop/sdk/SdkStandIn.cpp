@@ -17,6 +17,8 @@ using qe::Value;
 using qe::ValueMap;
 using qe::ValueVector;
 
+namespace desktop {
+
 namespace {
 
 constexpr float kBannerDelay = 0.5f;
@@ -341,3 +343,5 @@ void SdkStandIn::offerProxy() {
                                                      [instance] { return instance; });
   _proxyOffered = true;
 }
+
+}  // namespace desktop

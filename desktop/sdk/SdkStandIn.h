@@ -26,6 +26,8 @@
 #include "desktop/sdk/SdkSettings.h"  // Required for: SdkSettings
 #include "engine/base/Value.h"        // Required for: qe::Value
 
+namespace desktop {
+
 class SdkStandIn {
  public:
   using Reply = std::function<void(const std::string& envelope)>;
@@ -116,3 +118,5 @@ class SdkStandIn {
   std::function<void()> _quit;
   std::unordered_map<std::string, Handler> _handlers;  // by message name
 };
+
+}  // namespace desktop

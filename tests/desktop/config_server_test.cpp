@@ -24,6 +24,9 @@
 #include "engine/store/Store.h"
 #include "game/platform/RemoteConfig.h"
 
+using desktop::ConfigServer;
+using desktop::ServerTime;
+
 using namespace std::chrono_literals;
 
 TEST(ServerTime, ParsesEveryForm) {

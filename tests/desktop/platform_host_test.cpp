@@ -14,6 +14,8 @@
 #include "game/platform/RemoteConfig.h"
 #include "game/platform/VelmoFWHelper.h"
 
+using desktop::PlatformHost;
+
 namespace {
 
 desktop::Options parse(std::vector<const char*> args) {

@@ -22,6 +22,10 @@
 #include "engine/store/Store.h"
 #include "tests/support/Harness.h"
 
+using desktop::SdkOverlay;
+using desktop::SdkSettings;
+using desktop::SdkStandIn;
+
 using qe::Value;
 using qe::ValueMap;
 

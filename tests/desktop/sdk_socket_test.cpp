@@ -26,6 +26,9 @@
 #include "engine/bridge/SocketBridgeTransport.h"
 #include "game/platform/VelmoFWHelper.h"
 
+using desktop::SdkSettings;
+using desktop::SdkSocketServer;
+
 using namespace std::chrono_literals;
 using qe::Value;
 

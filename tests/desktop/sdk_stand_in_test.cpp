@@ -21,6 +21,10 @@
 #include "engine/store/Store.h"
 #include "game/platform/VelmoFWHelper.h"
 
+using desktop::SdkDatabase;
+using desktop::SdkSettings;
+using desktop::SdkStandIn;
+
 using qe::Value;
 using qe::ValueMap;
 using qe::ValueVector;
