@@ -4,6 +4,7 @@
 
 #include <SDL.h>  // Required for: SDL_GetPerformanceCounter, SDL_Delay
 
+#include <algorithm>
 #include <chrono>  // Required for: std::chrono::duration (the sleep)
 #include <cmath>   // Required for: std::floor
 #include <cstdio>
@@ -18,6 +19,8 @@
 #include "engine/app/Director.h"
 #include "engine/base/Log.h"
 #include "engine/render/software/SoftwareRenderer.h"
+#include "engine/scene/DrawInterpolation.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneRenderer.h"
 
 namespace desktop {
@@ -44,6 +47,12 @@ long long FrameLoop::run(long long maxTicks) {
   Uint64 last = SDL_GetPerformanceCounter();
   long long ticks = 0;
   bool shown = false;
+  qe::DrawInterpolation interpolation;
+  // With interpolation a frame is drawn at every display refresh.
+  double refresh = interval;
+  if (SDL_DisplayMode mode;
+      _interpolate && SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
+    refresh = std::min(interval, 1.0 / mode.refresh_rate);
   while (!_window.quitRequested() && (maxTicks < 0 || ticks < maxTicks)) {
     _window.pollEvents();
     const Uint64 now = SDL_GetPerformanceCounter();
@@ -53,8 +62,16 @@ long long FrameLoop::run(long long maxTicks) {
       for (int i = 0; i < due && (maxTicks < 0 || ticks < maxTicks); ++i) {
         ++ticks;
         director->tick();
+        if (_interpolate) interpolation.recordTick(director->getRunningScene());
       }
-      if (due > 0) {
+      if (_interpolate && ticks > 0) {
+        // What the last tick left, drawn as far towards it from the one before
+        // as real time has gone past the last tick.
+        interpolation.drawBetween(static_cast<float>(accumulator.pending() / interval),
+                                  [this] { _window.drawFrame(); });
+        if (!shown && _firstFrame) _firstFrame();
+        shown = true;
+      } else if (due > 0) {
         _window.drawFrame();  // blocks for vsync when the renderer has it
         if (!shown && _firstFrame) _firstFrame();
         shown = true;
@@ -66,7 +83,8 @@ long long FrameLoop::run(long long maxTicks) {
     }
     // Sleep until the next tick is due (what the frame's work took counts towards it).
     const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
-    const double wait = interval - accumulator.pending() - spent;
+    const double wait =
+        std::min(interval - accumulator.pending(), _interpolate ? refresh : interval) - spent;
     if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
   }
   return ticks;
@@ -130,7 +148,7 @@ int runWindowed(const RunSettings& run) {
   input.enableGameControllers();
   window->addEventCallback([&input](const SDL_Event& event) { return input.handleEvent(event); });
   window->addEventCallback(handlePlayerKey);
-  FrameLoop(*window, run.firstFrame).run(run.frames);
+  FrameLoop(*window, run.firstFrame, run.interpolate).run(run.frames);
   return 0;
 }
 

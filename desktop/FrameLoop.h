@@ -4,9 +4,11 @@
 // The windowed run: simulation ticks run at exactly the director's
 // animation interval (60 per second) whatever the display's refresh rate,
 // counted by a fixed-step accumulator over real time; after a stall at most a
-// few catch-up ticks run and the rest of the backlog is dropped. The frame is
-// drawn once after each batch of ticks, then the loop sleeps until the next
-// tick is due. Depends on: desktop/Window.h, engine/render/sdl/WindowBackEnd.h,
+// few catch-up ticks run and the rest of the backlog is dropped. With
+// interpolation (the default of runWindowed) a frame is drawn at every display
+// refresh, between the last two ticks (engine/scene/DrawInterpolation);
+// without it the frame is drawn once after each batch of ticks, then the loop
+// sleeps until the next tick is due. Depends on: desktop/Window.h, engine/render/sdl/WindowBackEnd.h,
 // engine/app/Director.h, SDL2 (performance counter).
 // Engine thread only.
 #pragma once
@@ -41,8 +43,10 @@ class FrameLoop {
  public:
   static constexpr int kMaxCatchUpTicks = 4;
 
-  explicit FrameLoop(Window& window, void (*firstFrame)() = nullptr)
-      : _window(window), _firstFrame(firstFrame) {}
+  // interpolate: every display refresh draws the scene between the last two
+  // ticks (DrawInterpolation), not only the refresh after a tick.
+  explicit FrameLoop(Window& window, void (*firstFrame)() = nullptr, bool interpolate = false)
+      : _window(window), _firstFrame(firstFrame), _interpolate(interpolate) {}
   // Runs until the window is closed, or until maxTicks ticks ran (< 0: no
   // limit). The first tick runs at once. Returns the ticks run.
   long long run(long long maxTicks = -1);
@@ -50,6 +54,7 @@ class FrameLoop {
  private:
   Window& _window;
   void (*_firstFrame)();
+  bool _interpolate;
 };
 
 // Runs one frame's work (ticks, drawing) so that nothing thrown leaves it:
@@ -67,6 +72,7 @@ struct RunSettings {
   // 640 x 960, shrunk to fit the screen when it is smaller.
   int windowWidth = 0, windowHeight = 0;
   std::function<bool()> quitRequested;  // headless: ends the run early when true
+  bool interpolate = true;  // window: draw between the last two ticks at every refresh
 };
 
 // The windowed run: opens the window (the director's frame becomes its

@@ -145,6 +145,7 @@ int main(int argc, char** argv) {
   run.draw = headless && options.has("--draw");
   run.realtime = headless && options.has("--realtime");
   if (options.has("--report-first-frame")) run.firstFrame = reportFirstFrame;
+  run.interpolate = !options.has("--no-interpolation");
   if (options.has("--renderer") &&
       !desktop::parseWindowBackEnd(options.getString("--renderer"), run.backEnd)) {
     std::fprintf(stderr, "quillo: --renderer: auto, gpu or software, not %s\n",

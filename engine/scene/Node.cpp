@@ -24,7 +24,10 @@ NodeScheduler* scheduler() {
 }
 }  // namespace
 
-Node::Node() = default;
+Node::Node() {
+  static std::uint64_t lastSerial = 0;
+  _serial = ++lastSerial;
+}
 
 Node::~Node() {
   // Children outlive nothing of ours: detach them first so none points back here.

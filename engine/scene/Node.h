@@ -169,6 +169,9 @@ class Node : public Ref {
   // Bumped by every change of this node's local transform and by a change of
   // parent. Moves of an ancestor do not bump it: compare world transforms for those.
   std::uint32_t getTransformRevision() const { return _transformRevision; }
+  // A number no other node of the process has had (told apart from a node
+  // made later at the same address).
+  std::uint64_t getSerial() const { return _serial; }
 
   // ----- drawing ----------------------------------------------------------------
   // Draws this subtree: nothing when invisible; else children with negative
@@ -269,6 +272,7 @@ class Node : public Ref {
   mutable AffineTransform _transform;
   mutable bool _transformDirty = true;
   std::uint32_t _transformRevision = 0;
+  std::uint64_t _serial = 0;
 
   bool _running = false;
   void* _userData = nullptr;

@@ -1,0 +1,72 @@
+#include "engine/scene/DrawInterpolation.h"
+
+#include <cmath>
+#include <vector>
+
+#include "engine/scene/Node.h"
+
+namespace qe {
+
+namespace {
+
+bool same(float a, float b) { return a == b; }
+
+}  // namespace
+
+void DrawInterpolation::_record(Node* node) {
+  Entry& e = _entries[node];
+  Pose pose;
+  pose.position = node->getPosition();
+  pose.rotation = node->getRotation();
+  pose.scaleX = node->getScaleX();
+  pose.scaleY = node->getScaleY();
+  pose.opacity = node->getOpacity();
+  // A node new since the last tick (or another at a reused address) has no past.
+  const bool continues = e.node == node && e.serial == node->getSerial() && e.seen + 1 == _tick;
+  e.before = continues ? e.now : pose;
+  e.now = pose;
+  e.node = node;
+  e.serial = node->getSerial();
+  e.seen = _tick;
+  for (Node* child : node->getChildren()) _record(child);
+}
+
+void DrawInterpolation::recordTick(Node* root) {
+  ++_tick;
+  if (root) _record(root);
+  for (auto it = _entries.begin(); it != _entries.end();)
+    it = it->second.seen == _tick ? std::next(it) : _entries.erase(it);
+}
+
+void DrawInterpolation::drawBetween(float alpha, const std::function<void()>& draw) {
+  const float a = std::fmin(std::fmax(alpha, 0.0f), 1.0f);
+  std::vector<Entry*> blended;
+  for (auto& [node, e] : _entries) {
+    const Pose& p = e.before;
+    const Pose& q = e.now;
+    if (same(p.position.x, q.position.x) && same(p.position.y, q.position.y) &&
+        same(p.rotation, q.rotation) && same(p.scaleX, q.scaleX) && same(p.scaleY, q.scaleY) &&
+        p.opacity == q.opacity)
+      continue;
+    if (p.position.distance(q.position) > kJump || std::fabs(q.rotation - p.rotation) > kTurn)
+      continue;
+    blended.push_back(&e);
+    auto mix = [a](float from, float to) { return from + (to - from) * a; };
+    node->setPosition(Vec2(mix(p.position.x, q.position.x), mix(p.position.y, q.position.y)));
+    node->setRotation(mix(p.rotation, q.rotation));
+    node->setScaleX(mix(p.scaleX, q.scaleX));
+    node->setScaleY(mix(p.scaleY, q.scaleY));
+    node->setOpacity(static_cast<std::uint8_t>(
+        std::lround(mix(static_cast<float>(p.opacity), static_cast<float>(q.opacity)))));
+  }
+  draw();
+  for (Entry* e : blended) {
+    e->node->setPosition(e->now.position);
+    e->node->setRotation(e->now.rotation);
+    e->node->setScaleX(e->now.scaleX);
+    e->node->setScaleY(e->now.scaleY);
+    e->node->setOpacity(e->now.opacity);
+  }
+}
+
+}  // namespace qe
