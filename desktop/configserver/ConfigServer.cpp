@@ -27,6 +27,8 @@ ConfigServer::ConfigServer(Settings settings)
   // One request per connection: a kept-alive idle connection would hold
   // stop() for the library's keep-alive time-out.
   _server->set_keep_alive_max_count(1);
+  // One game asks it a few things at a time: two workers, not one per core.
+  _server->new_task_queue = [] { return new httplib::ThreadPool(2); };
   _installRoutes();
 }
 
@@ -114,7 +116,7 @@ int ConfigServer::start(const std::string& host, int port) {
   if (!_bind(host, port)) return -1;
   _thread = std::thread([this] { _server->listen_after_bind(); });
   // A stop() that comes before the server listens would be lost: wait for it.
-  while (!_server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (!_server->is_running()) std::this_thread::sleep_for(std::chrono::microseconds(50));
   return _port;
 }
 

@@ -1,8 +1,9 @@
 #include "engine/render/TextureCache.h"
 
-#include <SDL_image.h>  // Required for: IMG_LoadPNG_RW
+#include <SDL_image.h>  // Required for: IMG_LoadPNG_RW, IMG_Init
 
 #include <filesystem>  // Required for: lexically_normal
+#include <thread>      // Required for: the decoding workers of addImages
 
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
@@ -14,20 +15,68 @@ TextureCache* TextureCache::getInstance() {
   return &cache;
 }
 
-Texture* loadTextureFromPath(const std::string& path, const std::string& name) {
-  // PNG only: the asset files are PNG, and SDL2_image's other decoders (its
-  // SVG reader among them) leak on malformed files.
+namespace {
+
+// PNG only: the asset files are PNG, and SDL2_image's other decoders (its
+// SVG reader among them) leak on malformed files. Any thread (SDL keeps the
+// error per thread; why gets it).
+SurfaceOwner decodePng(const std::string& path, std::string& why) {
   SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb");
   SurfaceOwner surface(stream ? IMG_LoadPNG_RW(stream) : nullptr);
   if (stream) SDL_RWclose(stream);
+  if (!surface) why = IMG_GetError();
+  return surface;
+}
+
+// The texture of decoded pixels (nullptr: logged with why the file did not decode).
+Texture* textureOf(SurfaceOwner surface, const std::string& name, const std::string& why) {
   if (!surface) {
-    logOnce(LogLevel::Warn, "TEXTURE: cannot decode " + name + ": " + IMG_GetError());
+    logOnce(LogLevel::Warn, "TEXTURE: cannot decode " + name + ": " + why);
     return nullptr;
   }
   Texture* texture = Texture::createWithSurface(std::move(surface), name);
   // Image files are pixel art: sampled nearest-neighbour unless a caller asks for linear.
   if (texture) texture->setAliasTexParameters();
   return texture;
+}
+
+}  // namespace
+
+Texture* loadTextureFromPath(const std::string& path, const std::string& name) {
+  std::string why;
+  SurfaceOwner surface = decodePng(path, why);
+  return textureOf(std::move(surface), name, why);
+}
+
+void TextureCache::addImages(const std::vector<std::string>& files) {
+  struct Job {
+    std::string file, path;
+    SurfaceOwner surface;
+    std::string why;
+  };
+  std::vector<Job> jobs;
+  for (const std::string& file : files) {
+    if (file.empty() || getTextureForKey(file)) continue;
+    const std::string found = FileUtils::getInstance()->fullPathForFilename(file);
+    if (found.empty()) continue;  // addImage below says it is missing
+    std::string path = std::filesystem::path(found).lexically_normal().string();
+    if (_byPath.count(path) == 0) jobs.push_back(Job{file, std::move(path), nullptr, {}});
+  }
+  if (jobs.size() > 1) {
+    // The PNG decoder is set up here, once, so that the workers only use it.
+    IMG_Init(IMG_INIT_PNG);
+    std::vector<std::thread> workers;
+    for (Job& job : jobs) {
+      workers.emplace_back([&job] { job.surface = decodePng(job.path, job.why); });
+    }
+    for (std::thread& worker : workers) worker.join();
+    for (Job& job : jobs) {
+      if (_byPath.count(job.path)) continue;  // two names of one file
+      if (Texture* texture = textureOf(std::move(job.surface), job.file, job.why))
+        _byPath[job.path] = texture;
+    }
+  }
+  for (const std::string& file : files) addImage(file);
 }
 
 Texture* TextureCache::addImage(const std::string& file) {

@@ -1,11 +1,13 @@
 // TextureCache: loads PNG image files through
 // the search paths, once each, and keeps them until removed. Also keeps
-// textures added under a key (generated images). Engine thread only.
+// textures added under a key (generated images). Engine thread only (addImages
+// decodes on worker threads of its own and waits for them).
 // Depends on: SDL2_image, engine/base/FileUtils.h, engine/render/Texture.h.
 #pragma once
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/render/Texture.h"
@@ -22,6 +24,9 @@ class TextureCache {
   // past removeAllTextures. A loaded file samples nearest-neighbour (pixel
   // art); setAntiAliasTexParameters switches it to linear.
   Texture* addImage(const std::string& file);
+  // addImage for each file, the files not loaded yet decoded side by side on
+  // worker threads (the sheets a scene needs at start).
+  void addImages(const std::vector<std::string>& files);
   // A texture by the name it was added under (the file name given to
   // addImage, or the key of addTexture); nullptr when absent. No loading.
   Texture* getTextureForKey(const std::string& key) const;

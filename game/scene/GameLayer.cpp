@@ -199,6 +199,9 @@ void GameLayer::onEnter() {
 void GameLayer::_loadSheets() {
   qe::SpriteFrameCache* frames = qe::SpriteFrameCache::getInstance();
   qe::TextureCache* textures = qe::TextureCache::getInstance();
+  // The sheets decode side by side; the atlases below then find them loaded.
+  textures->addImages(
+      {"fish.png", "backgrounds.png", "foregrounds.png", "textures.png", "daily.png"});
   frames->addSpriteFramesWithFile("fish.plist");
   textures->addImage("fish.png");
   frames->addSpriteFramesWithFile("backgrounds.plist");

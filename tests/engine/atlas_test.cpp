@@ -204,6 +204,28 @@ TEST_F(AtlasCache, AFileThatIsNotAPngGivesNoTexture) {
   EXPECT_EQ(TextureCache::getInstance()->addImage("garbage.png"), nullptr);
 }
 
+TEST_F(AtlasCache, ImagesDecodedTogetherAreTheImagesAddImageGives) {
+  writeSolidPng("one.png", 8, 4, Color4B(10, 20, 30, 255));
+  writeSolidPng("two.png", 4, 8, Color4B(200, 100, 50, 128));
+  writeText("broken.png", "not a picture");
+  TextureCache* cache = TextureCache::getInstance();
+  Texture* loadedBefore = cache->addImage("one.png");
+  LogCounter broken("TEXTURE: cannot decode broken.png");
+  LogCounter missing("TEXTURE: missing file gone.png");
+  cache->addImages({"one.png", "two.png", "broken.png", "gone.png", path("two.png")});
+  EXPECT_EQ(broken.count(), 1);
+  EXPECT_EQ(missing.count(), 1);
+  EXPECT_EQ(cache->addImage("one.png"), loadedBefore);  // loaded once
+  Texture* two = cache->getTextureForKey("two.png");
+  ASSERT_NE(two, nullptr);
+  EXPECT_EQ(cache->getTextureForKey(path("two.png")), two);  // one file under two names
+  EXPECT_EQ(two->getPixelsWide(), 4);
+  EXPECT_EQ(two->getFilter(), TextureFilter::Nearest);
+  const auto* px = static_cast<const std::uint8_t*>(two->surface()->pixels);
+  EXPECT_EQ(Color4B(px[0], px[1], px[2], px[3]), Color4B(200, 100, 50, 128));
+  EXPECT_EQ(cache->getTextureForKey("broken.png"), nullptr);
+}
+
 TEST_F(AtlasCache, MissingTextureKeepsSizesAndDrawsNothing) {
   writeText("notex.plist", atlasPlist("notex_missing.png", {{"nt.png", 0, 0, 10, 6}}));
   LogCounter missing("SPRITE: texture notex_missing.png");
