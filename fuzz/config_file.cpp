@@ -1,7 +1,7 @@
 // Fuzz target: the file given with --config-file, as the built-in
 // configuration server reads it and the game takes its answer. Any file must
-// end in a settled configuration state without a crash, a leak or undefined
-// behaviour.
+// end in a settled configuration state with delays in their range, without a
+// crash, a leak or undefined behaviour.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>  // Required for: abort
@@ -11,10 +11,10 @@
 #include "desktop/configserver/ConfigServer.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
-#include "engine/net/HttpRequest.h"
 #include "engine/store/Store.h"
+#include "fuzz/ConfigAnswer.h"
 #include "fuzz/FuzzSupport.h"
-#include "game/platform/RemoteConfig.h"
+#include "game/data/Limits.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static ConfigServer* server = [] {
@@ -27,20 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::writeScratch("config.json", data, size);
   const std::string body = server->configBody();
 
-  qe::HttpRequest* request = qe::HttpRequest::create();
-  request->setTag(RemoteConfig::kConfigTag);
-  qe::HttpResponse* response = qe::HttpResponse::create(request);
-  response->setSucceed(true);
-  response->setResponseCode(200);
-  response->setResponseData(std::vector<char>(body.begin(), body.end()));
-  RemoteConfig* rc = RemoteConfig::getInstance();
-  rc->state = RemoteConfig::kStateLoading;
-  rc->onHttpRequestCompleted(nullptr, response);
-  if (rc->state != RemoteConfig::kStateLoaded && rc->state != RemoteConfig::kStateNotLoaded &&
-      rc->state != RemoteConfig::kStateDisabled)
-    std::abort();
-  float pre = 0, interstitial = 0;
-  RemoteConfig::readDelays(pre, interstitial);
+  fuzz::answerRemoteConfig(std::vector<char>(body.begin(), body.end()), true);
+  // Whatever the file holds, the stored delays stay sane.
+  qe::Store& store = qe::Store::getInstance();
+  for (const char* key : {"pre_loading_delay", "post_loading_delay"}) {
+    const float seconds = store.getFloatForKey(key, 0.0f);
+    if (!(seconds >= quillo::limits::kMinRemoteDelaySeconds &&
+          seconds <= quillo::limits::kMaxRemoteDelaySeconds))
+      std::abort();
+  }
   qe::AutoreleasePool::getInstance().clear();
   return 0;
 }
