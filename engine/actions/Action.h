@@ -21,7 +21,7 @@ class Node;
 
 class Action : public Ref {
  public:
-  static constexpr int INVALID_TAG = -1;
+  static constexpr int kInvalidTag = -1;
 
   // A fresh, unstarted copy (children cloned too).
   virtual Action* clone() const = 0;
@@ -47,7 +47,7 @@ class Action : public Ref {
   Action() = default;
   Node* _target = nullptr;  // not retained; the action manager keeps it alive while stepping
   Node* _originalTarget = nullptr;
-  int _tag = INVALID_TAG;
+  int _tag = kInvalidTag;
 };
 
 // An action with a known duration in seconds (0 for instants).

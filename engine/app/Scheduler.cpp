@@ -25,7 +25,7 @@ Scheduler::Timer* Scheduler::_findTimer(const std::string& key, const void* targ
 
 void Scheduler::schedule(const Callback& callback, void* target, float interval, bool paused,
                          const std::string& key) {
-  schedule(callback, target, interval, REPEAT_FOREVER, 0.0f, paused, key);
+  schedule(callback, target, interval, kRepeatForever, 0.0f, paused, key);
 }
 
 void Scheduler::schedule(const Callback& callback, void* target, float interval, unsigned repeat,
@@ -154,7 +154,7 @@ void Scheduler::update(float dt) {
       t->useDelay = false;
       t->callback(static_cast<float>(t->delay));
       ++calls;
-      if (!t->dead && t->repeat != REPEAT_FOREVER && t->executed++ >= t->repeat) {
+      if (!t->dead && t->repeat != kRepeatForever && t->executed++ >= t->repeat) {
         t->dead = true;
         _dirty = true;
       }
@@ -172,7 +172,7 @@ void Scheduler::update(float dt) {
         t->callback(static_cast<float>(t->interval));
       }
       ++calls;
-      if (!t->dead && t->repeat != REPEAT_FOREVER && t->executed++ >= t->repeat) {
+      if (!t->dead && t->repeat != kRepeatForever && t->executed++ >= t->repeat) {
         t->dead = true;
         _dirty = true;
       }

@@ -24,7 +24,7 @@ class Node;
 
 class Scheduler final : public NodeScheduler {
  public:
-  static constexpr unsigned REPEAT_FOREVER = UINT_MAX - 1;
+  static constexpr unsigned kRepeatForever = UINT_MAX - 1;
 
   Scheduler() = default;
   ~Scheduler();
@@ -34,7 +34,7 @@ class Scheduler final : public NodeScheduler {
   // Calls callback every interval seconds (0: every frame) under (target,
   // key). The first call comes after delay (when repeat/delay form is used
   // and delay > 0) else after one interval; repeat extra calls follow
-  // (REPEAT_FOREVER: no end). Scheduling an existing (target, key) changes its
+  // (kRepeatForever: no end). Scheduling an existing (target, key) changes its
   // interval and keeps its timing. The callback receives the seconds since its
   // previous call (the interval, or the frame time for per-frame callbacks).
   void schedule(const Callback& callback, void* target, float interval, unsigned repeat,

@@ -83,14 +83,14 @@ void PhysicsBody::setVelocity(const Vec2& velocity) {
   _apply([this] {
     if (_b2)
       _b2->SetLinearVelocity(
-          b2Vec2(_velocity.x / PhysicsWorld::PTM_RATIO, _velocity.y / PhysicsWorld::PTM_RATIO));
+          b2Vec2(_velocity.x / PhysicsWorld::kPtmRatio, _velocity.y / PhysicsWorld::kPtmRatio));
   });
 }
 
 Vec2 PhysicsBody::getVelocity() const {
   if (!_b2 || !_dynamic) return _velocity;
   const b2Vec2& v = _b2->GetLinearVelocity();
-  return Vec2(v.x * PhysicsWorld::PTM_RATIO, v.y * PhysicsWorld::PTM_RATIO);
+  return Vec2(v.x * PhysicsWorld::kPtmRatio, v.y * PhysicsWorld::kPtmRatio);
 }
 
 namespace {

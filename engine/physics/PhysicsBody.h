@@ -47,7 +47,7 @@ struct PhysicsMaterial {
   constexpr PhysicsMaterial(float density_, float restitution_, float friction_)
       : density(density_), restitution(restitution_), friction(friction_) {}
 };
-inline constexpr PhysicsMaterial PHYSICSBODY_MATERIAL_DEFAULT{0.1f, 0.5f, 0.5f};
+inline constexpr PhysicsMaterial kPhysicsBodyMaterialDefault{0.1f, 0.5f, 0.5f};
 
 class PhysicsBody : public Ref {
  public:
@@ -55,10 +55,10 @@ class PhysicsBody : public Ref {
 
   // A box of `size` centred on the node's anchor point moved by `offset` (node units).
   static PhysicsBody* createBox(const Size& size,
-                                const PhysicsMaterial& material = PHYSICSBODY_MATERIAL_DEFAULT,
+                                const PhysicsMaterial& material = kPhysicsBodyMaterialDefault,
                                 const Vec2& offset = Vec2::ZERO);
   static PhysicsBody* createCircle(float radius,
-                                   const PhysicsMaterial& material = PHYSICSBODY_MATERIAL_DEFAULT,
+                                   const PhysicsMaterial& material = kPhysicsBodyMaterialDefault,
                                    const Vec2& offset = Vec2::ZERO);
 
   ShapeType getShapeType() const { return _shapeType; }

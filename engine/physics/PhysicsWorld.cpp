@@ -130,7 +130,7 @@ void PhysicsWorld::setGravity(const Vec2& gravity) {
   _gravity = gravity;
   // b2World::SetGravity is allowed while locked, but keep one rule for every change.
   _defer(
-      [this] { _impl->world.SetGravity(b2Vec2(_gravity.x / PTM_RATIO, _gravity.y / PTM_RATIO)); });
+      [this] { _impl->world.SetGravity(b2Vec2(_gravity.x / kPtmRatio, _gravity.y / kPtmRatio)); });
 }
 
 void PhysicsWorld::_defer(std::function<void()> change) {
@@ -171,14 +171,14 @@ void PhysicsWorld::_createB2Body(PhysicsBody* body) {
   def.type = body->_dynamic ? b2_dynamicBody : b2_staticBody;
   if (Node* node = body->_node) {
     Pose pose = nodePose(*node, body->_offset);
-    def.position.Set(pose.position.x / PTM_RATIO, pose.position.y / PTM_RATIO);
+    def.position.Set(pose.position.x / kPtmRatio, pose.position.y / kPtmRatio);
     def.angle = pose.angle;
     body->_syncedPosition = pose.position;
     body->_syncedAngle = pose.angle;
     body->_syncedRevision = chainRevision(*node);
     body->_synced = true;
   }
-  def.linearVelocity.Set(body->_velocity.x / PTM_RATIO, body->_velocity.y / PTM_RATIO);
+  def.linearVelocity.Set(body->_velocity.x / kPtmRatio, body->_velocity.y / kPtmRatio);
   def.fixedRotation = !body->_rotationEnabled;
   def.gravityScale = body->_gravityEnabled ? 1.0f : 0.0f;
   def.enabled = body->_enabled;
@@ -193,12 +193,12 @@ void PhysicsWorld::_createB2Body(PhysicsBody* body) {
   b2PolygonShape box;
   b2CircleShape circle;
   if (body->_shapeType == PhysicsBody::ShapeType::CIRCLE) {
-    circle.m_radius = std::max(body->_radius / PTM_RATIO, b2_linearSlop);
+    circle.m_radius = std::max(body->_radius / kPtmRatio, b2_linearSlop);
     fixture.shape = &circle;
   } else {
     // Box2D rejects degenerate polygons: a zero-sized box becomes the smallest it accepts.
-    float hx = std::max(body->_boxSize.width * 0.5f / PTM_RATIO, b2_linearSlop);
-    float hy = std::max(body->_boxSize.height * 0.5f / PTM_RATIO, b2_linearSlop);
+    float hx = std::max(body->_boxSize.width * 0.5f / kPtmRatio, b2_linearSlop);
+    float hy = std::max(body->_boxSize.height * 0.5f / kPtmRatio, b2_linearSlop);
     box.SetAsBox(hx, hy);
     fixture.shape = &box;
   }
@@ -227,7 +227,7 @@ void PhysicsWorld::_syncFromNodes() {
     if (body->_synced &&
         samePose(pose.position, pose.angle, body->_syncedPosition, body->_syncedAngle))
       continue;
-    body->_b2->SetTransform(b2Vec2(pose.position.x / PTM_RATIO, pose.position.y / PTM_RATIO),
+    body->_b2->SetTransform(b2Vec2(pose.position.x / kPtmRatio, pose.position.y / kPtmRatio),
                             pose.angle);
     body->_syncedPosition = pose.position;
     body->_syncedAngle = pose.angle;
@@ -241,7 +241,7 @@ void PhysicsWorld::_writeBack() {
     b2Body* b2 = body->_b2;
     if (!b2 || !node || !body->_dynamic || !b2->IsEnabled()) continue;
     const b2Vec2& p = b2->GetPosition();
-    Vec2 position(p.x * PTM_RATIO, p.y * PTM_RATIO);
+    Vec2 position(p.x * kPtmRatio, p.y * kPtmRatio);
     float angle = b2->GetAngle();
     if (samePose(position, angle, body->_syncedPosition, body->_syncedAngle)) continue;
 

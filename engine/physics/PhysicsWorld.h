@@ -7,7 +7,7 @@
 // Depends on: base/Types, physics/PhysicsBody, input/EventDispatcher
 // (contact listeners and their order); Box2D inside PhysicsWorld.cpp only.
 //
-// Units: design units outside; inside, PTM_RATIO design units are one metre.
+// Units: design units outside; inside, kPtmRatio design units are one metre.
 // Ownership: the scene retains its world (Scene::createWithPhysics); the world
 // holds plain pointers to the bodies in it (a body leaves the world before it
 // is destroyed) and to its scene. The director's physics phase steps the
@@ -29,7 +29,7 @@ class Scene;
 
 class PhysicsWorld : public Ref {
  public:
-  static constexpr float PTM_RATIO = 32.0f;  // design units per metre
+  static constexpr float kPtmRatio = 32.0f;  // design units per metre
 
   // A world for scene (autoreleased; Scene::createWithPhysics keeps it in the
   // scene). Contact listeners are looked up in dispatcher, in the order of the

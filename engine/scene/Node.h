@@ -47,7 +47,7 @@ struct NodePhysicsHooks {
 
 class Node : public Ref {
  public:
-  static constexpr int INVALID_TAG = -1;
+  static constexpr int kInvalidTag = -1;
 
   static Node* create();
   virtual bool init();
@@ -203,7 +203,7 @@ class Node : public Ref {
   virtual void update(float dt) {}
   // Calls callback every interval seconds (0: every frame) under key; a
   // second schedule under the same key replaces the interval. repeat counts
-  // extra calls after the first (REPEAT_FOREVER for no end); delay postpones
+  // extra calls after the first (kRepeatForever for no end); delay postpones
   // the first call.
   void schedule(const std::function<void(float)>& callback, const std::string& key);
   void schedule(const std::function<void(float)>& callback, float interval, const std::string& key);
@@ -251,7 +251,7 @@ class Node : public Ref {
   Vector<Node*> _children;
   int _localZOrder = 0;
   std::uint64_t _orderOfArrival = 0;
-  int _tag = INVALID_TAG;
+  int _tag = kInvalidTag;
   std::string _name;
 
   bool _visible = true;

@@ -14,12 +14,12 @@ namespace qe {
 
 class SpriteBatchNode : public Node {
  public:
-  static constexpr int DEFAULT_CAPACITY = 29;
+  static constexpr int kDefaultCapacity = 29;
 
   // capacity is a hint only. A missing file gives a batch node without a
   // texture (logged once); its children still draw.
-  static SpriteBatchNode* create(const std::string& imageFile, int capacity = DEFAULT_CAPACITY);
-  static SpriteBatchNode* createWithTexture(Texture* texture, int capacity = DEFAULT_CAPACITY);
+  static SpriteBatchNode* create(const std::string& imageFile, int capacity = kDefaultCapacity);
+  static SpriteBatchNode* createWithTexture(Texture* texture, int capacity = kDefaultCapacity);
 
   Texture* getTexture() const { return _texture.get(); }
   void setTexture(Texture* texture) { _texture = texture; }

@@ -5,7 +5,7 @@
 
 #include "engine/base/Log.h"
 #include "game/data/Limits.h"
-#include "game/world/Utils.h"
+#include "game/data/Utils.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "game/daily/SpecialPlatform.h"
 #include "game/data/Comfort.h"
 #include "game/data/SaveHelper.h"
+#include "game/data/Utils.h"
 #include "game/platform/VelmoFWHelper.h"
 #include "game/scene/GameLayer.h"
 #include "game/ui/GameOverNode.h"
@@ -31,7 +32,6 @@
 #include "game/world/Column.h"
 #include "game/world/Fish.h"
 #include "game/world/Friend.h"
-#include "game/world/Utils.h"
 
 namespace {
 

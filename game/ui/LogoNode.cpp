@@ -164,7 +164,7 @@ void LogoNode::present() {
   setNumber(_extremeBestLabel, save->getBestExtremeScore());
   _tapToStart->setPosition(_winSize.width, _title->getPositionY() - 120);
 
-  if (best < DIFFICULTY_CHOICE_BEST) {
+  if (best < kDifficultyChoiceBest) {
     for (qe::Node* node :
          std::initializer_list<qe::Node*>{_normalButton, _normalCrown, _normalBestLabel,
                                           _extremeButton, _extremeCrown, _extremeBestLabel}) {
@@ -248,12 +248,12 @@ void LogoNode::pulseShopButtonIfNeeded() {
   auto* pulse = qe::RepeatForever::create(
       qe::Sequence::create(qe::EaseSineInOut::create(qe::ScaleTo::create(0.4f, 0.8f)),
                            qe::EaseSineInOut::create(qe::ScaleTo::create(0.4f, 1.0f))));
-  pulse->setTag(SHOP_PULSE_TAG);
+  pulse->setTag(kShopPulseTag);
   _shopButton->runAction(pulse);
 }
 
 void LogoNode::stopPulsingShop() {
-  _shopButton->stopActionByTag(SHOP_PULSE_TAG);
+  _shopButton->stopActionByTag(kShopPulseTag);
   _shopButton->setScale(1.0f);
 }
 

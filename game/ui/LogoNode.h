@@ -43,9 +43,9 @@ class GameLayer;
 class LogoNode : public qe::Node {
  public:
   // Action tag of the shop button's pulse.
-  static constexpr int SHOP_PULSE_TAG = 1001;
+  static constexpr int kShopPulseTag = 1001;
   // The normal best from which the difficulty buttons and crowns show.
-  static constexpr int DIFFICULTY_CHOICE_BEST = 20;
+  static constexpr int kDifficultyChoiceBest = 20;
 
   static LogoNode* logoNodeWithNode(GameLayer* layer);
   // Builds the menu, adds it to layer at z-order 11, presents it and places

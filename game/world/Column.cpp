@@ -47,7 +47,7 @@ namespace {
 qe::PhysicsBody* pieceBody(const qe::Size& size) {
   qe::PhysicsBody* body =
       qe::PhysicsBody::createBox(qe::Size(0.75f * size.width, size.height),
-                                 qe::PHYSICSBODY_MATERIAL_DEFAULT, qe::Vec2(1.0f, 0.0f));
+                                 qe::kPhysicsBodyMaterialDefault, qe::Vec2(1.0f, 0.0f));
   body->setGravityEnable(false);
   body->setRotationEnable(false);
   body->setCollisionBitmask(1);

@@ -207,7 +207,7 @@ TEST_F(PhysicsWorldTest, BodiesFollowRotatedAndFlippedParents) {
   mirror->setScaleX(-1);
   scene->addChild(mirror);
   PhysicsBody* block =
-      masked(PhysicsBody::createBox(Size(10, 10), PHYSICSBODY_MATERIAL_DEFAULT, Vec2(40, 0)), 1, 1);
+      masked(PhysicsBody::createBox(Size(10, 10), kPhysicsBodyMaterialDefault, Vec2(40, 0)), 1, 1);
   block->setDynamic(false);
   addBody(block, Vec2::ZERO, mirror);
   Node* left = probe(Vec2(60, 400));
@@ -228,7 +228,7 @@ TEST_F(PhysicsWorldTest, SimulatedBodyInATurnedAndMirroredParentFallsStraightDow
     holder->setRotation(90);
     holder->setScale(parentScaleX, 1);
     scene->addChild(holder);
-    Node* node = addBody(PhysicsBody::createCircle(5, PHYSICSBODY_MATERIAL_DEFAULT, Vec2(10, 0)),
+    Node* node = addBody(PhysicsBody::createCircle(5, kPhysicsBodyMaterialDefault, Vec2(10, 0)),
                          Vec2(20, 0), holder);
     Vec2 start = node->convertToWorldSpace(Vec2::ZERO);
     steps(31);

@@ -34,8 +34,8 @@ TEST_F(SchedulerTest, IntervalsRepeatsAndDelaysFireOnTheirFrames) {
     std::vector<int> frames;  // frames (1-based) of the calls within 40 frames
   };
   const Case cases[] = {
-      {"every frame", 0.0f, Scheduler::REPEAT_FOREVER, 0.0f, {1, 2, 3, 4, 5}},
-      {"every 0.1 s", 0.1f, Scheduler::REPEAT_FOREVER, 0.0f, {6, 12, 18, 24, 30, 36}},
+      {"every frame", 0.0f, Scheduler::kRepeatForever, 0.0f, {1, 2, 3, 4, 5}},
+      {"every 0.1 s", 0.1f, Scheduler::kRepeatForever, 0.0f, {6, 12, 18, 24, 30, 36}},
       {"twice more after the first", 0.1f, 2, 0.0f, {6, 12, 18}},
       {"delayed start", 0.1f, 1, 0.25f, {15, 21}},
       {"once after a delay", 0.0f, 0, 0.5f, {30}},
@@ -46,7 +46,7 @@ TEST_F(SchedulerTest, IntervalsRepeatsAndDelaysFireOnTheirFrames) {
     node->schedule([&](float) { frames.push_back(frame); }, c.interval, c.repeat, c.delay, "k");
     for (frame = 1; frame <= 40; ++frame) h.step();
     node->unschedule("k");
-    if (c.interval == 0.0f && c.repeat == Scheduler::REPEAT_FOREVER) frames.resize(5);
+    if (c.interval == 0.0f && c.repeat == Scheduler::kRepeatForever) frames.resize(5);
     EXPECT_EQ(frames, c.frames) << c.name;
   }
 }

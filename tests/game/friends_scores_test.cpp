@@ -17,10 +17,10 @@
 #include "engine/store/Store.h"
 #include "game/data/FriendsData.h"
 #include "game/data/ShopData.h"
+#include "game/data/Utils.h"
 #include "game/scene/GameLayer.h"
 #include "game/ui/GameOverNode.h"
 #include "game/world/Friend.h"
-#include "game/world/Utils.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/ScriptedSdkPeer.h"
 

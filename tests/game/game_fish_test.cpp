@@ -13,9 +13,9 @@
 #include "engine/store/Store.h"
 #include "game/data/SaveHelper.h"
 #include "game/data/ShopData.h"
+#include "game/data/Utils.h"
 #include "game/scene/GameLayer.h"
 #include "game/world/Fish.h"
-#include "game/world/Utils.h"
 #include "tests/support/GameHarness.h"
 
 using qe::test::GameHarness;

@@ -544,13 +544,13 @@ TEST_F(PanelsTest, ShopButtonPulsesOnlyFromTheSecondPreparedRun) {
     SCOPED_TRACE(stopByShopTap ? "stopped by the shop tap" : "stopped by the run start");
     boot({.coins = 10});
     qe::MenuItemSprite* shop = logo->getShopButton();
-    EXPECT_EQ(shop->getActionByTag(LogoNode::SHOP_PULSE_TAG), nullptr);
+    EXPECT_EQ(shop->getActionByTag(LogoNode::kShopPulseTag), nullptr);
     EXPECT_TRUE(logo->isShopPulsePending());
 
     playToGameOver();
     stepSeconds(0.6f);
     restartToTitle();
-    ASSERT_NE(shop->getActionByTag(LogoNode::SHOP_PULSE_TAG), nullptr);
+    ASSERT_NE(shop->getActionByTag(LogoNode::kShopPulseTag), nullptr);
     EXPECT_FALSE(logo->isShopPulsePending());
     stepSeconds(0.4f);
     EXPECT_NEAR(shop->getScale(), 0.8f, 0.01f);
@@ -558,21 +558,21 @@ TEST_F(PanelsTest, ShopButtonPulsesOnlyFromTheSecondPreparedRun) {
     if (stopByShopTap) {
       tapOn(shop);
       ASSERT_EQ(layer->_gameState, GameLayer::kStateShop);
-      EXPECT_EQ(shop->getActionByTag(LogoNode::SHOP_PULSE_TAG), nullptr);
+      EXPECT_EQ(shop->getActionByTag(LogoNode::kShopPulseTag), nullptr);
       EXPECT_FLOAT_EQ(shop->getScale(), 1.0f);
       layer->_shop->dismiss();
       stepSeconds(0.6f);
       ASSERT_EQ(layer->_gameState, GameLayer::kStateReady);
-      EXPECT_EQ(shop->getActionByTag(LogoNode::SHOP_PULSE_TAG), nullptr);
+      EXPECT_EQ(shop->getActionByTag(LogoNode::kShopPulseTag), nullptr);
     }
     tapAt(middle());
-    EXPECT_EQ(shop->getActionByTag(LogoNode::SHOP_PULSE_TAG), nullptr);
+    EXPECT_EQ(shop->getActionByTag(LogoNode::kShopPulseTag), nullptr);
     EXPECT_FLOAT_EQ(shop->getScale(), 1.0f);
     // It does not come back in this launch.
     ASSERT_NO_FATAL_FAILURE(fallToGameOver());
     stepSeconds(0.6f);
     restartToTitle();
-    EXPECT_EQ(shop->getActionByTag(LogoNode::SHOP_PULSE_TAG), nullptr);
+    EXPECT_EQ(shop->getActionByTag(LogoNode::kShopPulseTag), nullptr);
   }
 }
 
@@ -581,7 +581,7 @@ TEST_F(PanelsTest, ShopButtonDoesNotPulseWhenNothingIsAffordable) {
   playToGameOver();
   stepSeconds(0.6f);
   restartToTitle();
-  EXPECT_EQ(logo->getShopButton()->getActionByTag(LogoNode::SHOP_PULSE_TAG), nullptr);
+  EXPECT_EQ(logo->getShopButton()->getActionByTag(LogoNode::kShopPulseTag), nullptr);
   EXPECT_TRUE(logo->isShopPulsePending())
       << "the pulse stays armed for a later, richer preparation";
 }

@@ -1,4 +1,4 @@
-#include "game/world/Utils.h"
+#include "game/data/Utils.h"
 
 #include <cmath>
 

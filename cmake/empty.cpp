@@ -1,1 +1,0 @@
-// Keeps libraries with no sources of their own linkable.
