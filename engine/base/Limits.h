@@ -48,6 +48,11 @@ inline constexpr std::size_t kMaxPostedTasksPerFrame = 64;
 inline constexpr std::size_t kMaxHttpBodyBytes = 64u << 10;
 inline constexpr std::size_t kMaxHttpHeaderBytes = 16u << 10;
 
+// ----- bitmap fonts ---------------------------------------------------------------------------
+// Every number of a bitmap-font file lies within ± this (pixels), so a glyph's
+// position plus its size, or a pen plus an advance, never overflows.
+inline constexpr long kMaxBitmapFontValue = 1L << 16;
+
 // ----- the saved file ------------------------------------------------------------------------
 // A flush waits this long for another process's write lock, then keeps its
 // changes for the next flush; the last flush (closing the store) waits longer.

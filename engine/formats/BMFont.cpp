@@ -1,8 +1,11 @@
 #include "engine/formats/BMFont.h"
 
+#include <cerrno>
 #include <cstdlib>  // Required for: strtol
 #include <sstream>
 #include <string_view>
+
+#include "engine/base/Limits.h"
 
 namespace qe {
 namespace {
@@ -34,10 +37,21 @@ std::map<std::string, std::string> readPairs(std::string_view line) {
   return pairs;
 }
 
-int number(const std::map<std::string, std::string>& pairs, const char* key, int fallback = 0) {
+// A number of the line: its decimal value when that lies within
+// ±limits::kMaxBitmapFontValue, else fallback (and *ok becomes false when a
+// value was there but out of range), so that no sum of two fields overflows.
+int number(const std::map<std::string, std::string>& pairs, const char* key, int fallback = 0,
+           bool* ok = nullptr) {
   auto it = pairs.find(key);
   if (it == pairs.end() || it->second.empty()) return fallback;
-  return static_cast<int>(std::strtol(it->second.c_str(), nullptr, 10));
+  errno = 0;
+  const long value = std::strtol(it->second.c_str(), nullptr, 10);
+  if (errno == ERANGE || value < -limits::kMaxBitmapFontValue ||
+      value > limits::kMaxBitmapFontValue) {
+    if (ok) *ok = false;
+    return fallback;
+  }
+  return static_cast<int>(value);
 }
 
 }  // namespace
@@ -72,25 +86,27 @@ bool parseBMFont(const std::string& text, BMFontData& out, std::string& error) {
       auto p = readPairs(rest);
       if (p.find("id") == p.end()) continue;
       long id = std::strtol(p["id"].c_str(), nullptr, 10);
-      if (id < 0) continue;
+      if (id < 0 || id > 0x10FFFF) continue;  // not a code point
       BMGlyph g;
-      g.x = number(p, "x");
-      g.y = number(p, "y");
-      g.width = number(p, "width");
-      g.height = number(p, "height");
-      g.xoffset = number(p, "xoffset");
-      g.yoffset = number(p, "yoffset");
-      g.xadvance = number(p, "xadvance");
-      g.page = number(p, "page");
-      if (g.width < 0 || g.height < 0) continue;
+      bool ok = true;
+      g.x = number(p, "x", 0, &ok);
+      g.y = number(p, "y", 0, &ok);
+      g.width = number(p, "width", 0, &ok);
+      g.height = number(p, "height", 0, &ok);
+      g.xoffset = number(p, "xoffset", 0, &ok);
+      g.yoffset = number(p, "yoffset", 0, &ok);
+      g.xadvance = number(p, "xadvance", 0, &ok);
+      g.page = number(p, "page", 0, &ok);
+      if (!ok || g.width < 0 || g.height < 0 || g.x < 0 || g.y < 0) continue;
       out.glyphs[static_cast<std::uint32_t>(id)] = g;
     } else if (tag == "kerning") {
       auto p = readPairs(rest);
       long first = std::strtol(p["first"].c_str(), nullptr, 10);
       long second = std::strtol(p["second"].c_str(), nullptr, 10);
-      if (first < 0 || second < 0) continue;
-      out.kerning[{static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(second)}] =
-          number(p, "amount");
+      bool ok = true;
+      const int amount = number(p, "amount", 0, &ok);
+      if (first < 0 || second < 0 || first > 0x10FFFF || second > 0x10FFFF || !ok) continue;
+      out.kerning[{static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(second)}] = amount;
     }
   }
   if (!haveCommon)

@@ -1,7 +1,10 @@
 // BMFont: the text format of bitmap fonts ("info", "common", "page", "chars",
 // "char", "kernings", "kerning" lines of key=value pairs), whatever the file's
-// extension. Numbers are in texture pixels, y down from the line's top.
-// Depends on: nothing but the standard library.
+// extension. Numbers are in texture pixels, y down from the line's top, and
+// lie within ±limits::kMaxBitmapFontValue: a glyph with a field out of that
+// range (or a negative position or size) is left out, as is a kerning pair
+// with an amount out of range; other fields out of range read as 0.
+// Depends on: base/Limits and the standard library.
 #pragma once
 
 #include <cstdint>

@@ -151,7 +151,8 @@ void Label::_layoutBitmap() {
   auto advance = [&](char32_t prev, char32_t c) -> float {
     const BMGlyph* g = font.glyph(c);
     if (!g) return 0.0f;
-    return static_cast<float>(g->xadvance + (prev ? font.kerningBetween(prev, c) : 0));
+    return static_cast<float>(g->xadvance) +
+           static_cast<float>(prev ? font.kerningBetween(prev, c) : 0);
   };
 
   // Break into lines at newlines, and at spaces when a maximum width is set.
@@ -222,9 +223,10 @@ void Label::_layoutBitmap() {
         float gTop = lineTop - static_cast<float>(g->yoffset) / f;
         glyph.local = Rect(gx, gTop - static_cast<float>(g->height) / f,
                            static_cast<float>(g->width) / f, static_cast<float>(g->height) / f);
-        glyph.uv = QuadTexCoords::upright(
-            static_cast<float>(g->x) / tw, static_cast<float>(g->y) / th,
-            static_cast<float>(g->x + g->width) / tw, static_cast<float>(g->y + g->height) / th);
+        glyph.uv =
+            QuadTexCoords::upright(static_cast<float>(g->x) / tw, static_cast<float>(g->y) / th,
+                                   (static_cast<float>(g->x) + static_cast<float>(g->width)) / tw,
+                                   (static_cast<float>(g->y) + static_cast<float>(g->height)) / th);
         _glyphs.push_back(glyph);
       }
       penPx += static_cast<float>(g->xadvance);

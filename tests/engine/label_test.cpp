@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "engine/base/Limits.h"
 #include "engine/formats/BMFont.h"
 #include "engine/scene/Label.h"
 #include "tests/engine/render_fixture.h"
@@ -68,6 +69,31 @@ TEST(BMFontParse, IncompleteFontsAreRejected) {
     EXPECT_FALSE(parseBMFont(c.text, font, error)) << c.text;
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.text << ": " << error;
   }
+}
+
+TEST(BMFontParse, NumbersPastTheLimitLeaveTheirGlyphOrPairOut) {
+  const std::string big = std::to_string(limits::kMaxBitmapFontValue + 1);
+  const std::string font =
+      "common lineHeight=10 base=8 scaleW=32 scaleH=16\n"
+      "page id=0 file=\"glyphs.png\"\n"
+      "char id=65 x=0 y=0 width=6 height=8 xadvance=7\n"
+      "char id=66 x=2147483647 y=0 width=2147483647 height=8 xadvance=6\n"
+      "char id=67 x=0 y=0 width=6 height=8 xadvance=" +
+      big +
+      "\n"
+      "char id=68 x=-1 y=0 width=6 height=8 xadvance=7\n"
+      "char id=69 x=0 y=0 width=6 height=8 xoffset=99999999999999999999 xadvance=7\n"
+      "char id=4294967361 x=0 y=0 width=6 height=8 xadvance=7\n"
+      "kerning first=65 second=65 amount=" +
+      big + "\nkerning first=65 second=70 amount=-2\n";
+  BMFontData data;
+  std::string error;
+  ASSERT_TRUE(parseBMFont(font, data, error)) << error;
+  EXPECT_NE(data.glyph('A'), nullptr);
+  for (char32_t c : {U'B', U'C', U'D', U'E'}) EXPECT_EQ(data.glyph(c), nullptr) << char(c);
+  EXPECT_EQ(data.glyphs.size(), 1u) << "an id past the code points is left out too";
+  EXPECT_EQ(data.kerningBetween('A', 'A'), 0);
+  EXPECT_EQ(data.kerningBetween('A', 'F'), -2);
 }
 
 class LabelTest : public DrawingTest {
