@@ -38,14 +38,22 @@ play: deps
 	$(CMAKE) --build $(BUILD) -j $(JOBS) --target quillo
 	./$(BUILD)/quillo $(ARGS)
 
+# The normal suite, then the same suite built with the sanitizers.
 test: deps
 	@$(MAKE) --no-print-directory build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+	@$(MAKE) --no-print-directory asan
 
+# AddressSanitizer and UndefinedBehaviorSanitizer (the compiler in CC/CXX, gcc
+# by default): Debug at -O1, which keeps the suite fast under the checks, and
+# no benchmarks. Any report fails the test that made it.
+ASAN_BUILD ?= build-asan
+SAN_ENV  := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 asan: deps
-	$(CMAKE) -S . -B build-asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DQUILLO_SANITIZE=ON
-	$(CMAKE) --build build-asan -j $(JOBS)
-	cd build-asan && ctest --output-on-failure -j $(JOBS) --timeout 600
+	$(CMAKE) -S . -B $(ASAN_BUILD) $(GEN) -DCMAKE_BUILD_TYPE=Debug -DQUILLO_SANITIZE=ON \
+	  -DQUILLO_BENCHMARKS=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" $(WERROR)
+	$(CMAKE) --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) --timeout 900
 
 bench: deps
 	@$(MAKE) --no-print-directory build
@@ -82,4 +90,4 @@ fuzz: deps
 	fuzz/run
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz $(WEB)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz $(WEB)
