@@ -22,6 +22,7 @@ constexpr float kStep = 1.0f / 60.0f;
 class PhysicsWorldTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    Director::getInstance();  // the scene host that nodes need
     EventDispatcher::getInstance()->reset();
     contacts.clear();
     scene = Scene::createWithPhysics();
