@@ -58,7 +58,9 @@ class AttractModeTest : public ::testing::Test {
     EXPECT_EQ(game->getCoins(), 7) << "the title shows the kept balance";
     for (const qe::Envelope& e : demoMessages) {
       EXPECT_EQ(e.name, "trackEvent");
-      if (e.name == "trackEvent") EXPECT_TRUE(e.params.asValueMap().at("demo").asBool());
+      if (e.name == "trackEvent") {
+        EXPECT_TRUE(e.params.asValueMap().at("demo").asBool());
+      }
     }
   }
 
