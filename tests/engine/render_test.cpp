@@ -381,10 +381,11 @@ TEST_F(Render, WhatCannotShowIsNotSubmitted) {
     EXPECT_EQ(lastStats.triangles, c.triangles) << c.what;
     EXPECT_TRUE(colorNear(pixelAt(shot.get(), px(200), py(200)), kBlue)) << c.what;
     const Color4B underCover = pixelAt(shot.get(), px(100), py(100));
-    if (c.alpha == 255)
+    if (c.alpha == 255) {
       EXPECT_TRUE(colorNear(underCover, kGreen)) << c.what;
-    else if (c.layer)
+    } else if (c.layer) {
       EXPECT_TRUE(colorNear(underCover, Color4B(1, 254, 0, 255))) << c.what;
+    }
   }
 }
 
