@@ -49,7 +49,9 @@ bool readSwing(const qe::Node* node, int tag, const qe::Vec2& localAmplitude, in
   if (!repeat || !repeat->getInnerAction() || !node->getParent()) return false;
   out.direction = worldVector(node->getParent(), node->getPosition(), localAmplitude);
   out.elapsed = repeat->getInnerAction()->getElapsed();
-  out.swingSeconds = speed > 0 ? static_cast<double>(distance / speed) : 0.0;
+  // Whole seconds, as the game counts them.
+  out.swingSeconds =
+      speed > 0 ? static_cast<double>(distance / speed) : 0.0;  // NOLINT(bugprone-integer-division)
   return true;
 }
 

@@ -32,11 +32,14 @@ void ActionEase::update(float t) {
   _inner->update(eased);
 }
 
-#define QE_DEFINE_EASE_CREATE(Class)                                 \
-  Class* Class::create(ActionInterval* action) {                     \
-    return initialized(new Class(), &Class::initWithAction, action); \
-  }                                                                  \
-  Class* Class::clone() const { return create(_inner->clone()); }
+#define QE_DEFINE_EASE_CREATE(Class)                                     \
+  /* Class is a class name: it cannot be parenthesised. */               \
+  Class* Class::create(ActionInterval* action) {                         \
+    return initialized(new Class(), &Class::initWithAction, action);     \
+  }                                                                      \
+  Class* Class::clone() const { /* NOLINT(bugprone-macro-parentheses) */ \
+    return create(_inner->clone());                                      \
+  }
 
 QE_DEFINE_EASE_CREATE(EaseSineIn)
 QE_DEFINE_EASE_CREATE(EaseSineOut)

@@ -39,7 +39,9 @@ qe::PhysicsBody* portalBody() {
 }
 
 // Whole seconds of one swing: integer division, as float.
-float swingSeconds(int distance, int speed) { return static_cast<float>(distance / speed); }
+float swingSeconds(int distance, int speed) {
+  return static_cast<float>(distance / speed);  // NOLINT(bugprone-integer-division)
+}
 
 // Runs, for ever, moves by `a` and back, then by `b` and back.
 void runSwing(qe::Node* node, const qe::Vec2& a, float aSeconds, const qe::Vec2& b, float bSeconds,

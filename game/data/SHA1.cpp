@@ -105,10 +105,11 @@ void SHA1::ProcessMessageBlock() {
                 E = digestWords[4];
   for (int t = 0; t < 80; ++t) {
     std::uint32_t f;
+    // Rounds 20-39 and 60-79 both use parity.
     if (t < 20)
       f = (B & C) | (~B & D);
     else if (t < 40)
-      f = B ^ C ^ D;
+      f = B ^ C ^ D;  // NOLINT(bugprone-branch-clone)
     else if (t < 60)
       f = (B & C) | (B & D) | (C & D);
     else

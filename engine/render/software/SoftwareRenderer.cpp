@@ -154,6 +154,8 @@ struct Sampler {
     const std::uint8_t *p00 = at(xa, ya), *p10 = at(xb, ya), *p01 = at(xa, yb), *p11 = at(xb, yb);
     for (int k = 0; k < 4; ++k) {
       float top = p00[k] + (p10[k] - p00[k]) * tx, bottom = p01[k] + (p11[k] - p01[k]) * tx;
+      // Channels are never negative, so adding a half rounds.
+      // NOLINTNEXTLINE(bugprone-incorrect-roundings)
       out[k] = static_cast<unsigned>(top + (bottom - top) * ty + 0.5f);
     }
   }
