@@ -12,26 +12,32 @@
 
 namespace {
 constexpr float kGroundStep = 2.4f;
+constexpr float kGroundOverlap = 1.0f;
 constexpr int kFramesBetweenGroundItems = 200;
 }  // namespace
 
 void GameLayer::updateGroundAndItems(float /*dt*/) {
   if (!_groundMoving) return;
-  qe::Sprite* left = _groundA->getPositionX() < _groundB->getPositionX() ? _groundA : _groundB;
-  qe::Sprite* other = left == _groundA ? _groundB : _groundA;
-  const float leftWidth = left->getContentSize().width;
-  if (left->getPositionX() + leftWidth / 2.0f <= 0.0f)
-    left->setPositionX(other->getPositionX() + other->getContentSize().width / 2.0f +
-                       leftWidth / 2.0f);
-
   const float step = _extremeMode ? kGroundStep * _speedFactor : kGroundStep;
   _groundA->setPositionX(_groundA->getPositionX() - step);
   _groundB->setPositionX(_groundB->getPositionX() - step);
 
+  // The left sprite moves behind the other as soon as all it still shows is the overlap,
+  // and after this frame's step rather than before the next one: a tile as wide as the
+  // screen would otherwise leave up to the step's width bare at the right edge.
+  qe::Sprite* left = _groundA->getPositionX() < _groundB->getPositionX() ? _groundA : _groundB;
+  qe::Sprite* other = left == _groundA ? _groundB : _groundA;
+  const float leftWidth = left->getContentSize().width;
+  if (left->getPositionX() + leftWidth / 2.0f <= kGroundOverlap)
+    left->setPositionX(other->getPositionX() + other->getContentSize().width / 2.0f +
+                       leftWidth / 2.0f);
+
   if (_groundA->getPositionX() < _groundB->getPositionX())
-    _groundB->setPositionX(_groundA->getPositionX() + _groundA->getContentSize().width - 1.0f);
+    _groundB->setPositionX(_groundA->getPositionX() + _groundA->getContentSize().width -
+                           kGroundOverlap);
   else if (_groundB->getPositionX() < _groundA->getPositionX())
-    _groundA->setPositionX(_groundB->getPositionX() + _groundB->getContentSize().width - 1.0f);
+    _groundA->setPositionX(_groundB->getPositionX() + _groundB->getContentSize().width -
+                           kGroundOverlap);
 
   _groundItemCountdown -= 1;
   for (qe::Sprite* item : _groundItems) item->setPositionX(item->getPositionX() - step);

@@ -144,3 +144,28 @@ TEST(Background, TwentyFishesSwimLeftAtTheirScaleUntilTheRunEnds) {
   h.step(5);
   EXPECT_EQ(fish->getPositionX(), x);
 }
+
+TEST(Ground, TheTwoSandTilesCoverTheWholeWidthOnEveryFrame) {
+  GameHarness h(noSeason());
+  GameLayer* game = h.layer();
+  ASSERT_TRUE(game->_groundMoving);
+  const float width = game->_visibleSize.width;
+  for (const float speedFactor : {1.0f, 1.5f}) {
+    game->_extremeMode = speedFactor != 1.0f;
+    game->_speedFactor = speedFactor;
+    for (int frame = 0; frame < 400; ++frame) {
+      h.step(1);
+      qe::Sprite* left = game->_groundA->getPositionX() < game->_groundB->getPositionX()
+                             ? game->_groundA
+                             : game->_groundB;
+      qe::Sprite* right = left == game->_groundA ? game->_groundB : game->_groundA;
+      const float leftEdge = left->getPositionX() - left->getContentSize().width / 2.0f;
+      const float seamLeft = left->getPositionX() + left->getContentSize().width / 2.0f;
+      const float seamRight = right->getPositionX() - right->getContentSize().width / 2.0f;
+      const float rightEdge = right->getPositionX() + right->getContentSize().width / 2.0f;
+      ASSERT_LE(leftEdge, 0.0f) << "speed " << speedFactor << ", frame " << frame;
+      ASSERT_LE(seamRight, seamLeft) << "speed " << speedFactor << ", frame " << frame;
+      ASSERT_GE(rightEdge, width) << "speed " << speedFactor << ", frame " << frame;
+    }
+  }
+}
