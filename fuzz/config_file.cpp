@@ -17,12 +17,12 @@
 #include "game/data/Limits.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static ConfigServer* server = [] {
+  static desktop::ConfigServer* server = [] {
     qe::setLogLevel(qe::LogLevel::Silent);
     qe::Store::openMemory();
-    ConfigServer::Settings settings;
+    desktop::ConfigServer::Settings settings;
     settings.configFile = fuzz::scratchDir() + "/config.json";
-    return new ConfigServer(settings);  // never started; only its file reading is used
+    return new desktop::ConfigServer(settings);  // never started; only its file reading is used
   }();
   fuzz::writeScratch("config.json", data, size);
   const std::string body = server->configBody();

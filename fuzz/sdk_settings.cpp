@@ -15,12 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string error;
   if (data[0] == 'F') {
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-    std::vector<SdkFriend> friends;
-    if (!SdkSettings::parseFriends(text, friends, error) && error.empty()) std::abort();
+    std::vector<desktop::SdkFriend> friends;
+    if (!desktop::SdkSettings::parseFriends(text, friends, error) && error.empty()) std::abort();
     return 0;
   }
   const std::string path = fuzz::writeScratch("sdk.conf", data + 1, size - 1);
-  SdkSettings settings;
+  desktop::SdkSettings settings;
   if (!settings.loadFile(path, error) && error.empty()) std::abort();
   return 0;
 }

@@ -10,13 +10,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  ServerTime t;
+  desktop::ServerTime t;
   std::string error;
-  if (!ServerTime::parse(text, t, &error)) {
+  if (!desktop::ServerTime::parse(text, t, &error)) {
     if (error.empty()) std::abort();
     return 0;
   }
   const std::time_t now = t.now();
-  if (now < 0 || now > ServerTime::kLatest) std::abort();
+  if (now < 0 || now > desktop::ServerTime::kLatest) std::abort();
   return 0;
 }
