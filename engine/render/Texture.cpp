@@ -65,6 +65,32 @@ bool Texture::isOpaqueIn(int x0, int y0, int x1, int y1) const {
   return opaque;
 }
 
+const Texture::TexelRows& Texture::texelRows() const {
+  if (_rowsVersion == _version) return _rows;
+  _rows.rows.assign(static_cast<std::size_t>(_height), TexelRows::Row{});
+  _rows.opaqueBefore.assign(static_cast<std::size_t>(_height) + 1, 0);
+  _rows.emptyBefore.assign(static_cast<std::size_t>(_height) + 1, 0);
+  for (int y = 0; y < _height; ++y) {
+    const auto* row = static_cast<const std::uint8_t*>(_surface->pixels) +
+                      static_cast<std::ptrdiff_t>(y) * _surface->pitch;
+    TexelRows::Row& r = _rows.rows[static_cast<std::size_t>(y)];
+    int first = 0, end = _width;
+    while (first < _width && row[first * 4 + 3] == 0) ++first;
+    while (end > first && row[(end - 1) * 4 + 3] == 0) --end;
+    bool opaque = first == 0 && end == _width && _width > 0;
+    for (int x = first; x < end && opaque; ++x) opaque = row[x * 4 + 3] == 255;
+    r.first = first < end ? first : 0;
+    r.end = first < end ? end : 0;
+    r.opaque = opaque;
+    _rows.opaqueBefore[static_cast<std::size_t>(y) + 1] =
+        _rows.opaqueBefore[static_cast<std::size_t>(y)] + (opaque ? 1 : 0);
+    _rows.emptyBefore[static_cast<std::size_t>(y) + 1] =
+        _rows.emptyBefore[static_cast<std::size_t>(y)] + (first < end ? 0 : 1);
+  }
+  _rowsVersion = _version;
+  return _rows;
+}
+
 Texture::~Texture() { Renderer::forgetTextureEverywhere(_id); }
 
 }  // namespace qe

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/sdl/SdlHandles.h"
@@ -38,6 +39,23 @@ class Texture : public Ref {
   // the texture) is fully opaque. The last answer is kept until the pixels change.
   bool isOpaqueIn(int x0, int y0, int x1, int y1) const;
 
+  // What each texel row can show, worked out once per version of the pixels
+  // (on first use): the columns [first, end) between its first and last
+  // texel that is not fully transparent (first == end: nothing shows), and
+  // whether every texel of the row is fully opaque. The prefix counts answer
+  // "are all rows of [y0, y1) opaque / empty" at once.
+  struct TexelRows {
+    struct Row {
+      int first = 0, end = 0;
+      bool opaque = false;
+    };
+    std::vector<Row> rows;
+    std::vector<int> opaqueBefore, emptyBefore;  // counts over rows [0, y), size h + 1
+    bool allOpaque(int y0, int y1) const { return opaqueBefore[y1] - opaqueBefore[y0] == y1 - y0; }
+    bool allEmpty(int y0, int y1) const { return emptyBefore[y1] - emptyBefore[y0] == y1 - y0; }
+  };
+  const TexelRows& texelRows() const;
+
   // RGBA32 pixels; never null for a live texture.
   SDL_Surface* surface() const { return _surface.get(); }
   // Identity and content version used by back ends to key their device copies.
@@ -62,6 +80,8 @@ class Texture : public Ref {
     bool known = false;
   };
   mutable OpaqueAnswer _opaque;
+  mutable TexelRows _rows;
+  mutable std::uint32_t _rowsVersion = 0;  // 0: not worked out yet
 };
 
 // Converts any surface to RGBA32 (byte order R, G, B, A in memory); nullptr on failure.

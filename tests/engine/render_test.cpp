@@ -3,6 +3,9 @@
 // what is left out because it cannot show.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "engine/render/RenderContext.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Sprite.h"
@@ -255,21 +258,67 @@ TEST_F(Render, BlendingIsExactForEveryAlphaColourAndTurn) {
                    static_cast<std::uint8_t>(alphas[y * 4 + x]));
   };
   writePngFile("cells.png", makeImage(4, 4, texel));
+  // Whole texel rows that are empty, opaque, or empty at both ends; and a fully opaque image.
+  const int rowAlphas[16] = {0, 0, 0, 0, 255, 255, 255, 255, 0, 128, 255, 0, 0, 0, 77, 0};
+  auto rowsTexel = [&](int x, int y) {
+    Color4B t = texel(x, y);
+    t.a = static_cast<std::uint8_t>(rowAlphas[y * 4 + x]);
+    return t;
+  };
+  auto solidTexel = [&](int x, int y) {
+    Color4B t = texel(x, y);
+    t.a = 255;
+    return t;
+  };
+  writePngFile("rows.png", makeImage(4, 4, rowsTexel));
+  writePngFile("solid.png", makeImage(4, 4, solidTexel));
+  // rows.png as the right half of a wider image (the sprite shows that half only).
+  writePngFile("pair.png", makeImage(8, 4, [&](int x, int y) {
+                 return x < 4 ? Color4B(9, 9, 9, 255) : rowsTexel(x - 4, y);
+               }));
+  const Color3B white(255, 255, 255), tinted(200, 100, 50);
   struct Case {
+    const char* file;
+    float scale;  // 4 frame pixels per texel at 1
     float x, y, rotation;
     Color3B colour;
     std::uint8_t opacity;
   } cases[] = {
-      {60, 300, 0, Color3B(255, 255, 255), 255},   // upright, plain copy of texels
-      {110, 300, 0, Color3B(255, 255, 255), 160},  // upright, opacity only
-      {160, 300, 0, Color3B(200, 100, 50), 160},   // upright, colour and opacity
-      {60, 200, 90, Color3B(255, 255, 255), 255},  // turned: triangles
-      {110, 200, 90, Color3B(255, 255, 255), 160}, {160, 200, 90, Color3B(200, 100, 50), 160},
+      {"cells.png", 2.5f, 60, 300, 0, white, 255},    // upright, plain copy of texels
+      {"cells.png", 2.5f, 110, 300, 0, white, 160},   // upright, opacity only
+      {"cells.png", 2.5f, 160, 300, 0, tinted, 160},  // upright, colour and opacity
+      {"cells.png", 2.5f, 60, 200, 90, white, 255},   // turned by a quarter
+      {"cells.png", 2.5f, 110, 200, 90, white, 160},
+      {"cells.png", 2.5f, 160, 200, 90, tinted, 160},
+      {"cells.png", 2.5f, 260, 200, 10, tinted, 160},  // turned freely: triangles
+      {"rows.png", 2.5f, 60, 100, 0, white, 255},
+      {"rows.png", 2.5f, 110, 100, 0, white, 160},
+      {"rows.png", 2.5f, 160, 100, 0, tinted, 160},
+      {"rows.png", 2.5f, 210, 100, 90, white, 255},
+      {"rows.png", 2.5f, 260, 100, 10, white, 255},
+      {"solid.png", 2.5f, 260, 400, 10, white, 255},
+      {"solid.png", 2.5f, 210, 400, 10, tinted, 255},
+      {"solid.png", 2.5f, 160, 400, 0, tinted, 255},
+      {"solid.png", 2.5f, 110, 400, 10, white, 160},
+      {"cells.png", 0.25f, 60, 400, 0, white, 255},  // one texel per pixel: texels read in place
+      {"rows.png", 0.25f, 70, 400, 0, white, 255},
+      {"rows.png", 0.25f, 80, 400, 0, white, 160},
+      {"pair.png", 0.25f, 90, 400, 0, white, 255},
+  };
+  auto texelOf = [&](const std::string& file, int x, int y) {
+    return file == "rows.png" || file == "pair.png" ? rowsTexel(x, y)
+           : file == "solid.png"                    ? solidTexel(x, y)
+                                                    : texel(x, y);
   };
   for (const Case& c : cases) {
-    Sprite* s = Sprite::create("cells.png");
+    Sprite* s = Sprite::create(c.file);
     s->getTexture()->setAliasTexParameters();
-    s->setScale(2.5f);  // 20 x 20 units, 10 frame pixels per texel
+    if (std::string(c.file) == "pair.png") {
+      const Rect r = s->getTextureRect();
+      s->setTextureRect(
+          Rect(r.origin.x + r.size.width / 2, r.origin.y, r.size.width / 2, r.size.height));
+    }
+    s->setScale(c.scale);
     s->setPosition(c.x, c.y);
     s->setRotation(c.rotation);
     s->setColor(c.colour);
@@ -292,14 +341,16 @@ TEST_F(Render, BlendingIsExactForEveryAlphaColourAndTurn) {
   };
   for (const Case& c : cases) {
     const Color4B tint(c.colour, c.opacity);
-    const int left = px(c.x - 10), top = py(c.y + 10);
+    // Each texel's centre, turned clockwise about the sprite's centre, lands
+    // well inside the pixels that show it.
+    const double p = 4 * c.scale, turn = c.rotation * 3.14159265358979323846 / 180;
+    const double cx = px(c.x), cy = py(c.y);
     for (int ty = 0; ty < 4; ++ty) {
       for (int tx = 0; tx < 4; ++tx) {
-        // Turned a quarter clockwise, the image's top row becomes the right column.
-        const int fx = c.rotation == 0 ? left + tx * 10 + 5 : left + 40 - ty * 10 - 5;
-        const int fy = c.rotation == 0 ? top + ty * 10 + 5 : top + tx * 10 + 5;
-        expectPixel(fx, fy, over(groundAt(fx, fy), texel(tx, ty), tint),
-                    c.rotation == 0 ? "upright" : "turned");
+        const double dx = (tx + 0.5) * p - 2 * p, dy = (ty + 0.5) * p - 2 * p;
+        const int fx = static_cast<int>(std::floor(cx + dx * std::cos(turn) - dy * std::sin(turn)));
+        const int fy = static_cast<int>(std::floor(cy + dx * std::sin(turn) + dy * std::cos(turn)));
+        expectPixel(fx, fy, over(groundAt(fx, fy), texelOf(c.file, tx, ty), tint), c.file);
       }
     }
   }

@@ -290,15 +290,37 @@ bool SoftwareRenderer::_drawUprightQuad(const Texture* texture, const RenderVert
           std::clamp(static_cast<int>(std::floor(u * static_cast<float>(s.w))), 0, s.w - 1) * 4;
     }
     const int* col4 = columns.data();
-    _drawTexelRows(col, xs, n, ys, ye, [&](int y, std::uint32_t* row) {
-      float v = v0 + (static_cast<float>(y) + 0.5f - y0) * dv;
-      const int ty =
-          std::clamp(static_cast<int>(std::floor(v * static_cast<float>(s.h))), 0, s.h - 1);
-      const std::uint8_t* srow = s.pixels + ty * s.pitch;
-      if (row)
-        for (int i = 0; i < n; ++i) row[i] = loadPixel(srow + col4[i]);
-      return ty;
-    });
+    // The texel row is read in place when the columns step one texel at a
+    // time to the right and nothing modulates it.
+    bool inPlace = col == Color4B::WHITE;
+    for (int i = 1; i < n && inPlace; ++i) inPlace = col4[i] == col4[i - 1] + 4;
+    const Texture::TexelRows& shapes = texture->texelRows();
+    _drawTexelRows(
+        col, xs, n, ys, ye,
+        [&](int y) {
+          float v = v0 + (static_cast<float>(y) + 0.5f - y0) * dv;
+          return std::clamp(static_cast<int>(std::floor(v * static_cast<float>(s.h))), 0, s.h - 1);
+        },
+        [&](int ty, std::uint32_t* buffer, TexelLine& line) {
+          const Texture::TexelRows::Row& shape = shapes.rows[static_cast<std::size_t>(ty)];
+          // Pixels whose columns fall in the row's visible texels (the
+          // columns are monotonic, so they are one range).
+          const int lo = shape.first * 4, hi = shape.end * 4;
+          int begin = 0, end = n;
+          while (begin < end && (col4[begin] < lo || col4[begin] >= hi)) ++begin;
+          while (end > begin && (col4[end - 1] < lo || col4[end - 1] >= hi)) --end;
+          line.begin = begin;
+          line.end = end;
+          line.opaque = shape.opaque;
+          if (begin == end) return;
+          const std::uint8_t* srow = s.pixels + ty * s.pitch;
+          if (inPlace) {
+            line.texels = reinterpret_cast<const std::uint32_t*>(srow + col4[0]);
+            return;
+          }
+          for (int i = begin; i < end; ++i) buffer[i] = loadPixel(srow + col4[i]);
+          line.texels = buffer;
+        });
     return true;
   }
   unsigned px[4];
@@ -314,43 +336,55 @@ bool SoftwareRenderer::_drawUprightQuad(const Texture* texture, const RenderVert
   return true;
 }
 
-template <typename FetchRow>
+template <typename LineOf, typename Load>
 void SoftwareRenderer::_drawTexelRows(const Color4B& color, int xs, int n, int ys, int ye,
-                                      FetchRow fetch) {
+                                      LineOf lineOf, Load load) {
   struct Run {
     int begin, end;
     bool opaque;
   };
-  thread_local std::vector<std::uint32_t> texels;
+  thread_local std::vector<std::uint32_t> buffer;
   thread_local std::vector<Run> runs;
-  texels.resize(static_cast<std::size_t>(n));
+  buffer.resize(static_cast<std::size_t>(n));
   runs.clear();
   const Modulation mod(color);
-  std::uint32_t* row = texels.data();
   auto* target = static_cast<std::uint8_t*>(_target->pixels);
   const int pitch = _target->pitch;
-  int fetched = -1;
+  const std::uint32_t* row = nullptr;
+  int loaded = -1;
   for (int y = ys; y < ye; ++y) {
-    // fetch(y, nullptr) only says which texel line row y shows.
-    if (fetch(y, nullptr) != fetched) {
-      fetched = fetch(y, row);
-      if (!mod.none)
-        for (int i = 0; i < n; ++i) row[i] = mod.apply(row[i]);
+    const int id = lineOf(y);
+    if (id != loaded) {
+      loaded = id;
+      TexelLine line;
+      load(id, buffer.data(), line);
       runs.clear();
-      for (int i = 0; i < n;) {
-        const unsigned a = alphaOf(row[i]);
-        if (a == 0) {
-          ++i;
-          continue;
+      if (line.begin >= line.end) continue;
+      row = line.texels;
+      if (!mod.none) {
+        std::uint32_t* out = buffer.data();
+        for (int i = line.begin; i < line.end; ++i) out[i] = mod.apply(row[i]);
+        row = out;
+      }
+      // Modulation keeps full opacity only with a fully opaque colour.
+      if (line.opaque && color.a == 255) {
+        runs.push_back(Run{0, n, true});
+      } else {
+        for (int i = line.begin; i < line.end;) {
+          const unsigned a = alphaOf(row[i]);
+          if (a == 0) {
+            ++i;
+            continue;
+          }
+          int j = i + 1;
+          if (a == 255) {
+            while (j < line.end && alphaOf(row[j]) == 255) ++j;
+          } else {
+            while (j < line.end && alphaOf(row[j]) != 255 && alphaOf(row[j]) != 0) ++j;
+          }
+          runs.push_back(Run{i, j, a == 255});
+          i = j;
         }
-        int j = i + 1;
-        if (a == 255) {
-          while (j < n && alphaOf(row[j]) == 255) ++j;
-        } else {
-          while (j < n && alphaOf(row[j]) != 255 && alphaOf(row[j]) != 0) ++j;
-        }
-        runs.push_back(Run{i, j, a == 255});
-        i = j;
       }
     }
     std::uint8_t* d = target + y * pitch + xs * 4;
@@ -400,16 +434,23 @@ bool SoftwareRenderer::_drawQuarterTurnedQuad(const Texture* texture, const Rend
         std::clamp(static_cast<int>(std::floor(v * static_cast<float>(s.h))), 0, s.h - 1) * s.pitch;
   }
   const int* offsets = rowOffsets.data();
-  _drawTexelRows(col, xs, n, ys, ye, [&](int y, std::uint32_t* row) {
-    const float u = u0 + (static_cast<float>(y) + 0.5f - y0) * du;
-    const int tx =
-        std::clamp(static_cast<int>(std::floor(u * static_cast<float>(s.w))), 0, s.w - 1);
-    if (row) {
-      const std::uint8_t* column = s.pixels + tx * 4;
-      for (int i = 0; i < n; ++i) row[i] = loadPixel(column + offsets[i]);
-    }
-    return tx;
-  });
+  // Every pixel row reads the same texel rows: all opaque or all empty holds for the whole quad.
+  const int rowA = offsets[0] / s.pitch, rowB = offsets[n - 1] / s.pitch;
+  const Texture::TexelRows& shapes = texture->texelRows();
+  const int rowLo = std::min(rowA, rowB), rowHi = std::max(rowA, rowB) + 1;
+  if (shapes.allEmpty(rowLo, rowHi)) return true;
+  const bool opaque = shapes.allOpaque(rowLo, rowHi);
+  _drawTexelRows(
+      col, xs, n, ys, ye,
+      [&](int y) {
+        const float u = u0 + (static_cast<float>(y) + 0.5f - y0) * du;
+        return std::clamp(static_cast<int>(std::floor(u * static_cast<float>(s.w))), 0, s.w - 1);
+      },
+      [&](int tx, std::uint32_t* buffer, TexelLine& line) {
+        const std::uint8_t* column = s.pixels + tx * 4;
+        for (int i = 0; i < n; ++i) buffer[i] = loadPixel(column + offsets[i]);
+        line = TexelLine{buffer, 0, n, opaque};
+      });
   return true;
 }
 
@@ -471,6 +512,7 @@ void SoftwareRenderer::_drawTriangle(const Texture* texture, const RenderVertex&
   const Modulation mod(a.color);
   const std::uint32_t flat = packPixel(a.color.r, a.color.g, a.color.b, a.color.a);
   const float texW = static_cast<float>(s.w), texH = static_cast<float>(s.h);
+  const Texture::TexelRows* shapes = flatNearest && texture ? &texture->texelRows() : nullptr;
   for (int y = ys; y < ye; ++y) {
     const std::int64_t py = static_cast<std::int64_t>(y) * 256 + 128;
     const std::int64_t px0 = static_cast<std::int64_t>(xs) * 256 + 128;
@@ -502,8 +544,15 @@ void SoftwareRenderer::_drawTriangle(const Texture* texture, const RenderVertex&
         for (std::int64_t x = lo; x < hi; ++x, d += 4) blendOnto(d, flat);
         continue;
       }
-      // The row's texels are fetched first, then blended as one span.
+      // The row's texels are fetched first, then blended as one span; a span
+      // whose texel rows (one either side for rounding) are all empty is
+      // skipped, one whose rows are all opaque copied.
       const int n = static_cast<int>(hi - lo);
+      const int tyA = static_cast<int>(v * texH),
+                tyB = static_cast<int>((v + dvdx * static_cast<float>(n - 1)) * texH);
+      const int rowLo = std::clamp(std::min(tyA, tyB) - 1, 0, s.h - 1),
+                rowHi = std::clamp(std::max(tyA, tyB) + 1, 0, s.h - 1) + 1;
+      if (shapes->allEmpty(rowLo, rowHi)) continue;
       texels.resize(static_cast<std::size_t>(n));
       std::uint32_t* row = texels.data();
       auto fetch = [&](auto modulate) {
@@ -518,7 +567,10 @@ void SoftwareRenderer::_drawTriangle(const Texture* texture, const RenderVertex&
       } else {
         fetch([&](std::uint32_t p) { return mod.apply(p); });
       }
-      blendSpan(d, row, n);
+      if (a.color.a == 255 && shapes->allOpaque(rowLo, rowHi))
+        std::memcpy(d, row, static_cast<std::size_t>(n) * 4);
+      else
+        blendSpan(d, row, n);
       continue;
     }
     for (std::int64_t x = lo; x < hi; ++x, d += 4, f1 += step1, f2 += step2, u += dudx, v += dvdx) {

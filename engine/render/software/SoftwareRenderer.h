@@ -6,8 +6,11 @@
 // of a quad never blend a pixel twice. Nearest or linear sampling per
 // texture, colour modulation, straight-alpha blending, clip rectangles.
 // Nearest-sampled upright quads, and those turned by a quarter, fetch each
-// texel line once and copy opaque runs; blending works on whole pixels (four at a time with SSE2), with the
-// same bytes as the per-channel formula.
+// texel line once and copy opaque runs; what each texture row can show
+// (Texture::texelRows) lets rows that are all opaque be copied without
+// classifying texels, and fully transparent texels never be blended.
+// Blending works on whole pixels (four at a time with SSE2), with the same
+// bytes as the per-channel formula.
 // Written because SDL's own software renderer spends 10-25 microseconds per
 // small blended, scaled sprite, several times the frame budget at 300 sprites.
 // Depends on: engine/render (Renderer, Texture), SDL2 surfaces.
@@ -48,12 +51,23 @@ class SoftwareRenderer final : public Renderer {
   bool _drawUprightQuad(const Texture* texture, const RenderVertex* q);
   // The same for a quad turned by a quarter (nearest sampling only).
   bool _drawQuarterTurnedQuad(const Texture* texture, const RenderVertex* q);
-  // Pixel rows ys..ye-1 of n pixels from xs: fetch(y, row) fills row with the
-  // texels row y shows (row nullptr: only says which texel line that is) and
-  // returns the line's number; a line is fetched, modulated and cut into
-  // opaque and blended runs once for consecutive rows that share it.
-  template <typename FetchRow>
-  void _drawTexelRows(const Color4B& color, int xs, int n, int ys, int ye, FetchRow fetch);
+  // What one texel line gives a pixel row: its n texels (the line itself
+  // when they can be read in place, else the buffer filled), the pixels
+  // [begin, end) outside which every texel is fully transparent, and whether
+  // all n are fully opaque.
+  struct TexelLine {
+    const std::uint32_t* texels = nullptr;
+    int begin = 0, end = 0;
+    bool opaque = false;
+  };
+  // Pixel rows ys..ye-1 of n pixels from xs: lineOf(y) says which texel line
+  // row y shows; load(line, buffer, out) fills out for it (buffer: room for
+  // n texels). A line is loaded, modulated and cut into opaque and blended
+  // runs once for consecutive rows that share it; a line known to be all
+  // opaque is copied without looking at its texels, an empty one skipped.
+  template <typename LineOf, typename Load>
+  void _drawTexelRows(const Color4B& color, int xs, int n, int ys, int ye, LineOf lineOf,
+                      Load load);
   void _drawTriangle(const Texture* texture, const RenderVertex& a, const RenderVertex& b,
                      const RenderVertex& c);
 
