@@ -24,6 +24,7 @@
 namespace {
 
 TEST(DrawInterpolation, BlendsChangedNodesForTheDrawOnlyAndLeavesNewOrJumpingOnes) {
+  qe::Director::getInstance();  // the scene host that nodes need
   qe::RefPtr<qe::Node> root(qe::Node::create());
   qe::Node* moving = qe::Node::create();
   qe::Node* jumping = qe::Node::create();
