@@ -38,9 +38,11 @@ play: deps
 	$(CMAKE) --build $(BUILD) -j $(JOBS) --target quillo
 	./$(BUILD)/quillo $(ARGS)
 
-# The normal suite, then the same suite built with the sanitizers.
+# The normal suite (with the web version's browser tests: the web build comes
+# first), then the same suite built with the sanitizers.
 test: deps
 	@$(MAKE) --no-print-directory build
+	@$(MAKE) --no-print-directory web
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 	@$(MAKE) --no-print-directory asan
 

@@ -34,9 +34,11 @@ file(GLOB_RECURSE WEB_ENGINE_SOURCES CONFIGURE_DEPENDS engine/*.cpp)
 # No curl, no Unix sockets and no threads in a page.
 list(FILTER WEB_ENGINE_SOURCES EXCLUDE REGEX "/engine/net/curl/|/SocketBridgeTransport\\.cpp$")
 file(GLOB_RECURSE WEB_GAME_SOURCES CONFIGURE_DEPENDS game/*.cpp)
-set(WEB_SHARED_HOST_SOURCES
-  desktop/Autopilot.cpp desktop/DailyPlanner.cpp desktop/FrameLoop.cpp desktop/GameSession.cpp desktop/InputMapper.cpp
-  desktop/Options.cpp desktop/Replay.cpp desktop/Window.cpp)
+# The desktop host's own folder is shared (options, autopilot, state dump,
+# window, input, ...); its servers and SDK stand-in (configserver/, sdk/) are
+# the page's business in a browser.
+file(GLOB WEB_SHARED_HOST_SOURCES CONFIGURE_DEPENDS desktop/*.cpp)
+list(FILTER WEB_SHARED_HOST_SOURCES EXCLUDE REGEX "/desktop/main\\.cpp$")
 file(GLOB WEB_HOST_SOURCES CONFIGURE_DEPENDS web/*.cpp)
 
 add_executable(quillo_web ${WEB_ENGINE_SOURCES} ${WEB_GAME_SOURCES} ${WEB_SHARED_HOST_SOURCES}

@@ -88,7 +88,8 @@ const std::vector<OptionSpec>& optionTable() {
       {"--serve-web", OptionKind::STRING, "DIR",
        "serve the web version built in DIR (make web: build-web) and the configuration server's "
        "paths from one server on 127.0.0.1 (see --port, --bind) until Ctrl-C"},
-      {"--port", OptionKind::INT, "N", "port of --serve-config and --serve-web (default 8765)", 1,
+      {"--port", OptionKind::INT, "N",
+       "port of --serve-config and --serve-web (default 8765; 0: any free port, printed)", 0,
        65535},
       {"--bind", OptionKind::STRING, "ADDR",
        "with --serve-config or --serve-web: listen on ADDR instead of 127.0.0.1 (0.0.0.0: every "

@@ -12,10 +12,11 @@ std::mt19937& gen() {
 }
 }  // namespace
 
-int Random::next() {
-  std::uniform_int_distribution<int> dist(0, 2147483647);
-  return dist(gen());
-}
+// The generator's top 31 bits. That is what libstdc++'s
+// uniform_int_distribution<int>(0, INT_MAX) gives for a 32-bit generator,
+// written out so that every standard library (libc++ in the web build takes
+// the low bits instead) draws the same sequence from one seed.
+int Random::next() { return static_cast<int>(gen()() >> 1); }
 
 float Random::next01() { return static_cast<float>(next() >> 7) / static_cast<float>(1u << 24); }
 

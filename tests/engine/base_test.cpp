@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/base/FileUtils.h"
+#include "engine/base/Random.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 
@@ -42,6 +43,16 @@ TEST(AffineTransform, ConcatAppliesFirstThenSecondAndInvertUndoes) {
   EXPECT_NEAR(box.size.width, 2, 1e-5);
   EXPECT_NEAR(box.size.height, 4, 1e-5);
   EXPECT_NEAR(box.getMinX(), -2, 1e-5);
+}
+
+// Recordings, replays and the web build's comparison with the desktop hold
+// only if a seed draws the same numbers with every standard library.
+TEST(Random, ASeedDrawsTheSameNumbersEverywhere) {
+  qe::Random::seed(5);
+  const int expected[] = {476726705, 118498407, 1869883383, 1785262942};
+  for (int value : expected) EXPECT_EQ(qe::Random::next(), value);
+  qe::Random::seed(5);
+  EXPECT_EQ(qe::Random::next01(), static_cast<float>(476726705 >> 7) / 16777216.0f);
 }
 
 TEST(Rect, ContainmentIntersectionAndUnion) {

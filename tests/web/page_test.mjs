@@ -1,0 +1,178 @@
+// The web version in headless Chromium, against the desktop build: the page
+// loads cleanly and draws the desktop's frame; touches play; the autopilot's
+// session ends as the desktop's does; saves survive a reload and a restart of
+// the browser; the SDK stand-in pays videos and paces interstitials; a hung
+// configuration server costs no frame. One case per run (--case NAME).
+import {launch, sleep} from "./browser.mjs";
+import {atEnd, check, desktop, run, serve, tempDir} from "./harness.mjs";
+import {decodePng, differingShare} from "./png.mjs";
+import {readFileSync} from "node:fs";
+import {createServer} from "node:net";
+
+// Opens the page with the query in a fresh (or the given) profile once it draws.
+async function open(server, query, options = {}) {
+  const page = await launch(options);
+  atEnd(() => page.close());
+  if (process.env.QUILLO_TEST_VERBOSE) console.log("launched");
+  await page.goto(`${server.url}/?${query}`);
+  if (process.env.QUILLO_TEST_VERBOSE) console.log("navigated");
+  try {
+    await page.waitFor("window.QuilloPage && QuilloPage.firstFrameMs > 0", 60000, "the first frame");
+  } catch (e) {
+    throw new Error(e.message + "; the console said:\n" + page.console.map((m) => m.level + " " + m.text).join("\n"));
+  }
+  return page;
+}
+
+const state = (page) => page.eval("dumpState()");
+
+// Opens the coins panel from the title screen and asks for its video; resolves
+// once the page's video overlay shows.
+async function watchVideo(page) {
+  for (let attempt = 0; attempt < 3; ++attempt) {
+    await page.tap(155, 60);  // the title's FREE button
+    const opened = await page.waitFor("dumpState().gameState === 4", 5000).catch(() => false);
+    if (!opened) continue;
+    await sleep(600);  // the panel slides in
+    await page.tap(497, 280);  // its video button
+    if (await page.waitFor("QuilloSdk.view.ad === 'video'", 5000).catch(() => false)) return;
+  }
+  throw new Error("no video overlay after three tries");
+}
+const errorsOf = (page) => page.errors().map((m) => m.text).join("\n");
+
+// Waits for the page's --frames run to end and returns its state.
+async function finished(page, timeoutMs) {
+  await page.waitFor("QuilloPage.done", timeoutMs, "the end of the frames");
+  return state(page);
+}
+
+async function startedServer(extra) {
+  const server = await serve(extra);
+  atEnd(() => server.stop());
+  return server;
+}
+
+const cases = {
+  // No console error, nothing around the canvas, and the title frame of tick
+  // 120 as the desktop's software renderer draws it.
+  async title() {
+    const server = await startedServer();
+    const page = await open(server, "seed=5&frames=120&offline");
+    await finished(page, 60000);
+    await sleep(200);
+    const layout = await page.eval(`({scrollW: document.documentElement.scrollWidth,
+        scrollH: document.documentElement.scrollHeight, w: innerWidth, h: innerHeight,
+        loading: !!document.getElementById("loading"),
+        canvas: [canvas.width, canvas.height, canvas.clientWidth, canvas.clientHeight]})`);
+    check(layout.scrollW <= layout.w && layout.scrollH <= layout.h, "scroll bars: " + JSON.stringify(layout));
+    check(!layout.loading, "the loading bar is still there");
+    check(layout.canvas.join() === "640,960,640,960", "canvas " + layout.canvas);
+    const browserFrame = decodePng(await page.screenshot());
+    const file = `${tempDir()}/desktop.png`;
+    desktop(["--screenshot", file, "--frames", "120", "--seed", "5", "--offline"]);
+    const desktopFrame = decodePng(readFileSync(file));
+    const share = differingShare(browserFrame, desktopFrame);
+    console.log(`pixels differing: ${(share * 100).toFixed(2)} %`);
+    // What remains is the desktop stand-in's own overlay (its app-button placeholders), which
+    // the page draws in the DOM only when asked; the game's pixels agree.
+    check(share < 0.02, `the browser's frame differs from the desktop's in ${(share * 100).toFixed(2)} % of its pixels`);
+    check(page.errors().length === 0, "console errors:\n" + errorsOf(page));
+  },
+
+  // A touch on the title screen starts a run.
+  async tap() {
+    const server = await startedServer();
+    const page = await open(server, "offline", {width: 390, height: 844, scale: 3, touch: true});
+    await sleep(500);
+    check((await state(page)).gameState === 0, "not on the title screen");
+    await page.tap(195, 600);
+    await page.waitFor("dumpState().gameState === 1", 10000, "a run after the tap");
+    check(page.errors().length === 0, "console errors:\n" + errorsOf(page));
+  },
+
+  // The autopilot passes 20 columns, ends its run at 21 and restarts; score,
+  // coins and best score agree with the desktop's --dump-state.
+  async autoplay() {
+    const server = await startedServer();
+    const args = ["--autoplay", "--autoplay-give-up", "21", "--seed", "5", "--frames", "2400", "--offline"];
+    const page = await open(server, "autoplay&autoplay-give-up=21&seed=5&frames=2400&offline");
+    const web = await finished(page, 240000);
+    const native = JSON.parse(desktop([...args, "--dump-state"]).trim().split("\n").pop());
+    console.log("web     " + JSON.stringify(web) + "\ndesktop " + JSON.stringify(native));
+    check(web.bestScore >= 20, `best score ${web.bestScore}: the autopilot did not pass 20 columns`);
+    for (const key of ["frame", "gameState", "scoreText", "coinsText", "bestScore", "coins", "hitFrames"])
+      check(JSON.stringify(web[key]) === JSON.stringify(native[key]),
+            `${key}: ${JSON.stringify(web[key])} in the browser, ${JSON.stringify(native[key])} on the desktop`);
+  },
+
+  // Coins earned in runs and a video's reward survive reloads of the page.
+  async persistence() {
+    const server = await startedServer();
+    const page = await open(server, "autoplay&autoplay-give-up=3&seed=5&frames=900&offline",
+                            {touch: true});
+    const played = await finished(page, 120000);
+    check(played.coins > 0, "no coins earned: " + JSON.stringify(played));
+    const reload = async (query) => {
+      await page.goto(`${server.url}/?${query}`);
+      await page.waitFor("window.QuilloPage && QuilloPage.firstFrameMs > 0", 60000, "the reloaded page");
+      await sleep(500);
+      return state(page);
+    };
+    check((await reload("offline&video-duration=0.3")).coins === played.coins, "coins lost in the reload");
+    await watchVideo(page);
+    await page.waitFor(`dumpState().coins === ${played.coins + 10}`, 15000, "the video's coins");
+    const after = await reload("offline");
+    check(after.coins === played.coins + 10, `after the reload: ${after.coins} coins, not ${played.coins + 10}`);
+    check(page.errors().length === 0, "console errors:\n" + errorsOf(page));
+  },
+
+  // A rewarded video pays (and one without reward does not); the
+  // interstitial comes with the seventh run, the game's pacing.
+  async sdk() {
+    const server = await startedServer();
+    let page = await open(server, "offline&video-duration=0.3&video-no-reward", {touch: true});
+    await sleep(500);
+    await watchVideo(page);
+    await page.waitFor("QuilloSdk.view.ad === 'none'", 5000, "the video's end");
+    await sleep(500);
+    check((await state(page)).coins === 0, "a video without reward paid");
+
+    page = await open(server, "offline&autoplay&autoplay-give-up=1&seed=5&interstitial-duration=0.5");
+    const runs = await page.waitFor(
+        "QuilloSdk.interstitialsShown > 0 && dumpState().hitFrames.length", 240000, "an interstitial");
+    console.log(`interstitial after ${runs} runs`);
+    check(runs === 7, `the interstitial came after ${runs} runs, not 7`);
+    const before = (await state(page)).coins;
+    await page.eval("QuilloSdk.closeAd()");
+    check(page.errors().length === 0, "console errors:\n" + errorsOf(page));
+    check(before >= 0, "no state");
+  },
+
+  // A configuration server that accepts and never answers: the frames go on.
+  async hung() {
+    const sockets = [];
+    const hang = createServer((socket) => sockets.push(socket));
+    await new Promise((resolve) => hang.listen(0, "127.0.0.1", resolve));
+    atEnd(() => {
+      sockets.forEach((s) => s.destroy());
+      hang.close();
+    });
+    const server = await startedServer();
+    const page = await open(server, `config-server=http://127.0.0.1:${hang.address().port}`,
+                            {touch: true});
+    const t0 = await page.eval("({t: performance.now(), ticks: frameStats().ticks})");
+    await sleep(3000);
+    const t1 = await page.eval("({t: performance.now(), ticks: frameStats().ticks, stats: frameStats()})");
+    const rate = (t1.ticks - t0.ticks) / ((t1.t - t0.t) / 1000);
+    console.log(`${sockets.length} hung connections; ${rate.toFixed(1)} ticks a second; ${JSON.stringify(t1.stats)}`);
+    check(sockets.length > 0, "the page never asked the hung server");
+    // A blocked frame loop would tick not at all; a slow headless browser on a
+    // busy machine still runs several ticks a frame.
+    check(rate > 20, `${rate.toFixed(1)} ticks a second while the server hangs`);
+    await page.tap(195, 600);
+    await page.waitFor("dumpState().gameState === 1", 10000, "a run after the tap");
+  },
+};
+
+await run(cases);
