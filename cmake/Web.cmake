@@ -39,6 +39,8 @@ file(GLOB_RECURSE WEB_GAME_SOURCES CONFIGURE_DEPENDS game/*.cpp)
 # the page's business in a browser.
 file(GLOB WEB_SHARED_HOST_SOURCES CONFIGURE_DEPENDS desktop/*.cpp)
 list(FILTER WEB_SHARED_HOST_SOURCES EXCLUDE REGEX "/desktop/main\\.cpp$")
+# The options check server times and friends lists with these (plain parsing, no server).
+list(APPEND WEB_SHARED_HOST_SOURCES desktop/configserver/ServerTime.cpp desktop/sdk/SdkSettings.cpp)
 file(GLOB WEB_HOST_SOURCES CONFIGURE_DEPENDS web/*.cpp)
 
 add_executable(quillo_web ${WEB_ENGINE_SOURCES} ${WEB_GAME_SOURCES} ${WEB_SHARED_HOST_SOURCES}
