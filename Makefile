@@ -17,7 +17,7 @@ WEB_PORT ?= 8080
 EMCMAKE  ?= emcmake
 export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH),)
 
-.PHONY: all deps configure build play test asan bench fuzz clean install deb web web-deps serve-web
+.PHONY: all deps configure build play test asan bench fuzz clean install deb web web-deps serve-web test-web
 
 all: build
 
@@ -38,11 +38,9 @@ play: deps
 	$(CMAKE) --build $(BUILD) -j $(JOBS) --target quillo
 	./$(BUILD)/quillo $(ARGS)
 
-# The normal suite (with the web version's browser tests: the web build comes
-# first), then the same suite built with the sanitizers.
+# The normal suite, then the same suite built with the sanitizers.
 test: deps
 	@$(MAKE) --no-print-directory build
-	@$(MAKE) --no-print-directory web
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 	@$(MAKE) --no-print-directory asan
 
@@ -90,6 +88,12 @@ deb: build
 # libFuzzer targets (clang): FUZZ_SECONDS per target (default 60), FUZZ_JOBS at a time.
 fuzz: deps
 	fuzz/run
+
+# The web version's browser tests (headless Chromium) after building it.
+test-web: web
+	$(CMAKE) -S . -B $(BUILD) -DQUILLO_WEB_TESTS=ON
+	$(CMAKE) --build $(BUILD) -j $(JOBS) --target quillo
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300 -R '^WebPage\.'
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz $(WEB)
