@@ -157,6 +157,8 @@ TEST(Options, WindowSizeIsWidthByHeightInAUsableRange) {
   for (const Case& c : cases) {
     int w = 0, h = 0;
     EXPECT_EQ(desktop::parseWindowSize(c.text, w, h), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(std::make_pair(w, h), std::make_pair(c.width, c.height)) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(std::make_pair(w, h), std::make_pair(c.width, c.height)) << c.text;
+    }
   }
 }
