@@ -62,6 +62,10 @@ void TextureCache::addImages(const std::vector<std::string>& files) {
     std::string path = std::filesystem::path(found).lexically_normal().string();
     if (_byPath.count(path) == 0) jobs.push_back(Job{file, std::move(path), nullptr, {}});
   }
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  // A page without threads (the web build) decodes them one by one below.
+  jobs.clear();
+#endif
   if (jobs.size() > 1) {
     // The PNG decoder is set up here, once, so that the workers only use it.
     IMG_Init(IMG_INIT_PNG);
