@@ -71,7 +71,10 @@ void TextureCache::addImages(const std::vector<std::string>& files) {
     IMG_Init(IMG_INIT_PNG);
     std::vector<std::thread> workers;
     for (Job& job : jobs) {
-      workers.emplace_back([&job] { job.surface = decodePng(job.path, job.why); });
+      workers.emplace_back([&job] {
+        job.surface = decodePng(job.path, job.why);
+        SDL_TLSCleanup();  // the error text SDL kept for this thread
+      });
     }
     for (std::thread& worker : workers) worker.join();
     for (Job& job : jobs) {

@@ -64,6 +64,7 @@ TEST(DrawInterpolation, BlendsChangedNodesForTheDrawOnlyAndLeavesNewOrJumpingOne
   root->removeChild(born, true);
   interpolation.recordTick(root.get());
   EXPECT_EQ(interpolation.size(), 3u);
+  qe::AutoreleasePool::getInstance().clear();  // no frame drains the nodes made here
 }
 
 // Every tick's world, as text: the fish, the columns, the score and the coins.
