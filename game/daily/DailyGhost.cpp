@@ -65,7 +65,7 @@ bool DailyGhost::_init(GameLayer* layer) {
 std::string DailyGhost::today() const {
   if (!_layer || _layer->_remoteTimestamp == 0) return "";
   const std::tm local = qe::Clock::localTime(static_cast<std::time_t>(_layer->_remoteTimestamp));
-  char text[16];
+  char text[40];  // room for any int the fields could hold
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1,
                 local.tm_mday);
   return text;
