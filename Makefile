@@ -43,6 +43,7 @@ test: deps
 	@$(MAKE) --no-print-directory build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 	@$(MAKE) --no-print-directory asan
+	@$(MAKE) --no-print-directory test-web
 
 # AddressSanitizer and UndefinedBehaviorSanitizer (the compiler in CC/CXX, gcc
 # by default): Debug at -O1, which keeps the suite fast under the checks, and
