@@ -10,6 +10,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/store/Store.h"
+#include "game/app/QuilloApp.h"
+#include "game/platform/VelmoFWHelper.h"
 #include "game/scene/GameLayer.h"
 #include "game/ui/GameOverNode.h"
 #include "game/world/Fish.h"
@@ -22,8 +24,12 @@ namespace {
 constexpr int kListenerPriority = -100000;
 constexpr int kSignZOrder = 1000;
 
-// During a demonstration only analytics reach the SDK, marked as such.
+// During a demonstration the SDK hears what changes the picture (its app
+// buttons hide for the run and come back with the title, as in play) and
+// analytics marked as the demonstration's; nothing with an effect (scores,
+// ads, purchases, alerts, friends' requests) leaves the game.
 bool demoFilter(const std::string& name, qe::Value& params) {
+  if (name == "showAppButtons" || name == "hideAppButtons") return true;
   if (name != "trackEvent") return false;
   qe::ValueMap map =
       params.getType() == qe::Value::Type::MAP ? params.asValueMap() : qe::ValueMap{};
@@ -133,10 +139,16 @@ void AttractMode::_stop(GameLayer* game, bool interrupted) {
   if (!game) return;
   if (interrupted && game->_gameState != GameLayer::kStateReady) {
     // The game's own way back to the title, without waiting for the curtain.
+    // From a run still in play that way leaves the app buttons hidden (a
+    // player's restart always comes after the run's end): show them here.
+    const bool inPlay = game->_gameState == GameLayer::kStatePlaying;
     game->restartGame();
     if (game->_blackCurtain) game->_blackCurtain->stopAllActions();
     if (game->_gameOver) game->_gameOver->stopAllActions();
     game->blackViewForRestartDidFinish();
+    if (inPlay) {
+      if (VelmoFWHelper* helper = QuilloApp::getVelmoFWHelper()) helper->showAppButtons();
+    }
   }
   // What the run showed came from scratch values: show the kept ones again.
   game->resetParametersAndPositions();

@@ -3,8 +3,8 @@
 // touch (or key) ends it and brings the title back at once, and that touch
 // does nothing else. A demonstration leaves no trace: the store is in scratch
 // (every value written meanwhile is dropped at the end, nothing reaches the
-// disk), and no message reaches the platform SDK except analytics events,
-// which carry "demo": true. When the run is over and the autopilot has
+// disk), and no message reaches the platform SDK except the app buttons'
+// showing and hiding and analytics events, which carry "demo": true. When the run is over and the autopilot has
 // restarted it, the demonstration ends by itself and the idle count begins
 // again. Only the title screen with nothing on it counts as idle (no panel,
 // no daily mission, nothing locked).

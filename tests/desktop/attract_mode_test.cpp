@@ -1,7 +1,9 @@
 // Attract mode: thirty idle seconds on the title start a demonstration run
-// that keeps nothing (no coins, no saved value, no SDK message but demo
-// analytics); a touch brings the title back at once and starts nothing; a
-// demonstration that runs to its end hands the title back by itself.
+// that keeps nothing (no coins, no saved value, no SDK message but the app
+// buttons' hiding and showing and demo analytics) and looks like play (the
+// app buttons hide for the run); a touch brings the title back at once and
+// starts nothing; a demonstration that runs to its end hands the title back by
+// itself, app buttons shown.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -51,17 +53,25 @@ class AttractModeTest : public ::testing::Test {
       attract->update(game);
     }
   }
-  // Nothing the game keeps has changed, and the SDK heard only demo analytics.
+  // Nothing the game keeps has changed, and the SDK heard only demo analytics
+  // and the app buttons' hiding and showing.
   void expectNoTrace() {
     EXPECT_EQ(desktop::captureSavedValues(), before);
     EXPECT_EQ(qe::Store::getInstance().getIntegerForKey("plays", 0), playsBefore);
     EXPECT_EQ(game->getCoins(), 7) << "the title shows the kept balance";
     for (const qe::Envelope& e : demoMessages) {
+      if (e.name == "hideAppButtons" || e.name == "showAppButtons") continue;
       EXPECT_EQ(e.name, "trackEvent");
-      if (e.name == "trackEvent") {
-        EXPECT_TRUE(e.params.asValueMap().at("demo").asBool());
-      }
+      if (e.name == "trackEvent") { EXPECT_TRUE(e.params.asValueMap().at("demo").asBool()); }
     }
+  }
+  // The names of the app-button messages in demoMessages, in order.
+  std::vector<std::string> appButtonMessages() const {
+    std::vector<std::string> names;
+    for (const qe::Envelope& e : demoMessages) {
+      if (e.name == "hideAppButtons" || e.name == "showAppButtons") names.push_back(e.name);
+    }
+    return names;
   }
 
   std::unique_ptr<qe::test::ScriptedSdkPeer> _peer;
@@ -100,6 +110,8 @@ TEST_F(AttractModeTest, ATouchEndsTheDemonstrationAtOnceAndLeavesNoTrace) {
   ASSERT_FALSE(_peer->receivedNamed("trackEvent").empty()) << "the run's analytics, as demo";
 
   demoMessages = _peer->received();
+  EXPECT_EQ(appButtonMessages(), std::vector<std::string>{"hideAppButtons"})
+      << "the run hides the app buttons, as in play";
   _harness->tapPlay();
   step(2);
   EXPECT_FALSE(attract->isRunning());
@@ -108,6 +120,7 @@ TEST_F(AttractModeTest, ATouchEndsTheDemonstrationAtOnceAndLeavesNoTrace) {
   step(30);
   EXPECT_EQ(game->_gameState, GameLayer::kStateReady) << "the ending touch started nothing";
   EXPECT_EQ(game->getScore(), 0);
+  EXPECT_FALSE(_peer->receivedNamed("showAppButtons").empty()) << "the title's app buttons";
   expectNoTrace();
 }
 
@@ -123,6 +136,8 @@ TEST_F(AttractModeTest, ADemonstrationThatEndsByItselfHandsTheTitleBack) {
   }
   EXPECT_TRUE(over);
   demoMessages = _peer->received();
+  EXPECT_EQ(appButtonMessages(), (std::vector<std::string>{"hideAppButtons", "showAppButtons"}))
+      << "hidden for the run, shown again with the title";
   ASSERT_FALSE(attract->isRunning());
   EXPECT_EQ(game->_gameState, GameLayer::kStateReady);
   EXPECT_EQ(game->getScore(), 0);
