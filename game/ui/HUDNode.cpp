@@ -17,6 +17,8 @@ namespace {
 constexpr int kZOrder = 10;
 constexpr const char* kScoreFont = "MinerCraftory30.fnt";
 constexpr const char* kNumbersFont = "quillo_minercraftory_numbers.fnt";
+// Under the half-transparent yellow track: white, so the track reads pale gold.
+const qe::Color3B kProgressBaseColor(255, 255, 255);
 
 // " %d": a space, then the number.
 void setNumber(qe::Label* label, int n) { label->setString(" " + std::to_string(n)); }
@@ -93,6 +95,13 @@ bool HUDNode::initWithNode(GameLayer* scene) {
                               _progressFrame->getPositionY());
   _progressTrack->setColor(qe::Color3B(255, 204, 0));
   _progressTrack->setOpacity(127);
+  // An opaque base under the half-transparent track, so the track shows one
+  // colour over whatever scrolls behind it.
+  _progressBase =
+      qe::Sprite::create("whiteDot.png", qe::Rect(0, 0, frameSize.width - 2, frameSize.height - 2));
+  _progressBase->setAnchorPoint(qe::Vec2::ANCHOR_MIDDLE_LEFT);
+  _progressBase->setPosition(_progressTrack->getPosition());
+  _progressBase->setColor(kProgressBaseColor);
 
   _progressFill = qe::Sprite::create("whiteDot.png", qe::Rect(0, 0, 99 / c, frameSize.height - 2));
   _progressFill->setAnchorPoint(qe::Vec2::ANCHOR_MIDDLE_LEFT);
@@ -100,6 +109,7 @@ bool HUDNode::initWithNode(GameLayer* scene) {
                              _progressTrack->getPositionY());
   _progressFill->setColor(qe::Color3B(25, 150, 0));
 
+  addChild(_progressBase);
   addChild(_progressTrack);
   addChild(_progressFill);
   addChild(_progressFrame);
@@ -138,12 +148,14 @@ void HUDNode::hideCrownButtonsInMenu() {
 }
 
 void HUDNode::showMissionProgressBar() {
+  _progressBase->setVisible(true);
   _progressTrack->setVisible(true);
   _progressFill->setVisible(true);
   _progressFrame->setVisible(true);
 }
 
 void HUDNode::hideMissionProgressBar() {
+  _progressBase->setVisible(false);
   _progressTrack->setVisible(false);
   _progressFill->setVisible(false);
   _progressFrame->setVisible(false);

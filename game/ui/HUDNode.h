@@ -60,6 +60,7 @@ class HUDNode : public qe::Node {
   qe::Label* getExtremeBestLabel() const { return _extremeBestLabel; }
   qe::Sprite* getCrown() const { return _crown; }
   qe::Sprite* getExtremeCrown() const { return _extremeCrown; }
+  qe::Sprite* getProgressBase() const { return _progressBase; }
   qe::Sprite* getProgressTrack() const { return _progressTrack; }
   qe::Sprite* getProgressFill() const { return _progressFill; }
   qe::Sprite* getProgressFrame() const { return _progressFrame; }
@@ -77,6 +78,7 @@ class HUDNode : public qe::Node {
   qe::Label* _extremeBestLabel = nullptr;
   qe::Sprite* _crown = nullptr;
   qe::Sprite* _extremeCrown = nullptr;
+  qe::Sprite* _progressBase = nullptr;  // opaque, under the track
   qe::Sprite* _progressTrack = nullptr;
   qe::Sprite* _progressFill = nullptr;
   qe::Sprite* _progressFrame = nullptr;

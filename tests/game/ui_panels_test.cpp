@@ -2,6 +2,7 @@
 // game scene: booted headless through the application object, driven through
 // the engine's touch path, with a scripted SDK peer recording what reaches
 // the platform.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>  // Required for: the store file that outlives a launch
@@ -14,8 +15,11 @@
 #include "engine/bridge/MessageBridge.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/physics/PhysicsBody.h"
+#include "engine/render/RenderContext.h"
+#include "engine/render/software/SoftwareRenderer.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneRenderer.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/store/Store.h"
@@ -248,9 +252,11 @@ TEST_F(PanelsTest, MissionProgressGrowsInWholeUnits) {
   boot();
   qe::Sprite* fill = hud->getProgressFill();
   ASSERT_FLOAT_EQ(fill->getContentSize().width, 198.0f);
-  EXPECT_FALSE(shows(hud->getProgressTrack()) || shows(fill) || shows(hud->getProgressFrame()));
+  EXPECT_FALSE(shows(hud->getProgressBase()) || shows(hud->getProgressTrack()) || shows(fill) ||
+               shows(hud->getProgressFrame()));
   hud->showMissionProgressBar();
-  EXPECT_TRUE(shows(hud->getProgressTrack()) && shows(fill) && shows(hud->getProgressFrame()));
+  EXPECT_TRUE(shows(hud->getProgressBase()) && shows(hud->getProgressTrack()) && shows(fill) &&
+              shows(hud->getProgressFrame()));
 
   struct Case {
     float progress;
@@ -271,6 +277,35 @@ TEST_F(PanelsTest, MissionProgressGrowsInWholeUnits) {
   }
   EXPECT_LT(track, fillAt);
   EXPECT_LT(fillAt, frame);
+}
+
+// The track shows one colour whatever scrolls behind it (a column, the sky).
+TEST_F(PanelsTest, MissionProgressTrackHidesWhatIsBehindIt) {
+  boot();
+  hud->showMissionProgressBar();
+  hud->setMissionProgress(0.0f);
+  const qe::Size visible = qe::Director::getInstance()->getVisibleSize();
+  const int w = static_cast<int>(visible.width), h = static_cast<int>(visible.height);
+  auto drawOver = [&](const qe::Color4B& behind) {
+    auto renderer = qe::SoftwareRenderer::create(w, h);
+    qe::renderFrame(*renderer, *hud, qe::RenderContext::projectionFor(w, h, qe::Rect(0, 0, w, h)),
+                    behind);
+    return renderer->readPixels();
+  };
+  const qe::SurfaceOwner overBlack = drawOver(qe::Color4B::BLACK);
+  const qe::SurfaceOwner overWhite = drawOver(qe::Color4B::WHITE);
+  qe::Sprite* track = hud->getProgressTrack();
+  const qe::Size size = track->getContentSize();
+  // The flag's cell and the empty part right of the fill.
+  for (float at : {0.05f, 0.75f}) {
+    const qe::Vec2 p = track->convertToWorldSpace(qe::Vec2(at * size.width, size.height / 2));
+    const int x = static_cast<int>(p.x), y = h - 1 - static_cast<int>(p.y);
+    auto rgb = [x, y](SDL_Surface* s) {
+      const auto* px = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+      return std::vector<int>{int(px[0]), int(px[1]), int(px[2])};
+    };
+    EXPECT_EQ(rgb(overBlack.get()), rgb(overWhite.get())) << "at " << at;
+  }
 }
 
 // ----- game-over panel -----------------------------------------------------------------
