@@ -295,6 +295,7 @@ void GameLayer::checkIfShouldContinue() {
   if (_gameOver) {
     if (_gameOver->getDimmer()) _gameOver->getDimmer()->setOpacity(0);
     if (_gameOver->getContent()) _gameOver->getContent()->setPositionY(_visibleSize.height);
+    _gameOver->park();
   }
   if (_logo) _logo->stopPulsingShop();
 

@@ -186,7 +186,7 @@ void GameLayer::restartGame() {
 }
 
 void GameLayer::blackViewForRestartDidFinish() {
-  if (_gameOver) _gameOver->setPosition(0.0f, _visibleSize.height);
+  if (_gameOver) _gameOver->park();
   resetParametersAndPositions();
   _blackCurtain->runAction(
       qe::Sequence::create(qe::CallFunc::create([this] { changeStateToPreCallback(); }),

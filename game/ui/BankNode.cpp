@@ -159,6 +159,7 @@ void BankNode::createBankItems() {
 
 void BankNode::present() {
   isPresented = true;
+  setVisible(true);
   setPosition(0, winSize.height);
   qe::AudioEngine::getInstance()->playEffect("F_whoosh.wav", false, 1.0f, 0.0f, 1.0f);
   stopAllActions();
@@ -187,7 +188,9 @@ void BankNode::dismiss() {
 }
 
 void BankNode::dismissed(qe::Node* /*node*/) {
+  // Parked out of sight: hidden too, so the frame's walk does not visit it.
   setPosition(parkedPosition());
+  setVisible(false);
   if (qe::ui::Layout* backdrop = gameLayer->_dimmingBackdrop) {
     backdrop->setVisible(false);
     backdrop->setOpacity(0);

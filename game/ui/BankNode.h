@@ -10,7 +10,7 @@
 //
 // Lifetime: made once by bankNodeWithNode during the scene's set-up, a child
 // of the scene's layer at z-order 501 for the layer's life, parked at
-// (0, 5 x window height in pixels) between uses. Engine thread only.
+// (0, 5 x window height in pixels) and hidden between uses. Engine thread only.
 #pragma once
 
 #include "engine/base/Types.h"  // Required for: qe::Size

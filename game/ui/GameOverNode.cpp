@@ -99,7 +99,7 @@ bool GameOverNode::initWithNode(GameLayer* scene) {
       });
   _content->addChild(_doubleButton);
 
-  setPosition(0, _winSize.height);
+  park();
   scene->addChild(this, kZOrder);
   return true;
 }
@@ -107,6 +107,7 @@ bool GameOverNode::initWithNode(GameLayer* scene) {
 void GameOverNode::present() {
   // A panel left presented by a continue must not take taps while it slides in again.
   _presented = false;
+  setVisible(true);
   setPosition(0, 0);
   _content->setPosition(0, _winSize.height);
   _content->runAction(qe::Sequence::create(
@@ -131,6 +132,11 @@ void GameOverNode::present() {
   const bool ads = _gameLayer->_canShowAds;
   _continueButton->setOpacity(_gameLayer->_hasContinued || !ads ? DIMMED_OPACITY : 255);
   _doubleButton->setOpacity(_gameLayer->_runCoins != 0 && ads ? 255 : DIMMED_OPACITY);
+}
+
+void GameOverNode::park() {
+  setPosition(0, _visibleSize.height);
+  setVisible(false);
 }
 
 void GameOverNode::presented(qe::Node*) { _presented = true; }

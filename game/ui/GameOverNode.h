@@ -42,6 +42,8 @@ class GameOverNode : public qe::Node {
 
   // Slides the panel in and sets up its buttons for the run that just ended.
   void present();
+  // Above the screen and hidden, so the frame's walk skips it, until present.
+  void park();
   // End of the slide: restart taps are accepted from now on.
   void presented(qe::Node* sender);
   // The restart tap; does nothing until the panel has been presented.

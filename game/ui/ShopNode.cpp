@@ -287,6 +287,7 @@ void ShopNode::createBorder() {
 
 void ShopNode::present() {
   isPresented = true;
+  setVisible(true);
   setPosition(0, winSize.height);
   qe::AudioEngine::getInstance()->playEffect("F_whoosh.wav", false, 1.0f, 0.0f, 1.0f);
   currentPage = kPageAccessories;
@@ -310,7 +311,9 @@ void ShopNode::dismiss() {
 }
 
 void ShopNode::dismissed(qe::Node* /*node*/) {
+  // Parked out of sight: hidden too, so the frame's walk does not visit it.
   setPosition(winSize.width, winSize.height);
+  setVisible(false);
   gameLayer->_gameState = GameLayer::kStateReady;
   if (gameLayer->_logo) gameLayer->_logo->setEnabled(true);
   if (VelmoFWHelper* helper = QuilloApp::getVelmoFWHelper()) helper->showAppButtons();

@@ -14,7 +14,7 @@
 //
 // Lifetime: made once by shopNodeWithNode during the scene's set-up, a child
 // of the scene's layer at z-order 14 for the layer's life; parked at
-// (window width, window height) while not presented. The cards are rebuilt
+// (window width, window height) and hidden while not presented. The cards are rebuilt
 // on every present and page change; the preview is built once and only
 // changes frames. Observes "bannerLoad" until destroyed. Engine thread only.
 #pragma once

@@ -52,6 +52,7 @@ TEST_F(BankPanelTest, ParkedFarAboveTheScreenBehindAHiddenBackdropAfterSetUp) {
   EXPECT_EQ(layer->_dimmingBackdrop->getLocalZOrder(), 500);
   EXPECT_EQ(bank->getPosition(), Vec2(0, 5 * bank->winSizeInPixels.height));
   EXPECT_FALSE(bank->isPresented);
+  EXPECT_FALSE(bank->isVisible()) << "a parked panel is not walked when the frame is drawn";
   EXPECT_FALSE(layer->_dimmingBackdrop->isVisible());
   EXPECT_EQ(layer->_dimmingBackdrop->getOpacity(), 0);
   EXPECT_EQ(layer->_gameState, GameLayer::kStateReady);
@@ -73,6 +74,7 @@ TEST_F(BankPanelTest, FreeCoinsButtonSlidesThePanelInOverTheBackdrop) {
   EXPECT_EQ(_harness->countPlayed("F_whoosh.wav"), 1);
   EXPECT_TRUE(layer->_dimmingBackdrop->isVisible());
   EXPECT_GT(bank->getPositionY(), bank->openPosition().y) << "it comes down from above";
+  EXPECT_TRUE(bank->isVisible());
   EXPECT_EQ(bank->coinsLabel->getString(), "27");
   EXPECT_EQ(bank->base->getPositionY(), bank->borderBottom->getPositionY());
 
@@ -139,6 +141,7 @@ TEST_F(BankPanelTest, CloseButtonSlidesItOutAndASecondTapRestartsTheSlide) {
   EXPECT_EQ(sent("showAppButtons"), shown);
   stepSeconds(0.25f);
   EXPECT_EQ(bank->getPosition(), bank->parkedPosition());
+  EXPECT_FALSE(bank->isVisible());
   EXPECT_EQ(layer->_gameState, GameLayer::kStateReady);
   EXPECT_FALSE(layer->_dimmingBackdrop->isVisible());
   EXPECT_EQ(layer->_dimmingBackdrop->getOpacity(), 0);

@@ -119,6 +119,7 @@ TEST_F(ShopScreenTest, ParkedAfterSetUpThenOpensFromTheTitleMenuAndClosesWithThe
   EXPECT_EQ(shop->getLocalZOrder(), 14);
   EXPECT_EQ(shop->getPosition(), Vec2(shop->winSize.width, shop->winSize.height));
   EXPECT_FALSE(shop->isPresented);
+  EXPECT_FALSE(shop->isVisible()) << "a parked panel is not walked when the frame is drawn";
 
   _harness->clearPlayedSounds();
   const std::size_t hidden = sent("hideAppButtons");
@@ -129,6 +130,7 @@ TEST_F(ShopScreenTest, ParkedAfterSetUpThenOpensFromTheTitleMenuAndClosesWithThe
   EXPECT_EQ(sent("hideAppButtons"), hidden + 1);
   EXPECT_EQ(_harness->countPlayed("F_whoosh.wav"), 1);
   EXPECT_GT(shop->getPositionY(), 0.0f) << "it slides down from above";
+  EXPECT_TRUE(shop->isVisible());
   stepSeconds(0.6f);
   EXPECT_EQ(shop->getPosition(), Vec2(0, 0));
   EXPECT_EQ(shop->coinsLabel->getString(), "35");
@@ -145,6 +147,7 @@ TEST_F(ShopScreenTest, ParkedAfterSetUpThenOpensFromTheTitleMenuAndClosesWithThe
   EXPECT_EQ(layer->_gameState, GameLayer::kStateShop) << "control returns at the end of the slide";
   stepSeconds(0.6f);
   EXPECT_EQ(shop->getPosition(), Vec2(shop->winSize.width, shop->winSize.height));
+  EXPECT_FALSE(shop->isVisible());
   EXPECT_EQ(layer->_gameState, GameLayer::kStateReady);
   EXPECT_TRUE(layer->_logo->isEnabled());
   EXPECT_EQ(sent("showAppButtons"), shown + 1);

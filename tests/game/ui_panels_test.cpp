@@ -313,8 +313,10 @@ TEST_F(PanelsTest, MissionProgressTrackHidesWhatIsBehindIt) {
 TEST_F(PanelsTest, RestartTapsAreIgnoredUntilThePanelHasSlidIn) {
   boot();
   layer->_canShowAds = true;
+  EXPECT_FALSE(gameOver->isVisible()) << "a parked panel is not walked when the frame is drawn";
   playToGameOver();
   EXPECT_EQ(gameOver->getPosition(), Vec2(0, 0));
+  EXPECT_TRUE(gameOver->isVisible());
   EXPECT_FALSE(gameOver->isPresented());
 
   stepSeconds(0.3f);
@@ -462,6 +464,7 @@ TEST_F(PanelsTest, AContinuedRunLeavesThePanelAndDimsContinueAtTheNextGameOver) 
   ASSERT_EQ(layer->_gameState, GameLayer::kStatePlaying);
   EXPECT_EQ(gameOver->getDimmer()->getOpacity(), 0);
   EXPECT_EQ(gameOver->getContent()->getPositionY(), layer->_visibleSize.height);
+  EXPECT_FALSE(gameOver->isVisible());
   EXPECT_TRUE(shows(hud->getScoreLabel()));
   EXPECT_TRUE(shows(hud->getCrown()));
 
@@ -662,6 +665,7 @@ TEST_F(PanelsTest, TwoWholeRunsThroughTitlePanelAndCurtain) {
     // Curtain: black at 0.4 s (the world is reset behind it), clear at 0.8 s.
     stepSeconds(0.45f);
     EXPECT_EQ(gameOver->getPosition(), Vec2(0, layer->_visibleSize.height));
+    EXPECT_FALSE(gameOver->isVisible());
     EXPECT_EQ(layer->_fish->getPosition(), fishStart);
     stepSeconds(0.45f);
     EXPECT_FALSE(layer->_blackCurtain->isVisible());
