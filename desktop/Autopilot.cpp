@@ -7,6 +7,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Menu.h"
 #include "game/scene/GameLayer.h"
 #include "game/ui/LogoNode.h"
 #include "game/world/Column.h"
@@ -27,6 +28,9 @@ constexpr float kTapX = 160.0f;
 constexpr float kTapY = 240.0f;
 // The game-over panel restarts on a tap away from its buttons.
 constexpr float kRestartTapY = 120.0f;
+// The gift panel's back item (over the presents once one is open) stands here
+// in the panel's coordinates.
+constexpr float kGiftPanelBackY = 25.0f;
 
 // The half width of a column piece's body and its centre's x.
 float pieceHalfWidth(const Column* column) {
@@ -69,12 +73,24 @@ void Autopilot::_tapOn(const qe::Node* node) {
 }
 
 namespace {
-// A button a player could press now: shown along its whole chain, and enabled.
-bool pressable(const qe::ui::Button* button) {
-  if (!button || !button->isEnabled()) return false;
-  for (const qe::Node* n = button; n; n = n->getParent())
+// Shown along its whole chain.
+bool shown(const qe::Node* node) {
+  for (const qe::Node* n = node; n; n = n->getParent())
     if (!n->isVisible()) return false;
   return true;
+}
+// A button a player could press now: shown and enabled.
+bool pressable(const qe::ui::Button* button) {
+  return button && button->isEnabled() && shown(button);
+}
+// The first present of the fifth day's gift panel still wrapped (shown and
+// enabled), in the panel's order; nullptr when there is none.
+const qe::MenuItem* wrappedPresent(const qe::Node* giftPanel) {
+  for (const qe::Node* child : giftPanel->getChildren()) {
+    const auto* item = dynamic_cast<const qe::MenuItem*>(child);
+    if (item && item->getLocalZOrder() == 0 && item->isEnabled() && shown(item)) return item;
+  }
+  return nullptr;
 }
 }  // namespace
 
@@ -92,9 +108,25 @@ bool Autopilot::_updateDaily(GameLayer* game) {
     case GameLayer::kStatePlaying:
       if (!game->_dailyMode) return false;
       if (game->_dailyCompleted) {
-        // The prize popup slides in; its button leads back to the title.
+        // Once a second, as a player taps: the prize popup slides in and its
+        // button leads back to the title; on the fifth day the gift panel
+        // wants a present opened (taps in its first moments do nothing), then
+        // a tap on the panel to leave.
+        if (_framesInState % 60 != 0) return true;
         auto* button = dynamic_cast<qe::ui::Button*>(game->_rewardButton);
-        if (pressable(button) && _framesInState % 60 == 0) _tapOn(button);
+        if (pressable(button)) {
+          _tapOn(button);
+        } else if (game->_giftPanel && shown(game->_giftPanel)) {
+          const qe::MenuItem* present =
+              game->_giftChosen ? nullptr : wrappedPresent(game->_giftPanel);
+          if (present) {
+            _tapOn(present);
+          } else if (game->_giftChosen) {
+            const qe::Vec2 back =
+                game->_giftPanel->convertToWorldSpace(qe::Vec2(0.0f, kGiftPanelBackY));
+            _tap(back.x, back.y);
+          }
+        }
         return true;
       }
       if (_framesInState == 1) _dailyPlanner.reset();

@@ -6,9 +6,10 @@
 // the game-over panel is up, restarts with a tap on the panel.
 // With playDaily it also takes today's daily mission from the mission
 // panel's play button, flies the level with the DailyPlanner to the finish
-// portal and taps the prize popup's button.
+// portal and collects the prize: the popup's button, or on the fifth day of
+// the streak a present of the gift panel and then a tap to leave it.
 // Depends on: engine input (EventDispatcher), physics (PhysicsBody), ui
-// (Button); desktop (DailyPlanner); game scene (GameLayer, Column, Fish, LogoNode).
+// (Button, MenuItem); desktop (DailyPlanner); game scene (GameLayer, Column, Fish, LogoNode).
 //
 // Engine thread only. Call update() once per frame after the frame's
 // updates; its taps are delivered in the next frame's input phase.

@@ -6,6 +6,8 @@
 
 #include "desktop/Autopilot.h"
 #include "engine/store/Store.h"
+#include "game/data/ShopData.h"
+#include "game/data/ShopItem.h"
 #include "game/scene/GameLayer.h"
 #include "tests/game/mission_fixture.h"
 #include "tests/support/GameHarness.h"
@@ -78,41 +80,77 @@ TEST(Autopilot, GivesUpAtAScoreAndPlaysTenRunsThroughTheGameOverPanel) {
 }
 
 // With daily play on, the autopilot takes today's mission from the panel's
-// play button, flies the level to the finish portal, collects the prize and
-// then plays ordinary runs.
-class AutopilotDailyTest : public MissionFixture {};
+// play button, flies the level to the finish portal, collects the prize (on
+// the fifth day of a streak: opens a present of the gift panel and leaves it)
+// and then plays ordinary runs.
+class AutopilotDailyTest : public MissionFixture {
+ protected:
+  static constexpr MissionDate kToday{2024, 3, 15};
+  static constexpr MissionDate kYesterday{2024, 3, 14};
+
+  // Boots on today with `streakSoFar` days of the streak done up to
+  // yesterday, lets the autopilot fly today's mission and collect its prize,
+  // and returns once the title is back (a failed assertion otherwise).
+  void flyTodaysMission(int streakSoFar) {
+    boot(at(kToday, 9), [&] {
+      if (streakSoFar > 0) saveRecord({kYesterday, streakSoFar, 0, 1});
+    });
+    serverAnswers(at(kToday, 9));
+    coinsBefore = SaveHelper::getInstance()->getNumberOfCoins();
+    bool flewLevel = false;
+    auto backAtTitle = [&] {
+      return flewLevel && layer->_gameState == GameLayer::kStateReady && !layer->_dailyMode &&
+             !layer->_touchLocked;
+    };
+    for (int frame = 0; frame < 60 * 60 && !backAtTitle(); ++frame) {
+      step();
+      pilot.update(layer);
+      flewLevel = flewLevel || (layer->_dailyMode && layer->_gameState == GameLayer::kStatePlaying);
+      ASSERT_NE(layer->_gameState, GameLayer::kStateOver) << "hit at frame " << frame;
+    }
+    ASSERT_TRUE(backAtTitle());
+  }
+  // The next start is an ordinary run: the mission is done for the day.
+  void expectOrdinaryRunNext() {
+    for (int frame = 0; frame < 600 && layer->_gameState != GameLayer::kStatePlaying; ++frame) {
+      step();
+      pilot.update(layer);
+    }
+    EXPECT_EQ(layer->_gameState, GameLayer::kStatePlaying);
+    EXPECT_FALSE(layer->_dailyMode);
+  }
+  static desktop::Autopilot::Settings dailySettings() {
+    desktop::Autopilot::Settings settings;
+    settings.playDaily = true;
+    return settings;
+  }
+
+  desktop::Autopilot pilot{dailySettings()};
+  int coinsBefore = 0;
+};
 
 TEST_F(AutopilotDailyTest, FliesTodaysMissionFromThePlayButtonToThePortal) {
-  const MissionDate today{2024, 3, 15};
-  boot(at(today, 9));
-  serverAnswers(at(today, 9));
-  const int coins = SaveHelper::getInstance()->getNumberOfCoins();
-  desktop::Autopilot::Settings settings;
-  settings.playDaily = true;
-  desktop::Autopilot pilot(settings);
-  bool flewLevel = false;
-  auto backAtTitle = [&] {
-    return flewLevel && layer->_gameState == GameLayer::kStateReady && !layer->_dailyMode &&
-           !layer->_touchLocked;
-  };
-  for (int frame = 0; frame < 60 * 60 && !backAtTitle(); ++frame) {
-    step();
-    pilot.update(layer);
-    flewLevel = flewLevel || (layer->_dailyMode && layer->_gameState == GameLayer::kStatePlaying);
-    ASSERT_NE(layer->_gameState, GameLayer::kStateOver) << "hit at frame " << frame;
-  }
-  ASSERT_TRUE(backAtTitle());
+  ASSERT_NO_FATAL_FAILURE(flyTodaysMission(0));
   // The play button wrote the new mission (day 1 of a streak), the portal completed it.
-  EXPECT_EQ(savedRecord(), recordOf(today, 1, 0, 1));
-  EXPECT_EQ(SaveHelper::getInstance()->getNumberOfCoins(), coins + 50);
+  EXPECT_EQ(savedRecord(), recordOf(kToday, 1, 0, 1));
+  EXPECT_EQ(SaveHelper::getInstance()->getNumberOfCoins(), coinsBefore + 50);
   const std::vector<std::string> sent = events();
   EXPECT_NE(std::find(sent.begin(), sent.end(), "Missions/Daily Started/000"), sent.end());
   EXPECT_NE(std::find(sent.begin(), sent.end(), "Missions/Daily Completed/000"), sent.end());
-  // The mission is done for the day: the next start is an ordinary run.
-  for (int frame = 0; frame < 600 && layer->_gameState != GameLayer::kStatePlaying; ++frame) {
-    step();
-    pilot.update(layer);
-  }
-  EXPECT_EQ(layer->_gameState, GameLayer::kStatePlaying);
-  EXPECT_FALSE(layer->_dailyMode);
+  expectOrdinaryRunNext();
+}
+
+TEST_F(AutopilotDailyTest, OpensAPresentOnTheFifthDayAndLeavesTheGiftPanel) {
+  ASSERT_NO_FATAL_FAILURE(flyTodaysMission(4));
+  EXPECT_EQ(savedRecord(), recordOf(kToday, 5, 0, 1));
+  EXPECT_EQ(SaveHelper::getInstance()->getNumberOfCoins(), coinsBefore) << "a gift, no coins";
+  // One gift skin opened, now worn.
+  ShopData* shop = ShopData::getInstance();
+  std::vector<std::string> opened;
+  for (ShopItem* gift : shop->_giftSkins)
+    if (gift->state == ShopItem::kEquipped) opened.push_back(gift->shortName);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(SaveHelper::getInstance()->getStringForSkin(), opened[0]);
+  expectOrdinaryRunNext();
+  EXPECT_EQ(layer->_giftPanel, nullptr) << "the panel is gone";
 }
