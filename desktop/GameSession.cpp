@@ -15,7 +15,9 @@
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
 #include "game/data/SaveHelper.h"
+#include "game/data/ShopData.h"
 #include "game/scene/GameLayer.h"
+#include "game/ui/ShopNode.h"
 #include "game/world/Fish.h"
 
 namespace desktop {
@@ -182,6 +184,23 @@ std::string GameSession::stateJson() const {
   json += ",\"fishX\":" + jsonNumber(game && game->_fish ? game->_fish->getPositionX() : 0.0);
   json += ",\"fishY\":" + jsonNumber(game && game->_fish ? game->_fish->getPositionY() : 0.0);
   json += ",\"extremeMode\":" + std::string(game && game->_extremeMode ? "true" : "false");
+  json += ",\"dailyMode\":" + std::string(game && game->_dailyMode ? "true" : "false");
+  json += ",\"shopOpen\":" +
+          std::string(game && game->_shop && game->_shop->isPresented ? "true" : "false");
+  // The items the saved state owns (1) or has equipped (2), by identifier
+  // (the gift skins count once they are owned, when the shop lists them).
+  std::string items = "{";
+  ShopData* shop = ShopData::getInstance();
+  for (const auto* list : {&shop->_accessories, &shop->_skins, &shop->_bgs}) {
+    for (const ShopItem* item : *list) {
+      const int itemState = save->getStateForShopItemId(item->identifier);
+      if (itemState == ShopItem::kNotOwned) continue;
+      items += (items.size() > 1 ? "," : "") + jsonString(item->identifier) + ":" +
+               std::to_string(itemState);
+    }
+  }
+  json += ",\"items\":" + items + "}";
+  json += ",\"visibleHeight\":" + jsonNumber(qe::Director::getInstance()->getVisibleSize().height);
   json += ",\"hitFrames\":" + hits;
   json += ",\"seed\":" + std::to_string(qe::Random::currentSeed());
   json += "}";

@@ -92,16 +92,22 @@ void frame() {
   if (host.maxTicks >= 0 && host.ticks >= host.maxTicks) stopRunning();
 }
 
-// The frame the game draws into, in CSS pixels: the page's canvas size when
-// it is portrait, else the largest 2:3 portrait rectangle inside it.
+// The screen shapes the game lays itself out for: from 427 to 693 design
+// points high on its 320-point width (640 x 854 to 640 x 1386 pixels).
+constexpr double kWidestShape = 854.0 / 640.0;  // height over width
+constexpr double kTallestShape = 1386.0 / 640.0;
+
+// The frame the game draws into, in CSS pixels: the page's size when its
+// shape is one of the game's, else the largest such rectangle inside it.
 void frameSizeOfPage(int& width, int& height) {
-  double w = 0, h = 0;
-  emscripten_get_element_css_size("#canvas", &w, &h);
+  double w = EM_ASM_DOUBLE({ return window.innerWidth; });
+  double h = EM_ASM_DOUBLE({ return window.innerHeight; });
   if (w < 1 || h < 1) {
     w = QuilloApp::kFrameWidth;
     h = QuilloApp::kFrameHeight;
   }
-  if (w > h * 2.0 / 3.0) w = h * 2.0 / 3.0;
+  if (h < w * kWidestShape) w = h / kWidestShape;
+  if (h > w * kTallestShape) h = w * kTallestShape;
   width = static_cast<int>(w);
   height = static_cast<int>(h);
 }
@@ -160,9 +166,12 @@ int main(int argc, char** argv) {
   RemoteConfig::setServerBaseUrl(configUrl);
   web::PageSdk::install();
 
+  // The game lays itself out at launch for the frame's shape: the page's.
+  desktop::WindowConfig config;
+  config.fitScreen = false;
+  frameSizeOfPage(config.width, config.height);
   qe::Director* director = qe::Director::getInstance();
-  director->setFrameSize(static_cast<float>(QuilloApp::kFrameWidth),
-                         static_cast<float>(QuilloApp::kFrameHeight));
+  director->setFrameSize(static_cast<float>(config.width), static_cast<float>(config.height));
   qe::AudioEngine::setInstance(qe::MixerAudio::open());
 
   gHost = new WebHost();
@@ -188,14 +197,15 @@ int main(int argc, char** argv) {
   }
   gHost->session->afterLaunch();
 
-  desktop::WindowConfig config;
-  frameSizeOfPage(config.width, config.height);
   if (options.has("--renderer") &&
       !desktop::parseWindowBackEnd(options.getString("--renderer"), config.backEnd)) {
     std::fprintf(stderr, "quillo: --renderer: auto, gpu or software, not %s\n",
                  options.getString("--renderer").c_str());
     return 2;
   }
+  // The canvas takes the frame's size until the page has the game started; it
+  // then fills the page, where the renderer letterboxes the frame.
+  emscripten_set_element_css_size("#canvas", config.width, config.height);
   gHost->window = desktop::Window::open(config);
   if (!gHost->window) {
     std::fprintf(stderr, "quillo: the canvas has no renderer\n");
