@@ -1,8 +1,7 @@
 #include "engine/sdl/SdlHandles.h"
 
-#include <SDL.h>        // Required for: SDL_Destroy*, SDL_FreeSurface, SDL_InitSubSystem
-#include <SDL_mixer.h>  // Required for: Mix_FreeChunk
-#include <SDL_ttf.h>    // Required for: TTF_CloseFont
+#include <SDL.h>      // Required for: SDL_Destroy*, SDL_FreeSurface, SDL_InitSubSystem
+#include <SDL_ttf.h>  // Required for: TTF_CloseFont
 
 namespace qe {
 
@@ -11,7 +10,8 @@ void SdlDeleter::operator()(SDL_Renderer* p) const { SDL_DestroyRenderer(p); }
 void SdlDeleter::operator()(SDL_Texture* p) const { SDL_DestroyTexture(p); }
 void SdlDeleter::operator()(SDL_Surface* p) const { SDL_FreeSurface(p); }
 void SdlDeleter::operator()(_TTF_Font* p) const { TTF_CloseFont(p); }
-void SdlDeleter::operator()(Mix_Chunk* p) const { Mix_FreeChunk(p); }
+
+// The Mix_Chunk deleter is the sound mixer back end's (engine/audio/mixer), which loads SDL2_mixer.
 
 SdlSubsystem::SdlSubsystem(unsigned flags) : _flags(SDL_InitSubSystem(flags) == 0 ? flags : 0) {}
 SdlSubsystem::~SdlSubsystem() {

@@ -10,9 +10,51 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/base/SharedLibrary.h"
 
 namespace qe {
 namespace {
+
+// The SDL2_mixer functions this back end calls. A desktop build loads the
+// library when a device is first opened (a headless run never maps it nor
+// its decoders' libraries); a static build (the web version) binds them directly.
+// clang-format off
+#define QE_MIXER_FUNCTIONS(X)                                                    \
+  X(Mix_OpenAudio) X(Mix_QuerySpec) X(Mix_AllocateChannels) X(Mix_CloseAudio)    \
+  X(Mix_LoadWAV_RW) X(Mix_FreeChunk) X(Mix_GetChunk) X(Mix_Playing)              \
+  X(Mix_PlayChannel) X(Mix_HaltChannel) X(Mix_Volume) X(Mix_SetPanning)          \
+  X(Mix_Pause) X(Mix_Resume)
+// clang-format on
+
+struct MixerApi {
+#define QE_MIXER_FIELD(name) decltype(&::name) name = nullptr;
+  QE_MIXER_FUNCTIONS(QE_MIXER_FIELD)
+#undef QE_MIXER_FIELD
+  std::string error;  // why it could not be loaded ("" when loaded)
+};
+
+// Loaded once per process, on first use.
+const MixerApi& mixer() {
+  static const MixerApi api = [] {
+    MixerApi a;
+#if defined(__EMSCRIPTEN__)
+#define QE_MIXER_BIND(name) a.name = &::name;
+    QE_MIXER_FUNCTIONS(QE_MIXER_BIND)
+#undef QE_MIXER_BIND
+#else
+    SharedLibrary library;
+    if (!library.open({"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so"}, a.error)) return a;
+    std::string missing;
+#define QE_MIXER_BIND(name) library.bind(a.name, #name, missing);
+    QE_MIXER_FUNCTIONS(QE_MIXER_BIND)
+#undef QE_MIXER_BIND
+    if (!missing.empty()) a.error = "SDL2_mixer has no " + missing;
+#endif
+    return a;
+  }();
+  return api;
+}
+
 constexpr int kChannels = 16;
 // Sound effects are short; a larger file is refused unread.
 constexpr std::size_t kMaxSoundFileBytes = 16u << 20;
@@ -78,29 +120,33 @@ std::vector<Sint16> resampleS16(const Sint16* samples, std::size_t frames, int c
 MixerAudio::MixerAudio() : _audio(SDL_INIT_AUDIO) {}
 
 std::unique_ptr<MixerAudio> MixerAudio::open() {
+  if (const std::string& why = mixer().error; !why.empty()) {
+    logOnce(LogLevel::Warn, "AUDIO: cannot load SDL2_mixer (" + why + "); sound is off");
+    return nullptr;
+  }
   std::unique_ptr<MixerAudio> audio(new MixerAudio());
   if (!audio->_audio.ok()) {
     logOnce(LogLevel::Warn,
             std::string("AUDIO: no audio subsystem (") + SDL_GetError() + "); sound is off");
     return nullptr;
   }
-  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+  if (mixer().Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
     logOnce(LogLevel::Warn,
             std::string("AUDIO: no audio device (") + Mix_GetError() + "); sound is off");
     return nullptr;
   }
   audio->_open = true;
-  Mix_QuerySpec(&audio->_frequency, &audio->_format, &audio->_channels);
-  Mix_AllocateChannels(kChannels);
+  mixer().Mix_QuerySpec(&audio->_frequency, &audio->_format, &audio->_channels);
+  mixer().Mix_AllocateChannels(kChannels);
   return audio;
 }
 
 MixerAudio::~MixerAudio() {
   if (!_open) return;
-  Mix_HaltChannel(-1);
+  mixer().Mix_HaltChannel(-1);
   _chunks.clear();
   _pitchedChunks.clear();
-  Mix_CloseAudio();
+  mixer().Mix_CloseAudio();
 }
 
 Mix_Chunk* MixerAudio::_chunk(const std::string& file) {
@@ -118,7 +164,7 @@ Mix_Chunk* MixerAudio::_chunk(const std::string& file) {
   // The stream is closed here, not by the mixer: on some malformed files the
   // mixer's own close path leaks the stream.
   SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  ChunkOwner chunk(stream ? Mix_LoadWAV_RW(stream, 0) : nullptr);
+  ChunkOwner chunk(stream ? mixer().Mix_LoadWAV_RW(stream, 0) : nullptr);
   if (stream) SDL_RWclose(stream);
   if (!chunk) {
     logOnce(LogLevel::Warn, "AUDIO: cannot decode " + file + ": " + Mix_GetError());
@@ -165,11 +211,11 @@ void MixerAudio::unloadEffect(const std::string& file) {
   if (it == _chunks.end()) return;
   // A chunk must not be freed while a channel plays it.
   for (int ch = 0; ch < kChannels; ++ch) {
-    Mix_Chunk* playing = Mix_GetChunk(ch);
-    if (Mix_Playing(ch) && playing) {
+    Mix_Chunk* playing = mixer().Mix_GetChunk(ch);
+    if (mixer().Mix_Playing(ch) && playing) {
       bool ours = playing == it->second.get();
       for (auto& [k, c] : _pitchedChunks) ours = ours || (k.first == file && c.get() == playing);
-      if (ours) Mix_HaltChannel(ch);
+      if (ours) mixer().Mix_HaltChannel(ch);
     }
   }
   for (auto p = _pitchedChunks.begin(); p != _pitchedChunks.end();) {
@@ -184,15 +230,15 @@ unsigned MixerAudio::playEffect(const std::string& file, bool loop, float pitch,
   Mix_Chunk* chunk = _chunk(file);
   if (!chunk) return 0;
   if (pitch > 0.0f) chunk = _pitched(file, chunk, std::clamp(pitch, 0.25f, 4.0f));
-  int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+  int channel = mixer().Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
   if (channel < 0) return 0;  // every channel busy: drop the effect
   gain = std::clamp(gain, 0.0f, 1.0f);
   _channelGain[channel] = gain;
-  Mix_Volume(channel, _muted ? 0 : static_cast<int>(std::lround(gain * MIX_MAX_VOLUME)));
+  mixer().Mix_Volume(channel, _muted ? 0 : static_cast<int>(std::lround(gain * MIX_MAX_VOLUME)));
   pan = std::clamp(pan, -1.0f, 1.0f);
   Uint8 left = static_cast<Uint8>(std::lround(255.0f * (pan > 0.0f ? 1.0f - pan : 1.0f)));
   Uint8 right = static_cast<Uint8>(std::lround(255.0f * (pan < 0.0f ? 1.0f + pan : 1.0f)));
-  Mix_SetPanning(channel, left, right);
+  mixer().Mix_SetPanning(channel, left, right);
   const unsigned id = _nextPlayId++;
   if (_nextPlayId == 0) _nextPlayId = 1;
   _channelPlay[channel] = id;
@@ -202,19 +248,22 @@ unsigned MixerAudio::playEffect(const std::string& file, bool loop, float pitch,
 void MixerAudio::stopEffect(unsigned id) {
   // Only while the channel still plays that effect, not a later one.
   for (auto [channel, playing] : _channelPlay) {
-    if (playing == id && Mix_Playing(channel)) Mix_HaltChannel(channel);
+    if (playing == id && mixer().Mix_Playing(channel)) mixer().Mix_HaltChannel(channel);
   }
 }
 
-void MixerAudio::stopAllEffects() { Mix_HaltChannel(-1); }
-void MixerAudio::pauseAllEffects() { Mix_Pause(-1); }
-void MixerAudio::resumeAllEffects() { Mix_Resume(-1); }
+void MixerAudio::stopAllEffects() { mixer().Mix_HaltChannel(-1); }
+void MixerAudio::pauseAllEffects() { mixer().Mix_Pause(-1); }
+void MixerAudio::resumeAllEffects() { mixer().Mix_Resume(-1); }
 
 void MixerAudio::setMuted(bool muted) {
   AudioEngine::setMuted(muted);
   for (auto [channel, gain] : _channelGain) {
-    Mix_Volume(channel, muted ? 0 : static_cast<int>(std::lround(gain * MIX_MAX_VOLUME)));
+    mixer().Mix_Volume(channel, muted ? 0 : static_cast<int>(std::lround(gain * MIX_MAX_VOLUME)));
   }
 }
+
+// The chunk owner's deleter (engine/sdl/SdlHandles.h): only this back end makes chunks.
+void SdlDeleter::operator()(Mix_Chunk* p) const { mixer().Mix_FreeChunk(p); }
 
 }  // namespace qe

@@ -7,29 +7,75 @@
 #include <utility>
 #include <vector>
 
-#include <curl/curl.h>
+#include <curl/curl.h>  // Required for: the types and constants (the functions are loaded)
 
 #include "engine/base/Limits.h"
 #include "engine/base/Log.h"
+#include "engine/base/SharedLibrary.h"
 
 namespace qe {
 
 namespace {
 
+// The libcurl functions this back end calls, loaded on the first request.
+struct CurlApi {
+  decltype(&curl_global_init) global_init = nullptr;
+  decltype(&curl_easy_init) easy_init = nullptr;
+  decltype(&curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&curl_easy_strerror) easy_strerror = nullptr;
+  decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&curl_multi_init) multi_init = nullptr;
+  decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
+  decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
+  decltype(&curl_multi_perform) multi_perform = nullptr;
+  decltype(&curl_multi_info_read) multi_info_read = nullptr;
+  decltype(&curl_multi_poll) multi_poll = nullptr;
+  decltype(&curl_multi_wakeup) multi_wakeup = nullptr;
+  decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
+  std::string error;  // why it could not be loaded ("" when loaded)
+};
+
+// libcurl, loaded and initialised once per process (any thread); error set when it is missing.
+const CurlApi& curl() {
+  static const CurlApi api = [] {
+    CurlApi a;
+    SharedLibrary library;
+    if (!library.open({"libcurl.so.4", "libcurl.so"}, a.error)) return a;
+    std::string missing;
+    library.bind(a.global_init, "curl_global_init", missing);
+    library.bind(a.easy_init, "curl_easy_init", missing);
+    library.bind(a.easy_setopt, "curl_easy_setopt", missing);
+    library.bind(a.easy_getinfo, "curl_easy_getinfo", missing);
+    library.bind(a.easy_strerror, "curl_easy_strerror", missing);
+    library.bind(a.easy_cleanup, "curl_easy_cleanup", missing);
+    library.bind(a.multi_init, "curl_multi_init", missing);
+    library.bind(a.multi_add_handle, "curl_multi_add_handle", missing);
+    library.bind(a.multi_remove_handle, "curl_multi_remove_handle", missing);
+    library.bind(a.multi_perform, "curl_multi_perform", missing);
+    library.bind(a.multi_info_read, "curl_multi_info_read", missing);
+    library.bind(a.multi_poll, "curl_multi_poll", missing);
+    library.bind(a.multi_wakeup, "curl_multi_wakeup", missing);
+    library.bind(a.multi_cleanup, "curl_multi_cleanup", missing);
+    if (!missing.empty()) {
+      a.error = "libcurl has no " + missing;
+      return a;
+    }
+    a.global_init(CURL_GLOBAL_DEFAULT);
+    return a;
+  }();
+  return api;
+}
+
 struct MultiDeleter {
-  void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+  void operator()(CURLM* m) const { curl().multi_cleanup(m); }
 };
 using MultiHandle = std::unique_ptr<CURLM, MultiDeleter>;
 
 struct EasyDeleter {
-  void operator()(CURL* e) const { curl_easy_cleanup(e); }
+  void operator()(CURL* e) const { curl().easy_cleanup(e); }
 };
 using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
-
-void initCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // One transfer in flight. Owned by the worker thread.
 struct Transfer {
@@ -66,16 +112,50 @@ std::size_t onHeader(char* /*data*/, std::size_t size, std::size_t count, void* 
   return n;
 }
 
+HttpResult failure(const HttpJob& job, std::string why) {
+  HttpResult r;
+  r.id = job.id;
+  r.error = std::move(why);
+  return r;
+}
+
 }  // namespace
 
+// The worker thread starts with the first request: it loads libcurl (a
+// process that never asks for anything never maps it), then drives every
+// transfer.
 struct CurlHttpBackend::Worker {
-  MultiHandle multi;
   std::mutex mutex;
+  MultiHandle multi;                                // set by the worker (guarded by mutex)
   std::vector<std::unique_ptr<Transfer>> incoming;  // guarded by mutex
+  std::string unavailable;  // why requests fail at once (guarded by mutex; "" while usable)
   std::atomic<bool> stop{false};
   std::thread thread;
 
+  // False (every waiting request failed) when libcurl or its multi handle cannot be had.
+  bool load() {
+    const CurlApi& api = curl();
+    std::string why = api.error;
+    MultiHandle made(why.empty() ? api.multi_init() : nullptr);
+    if (why.empty() && !made) why = "could not create the curl multi handle";
+    std::vector<std::unique_ptr<Transfer>> waiting;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (why.empty()) {
+        multi = std::move(made);
+        return true;
+      }
+      unavailable = "HTTP client unavailable (" + why + ")";
+      waiting.swap(incoming);
+    }
+    logOnce(LogLevel::Error, "HTTP: " + why + "; requests will fail");
+    for (auto& t : waiting) t->done(failure(t->job, unavailable));
+    return false;
+  }
+
   void run() {
+    if (!load()) return;
+    const CurlApi& api = curl();
     std::unordered_map<CURL*, std::unique_ptr<Transfer>> active;
     while (!stop.load()) {
       std::vector<std::unique_ptr<Transfer>> fresh;
@@ -86,56 +166,51 @@ struct CurlHttpBackend::Worker {
       for (auto& t : fresh) begin(std::move(t), active);
 
       int running = 0;
-      curl_multi_perform(multi.get(), &running);
+      api.multi_perform(multi.get(), &running);
       int queued = 0;
-      while (CURLMsg* msg = curl_multi_info_read(multi.get(), &queued)) {
+      while (CURLMsg* msg = api.multi_info_read(multi.get(), &queued)) {
         if (msg->msg != CURLMSG_DONE) continue;
         auto it = active.find(msg->easy_handle);
         if (it == active.end()) continue;
         std::unique_ptr<Transfer> t = std::move(it->second);
         active.erase(it);
-        curl_multi_remove_handle(multi.get(), t->easy.get());
+        api.multi_remove_handle(multi.get(), t->easy.get());
         finish(*t, msg->data.result);
       }
-      curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
+      api.multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
     }
-    for (auto& [easy, t] : active) curl_multi_remove_handle(multi.get(), easy);
+    for (auto& [easy, t] : active) api.multi_remove_handle(multi.get(), easy);
   }
 
   void begin(std::unique_ptr<Transfer> t,
              std::unordered_map<CURL*, std::unique_ptr<Transfer>>& active) {
-    t->easy.reset(curl_easy_init());
+    const CurlApi& api = curl();
+    t->easy.reset(api.easy_init());
     CURL* e = t->easy.get();
     if (!e) {
-      HttpResult r;
-      r.id = t->job.id;
-      r.error = "could not create a transfer";
-      t->done(std::move(r));
+      t->done(failure(t->job, "could not create a transfer"));
       return;
     }
-    curl_easy_setopt(e, CURLOPT_URL, t->job.url.c_str());
-    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, t->job.connectTimeoutMs);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, t->job.totalTimeoutMs);
-    curl_easy_setopt(e, CURLOPT_USERAGENT, "quillo/" QUILLO_VERSION);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorText);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &onBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &onHeader);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+    api.easy_setopt(e, CURLOPT_URL, t->job.url.c_str());
+    api.easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    api.easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    api.easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    api.easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    api.easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    api.easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    api.easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, t->job.connectTimeoutMs);
+    api.easy_setopt(e, CURLOPT_TIMEOUT_MS, t->job.totalTimeoutMs);
+    api.easy_setopt(e, CURLOPT_USERAGENT, "quillo/" QUILLO_VERSION);
+    api.easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorText);
+    api.easy_setopt(e, CURLOPT_WRITEFUNCTION, &onBody);
+    api.easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    api.easy_setopt(e, CURLOPT_HEADERFUNCTION, &onHeader);
+    api.easy_setopt(e, CURLOPT_HEADERDATA, t.get());
     // A declared length past the limit fails before the body is read.
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
-                     static_cast<curl_off_t>(limits::kMaxHttpBodyBytes));
-    if (curl_multi_add_handle(multi.get(), e) != CURLM_OK) {
-      HttpResult r;
-      r.id = t->job.id;
-      r.error = "could not start the transfer";
-      t->done(std::move(r));
+    api.easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
+                    static_cast<curl_off_t>(limits::kMaxHttpBodyBytes));
+    if (api.multi_add_handle(multi.get(), e) != CURLM_OK) {
+      t->done(failure(t->job, "could not start the transfer"));
       return;
     }
     active.emplace(e, std::move(t));
@@ -145,7 +220,7 @@ struct CurlHttpBackend::Worker {
     HttpResult r;
     r.id = t.job.id;
     long status = 0;
-    curl_easy_getinfo(t.easy.get(), CURLINFO_RESPONSE_CODE, &status);
+    curl().easy_getinfo(t.easy.get(), CURLINFO_RESPONSE_CODE, &status);
     r.code = status;
     r.body = std::move(t.body);
     if (code == CURLE_OK) {
@@ -155,46 +230,41 @@ struct CurlHttpBackend::Worker {
     } else if (t.headersTooLarge) {
       r.error = "response headers larger than the limit";
     } else {
-      r.error = t.errorText[0] ? t.errorText : curl_easy_strerror(code);
+      r.error = t.errorText[0] ? t.errorText : curl().easy_strerror(code);
     }
     t.done(std::move(r));
   }
 };
 
-CurlHttpBackend::CurlHttpBackend() : _worker(std::make_unique<Worker>()) {
-  initCurlOnce();
-  _worker->multi.reset(curl_multi_init());
-  if (!_worker->multi) {
-    logOnce(LogLevel::Error, "HTTP: could not create the curl multi handle; requests will fail");
-    return;
-  }
-  _worker->thread = std::thread([w = _worker.get()] { w->run(); });
-}
+CurlHttpBackend::CurlHttpBackend() : _worker(std::make_unique<Worker>()) {}
 
 CurlHttpBackend::~CurlHttpBackend() {
-  if (_worker->thread.joinable()) {
-    _worker->stop.store(true);
-    curl_multi_wakeup(_worker->multi.get());
-    _worker->thread.join();
+  if (!_worker->thread.joinable()) return;
+  _worker->stop.store(true);
+  {
+    std::lock_guard<std::mutex> lock(_worker->mutex);
+    if (_worker->multi) curl().multi_wakeup(_worker->multi.get());
   }
+  _worker->thread.join();
 }
 
 void CurlHttpBackend::start(HttpJob job, Done done) {
-  if (!_worker->multi) {
-    HttpResult r;
-    r.id = job.id;
-    r.error = "HTTP client unavailable";
-    done(std::move(r));
-    return;
-  }
   auto t = std::make_unique<Transfer>();
   t->job = std::move(job);
   t->done = std::move(done);
+  std::string unavailable;
   {
     std::lock_guard<std::mutex> lock(_worker->mutex);
-    _worker->incoming.push_back(std::move(t));
+    unavailable = _worker->unavailable;
+    if (unavailable.empty()) {
+      _worker->incoming.push_back(std::move(t));
+      if (!_worker->thread.joinable())
+        _worker->thread = std::thread([w = _worker.get()] { w->run(); });
+      else if (_worker->multi)
+        curl().multi_wakeup(_worker->multi.get());
+    }
   }
-  curl_multi_wakeup(_worker->multi.get());
+  if (!unavailable.empty()) t->done(failure(t->job, unavailable));
 }
 
 }  // namespace qe

@@ -3,8 +3,10 @@
 // answers holds up nobody else. Redirects are not followed, only http and
 // https are allowed, TLS peers and host names are verified, and a body or
 // headers past limits::kMaxHttpBodyBytes / kMaxHttpHeaderBytes abort the
-// transfer (it does not complete).
-// Depends on: HttpBackend, base/Limits, libcurl.
+// transfer (it does not complete). libcurl is loaded at run time by the
+// worker, which starts with the first request: a run that asks for nothing
+// never maps it, and without it every request fails with the reason.
+// Depends on: HttpBackend, base/Limits, base/SharedLibrary, libcurl (loaded).
 #pragma once
 
 #include <memory>
