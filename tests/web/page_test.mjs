@@ -39,6 +39,15 @@ async function watchVideo(page) {
   }
   throw new Error("no video overlay after three tries");
 }
+// Taps at CSS pixel x, y until expression holds (up to three taps: a panel
+// still sliding in lets a touch through to nothing).
+async function tapUntil(page, x, y, expression, what) {
+  for (let attempt = 0; attempt < 3; ++attempt) {
+    await page.tap(x, y);
+    if (await page.waitFor(expression, 4000).catch(() => false)) return;
+  }
+  throw new Error(`no ${what} after three taps at ${x}, ${y}: ` + JSON.stringify(await state(page)));
+}
 const errorsOf = (page) => page.errors().map((m) => m.text).join("\n");
 
 // Waits for the page's --frames run to end and returns its state.
@@ -106,6 +115,47 @@ const cases = {
           `${blackRows.length} black rows across the page, from row ${blackRows[0]} of ${shot.height}`);
     await page.tap(195, 600);
     await page.waitFor("dumpState().gameState === 1", 10000, "a run after the tap");
+    check(page.errors().length === 0, "console errors:\n" + errorsOf(page));
+  },
+
+  // A phone (390 x 844 CSS pixels, device scale 3, touch) plays with touches
+  // alone: a run and its game over, two videos in the coins panel, the shop
+  // (a fin bought for 10 coins), a daily mission; the coins and the fin are
+  // still there after a reload. Places are CSS pixels of the tall layout.
+  async phone() {
+    const server = await startedServer();
+    const phone = {width: 390, height: 844, scale: 3, touch: true};
+    const page = await open(server, "video-duration=0.2", phone);
+    await page.waitFor("dumpState().gameState === 0", 5000, "the title screen");
+    await tapUntil(page, 195, 300, "dumpState().gameState === 1", "run");
+    await page.waitFor("dumpState().gameState === 2", 10000, "the game over of an untouched run");
+    await sleep(800);  // the game-over panel slides in before it takes a touch
+    await tapUntil(page, 195, 330, "dumpState().gameState === 0", "title after the restart");
+    await sleep(600);  // the curtain lifts
+    await tapUntil(page, 94, 50, "dumpState().gameState === 4", "coins panel");  // FREE
+    for (const coins of [10, 20]) {
+      await sleep(600);
+      await tapUntil(page, 303, 299, `dumpState().coins === ${coins}`, `video paying to ${coins}`);
+      await page.waitFor("QuilloSdk.view.ad === 'none'", 5000, "the video's end");
+    }
+    await tapUntil(page, 372, 210, "dumpState().gameState === 0", "title after the coins panel");
+    await sleep(600);
+    await tapUntil(page, 30, 36, "dumpState().shopOpen", "shop");  // SHOP
+    await sleep(800);
+    const fin = "org.quillo.fish.silverfin";
+    await tapUntil(page, 318, 327, `dumpState().items["${fin}"] === 2`, "bought fin");  // its BUY
+    check((await state(page)).coins === 10, "the fin did not cost 10 coins");
+    await tapUntil(page, 39, 40, "dumpState().gameState === 0", "title after the shop");  // back
+    await sleep(800);
+    // The daily panel's play button, once the server's time has come.
+    await tapUntil(page, 78, 102, "dumpState().dailyMode && dumpState().gameState === 1",
+                   "daily mission");
+
+    await page.goto(`${server.url}/?offline`);
+    await page.waitFor("window.QuilloPage && QuilloPage.firstFrameMs > 0", 60000, "the reloaded page");
+    const after = await state(page);
+    check(after.coins === 10 && after.items[fin] === 2,
+          "after the reload: " + JSON.stringify({coins: after.coins, items: after.items}));
     check(page.errors().length === 0, "console errors:\n" + errorsOf(page));
   },
 
