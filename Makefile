@@ -17,7 +17,7 @@ WEB_PORT ?= 8080
 EMCMAKE  ?= emcmake
 export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH),)
 
-.PHONY: all deps configure build play test asan bench fuzz clean install deb web web-deps serve-web test-web
+.PHONY: all deps configure build play test asan asan-clang bench fuzz clean install deb web web-deps serve-web test-web
 
 all: build
 
@@ -55,6 +55,11 @@ asan: deps
 	  -DQUILLO_BENCHMARKS=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" $(WERROR)
 	$(CMAKE) --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) --timeout 900
+
+# The same suite under clang's sanitizers, which check more than gcc's (null
+# plus an offset, for one), in build-asan-clang. Not part of make test.
+asan-clang:
+	@$(MAKE) --no-print-directory asan ASAN_BUILD=build-asan-clang CC=clang CXX=clang++
 
 bench: deps
 	@$(MAKE) --no-print-directory build
@@ -97,4 +102,4 @@ test-web: web
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300 -R '^WebPage\.'
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz $(WEB)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-asan-clang build-fuzz $(WEB)

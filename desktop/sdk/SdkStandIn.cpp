@@ -301,7 +301,7 @@ void SdkStandIn::_addHandlers() {
       });
   _on({"openUrlReceiver", "openAppUrlReceiver", "shareReceiver", "setScreenViewName",
        "showReviewPopup", "increaseReviewCounterAndShow", "loginGameNetworkReceiver"},
-      [this](const std::string& name, const Value& p) {
+      [](const std::string& name, const Value& p) {
         QE_LOGI("SDK: %s %s", name.c_str(), p.isNull() ? "" : qe::jsonFromValue(p).c_str());
       });
 }

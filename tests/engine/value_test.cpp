@@ -90,7 +90,8 @@ TEST(Value, CopiesAreDeepAndMovesLeaveNull) {
   Value c = std::move(b);
   EXPECT_TRUE(b.isNull());  // NOLINT(bugprone-use-after-move): the moved-from state is specified
   EXPECT_EQ(c["s"].asString(), "changed");
-  a = a;  // self-assignment keeps the value
+  const Value& self = a;
+  a = self;  // self-assignment keeps the value
   EXPECT_EQ(a["s"].asString(), "text");
   a = Value(3);
   EXPECT_EQ(a, Value(3));

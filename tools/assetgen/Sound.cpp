@@ -117,8 +117,8 @@ Pcm render(int rate, int bits, float length, const std::vector<Tone>& tones, flo
 
 // Note helper: semitones from A4.
 float note(int semis) { return 440.0f * std::pow(2.0f, semis / 12.0f); }
-constexpr int C5 = 3, D5 = 5, E5 = 7, F5 = 8, G5 = 10, A5 = 12, B5 = 14, C6 = 15, E6 = 19, G6 = 22,
-              C4 = -9, G4 = -2, E4 = -5, A4 = 0, D6 = 17;
+constexpr int C5 = 3, D5 = 5, E5 = 7, G5 = 10, A5 = 12, B5 = 14, C6 = 15, E6 = 19, G6 = 22, C4 = -9,
+              G4 = -2, E4 = -5, D6 = 17;
 
 Pcm hifi(float len, std::vector<Tone> t) { return render(22050, 16, len, t); }
 Pcm lofi(float len, std::vector<Tone> t) { return render(11025, 8, len, t, 16.0f); }
