@@ -10,7 +10,6 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
-#include "engine/formats/BMFont.h"
 #include "engine/render/BitmapFont.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Label.h"
@@ -54,11 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   (void)once;
   const std::string file = fuzz::writeScratch("font.fnt", data, size);
-  const std::string text(reinterpret_cast<const char*>(data), size);
-  qe::BMFontData parsed;
-  std::string error;
-  (void)qe::parseBMFont(text, parsed, error);
-
   if (const qe::BitmapFont* font = qe::BitmapFont::load(file)) {
     std::string line = "\n ?";
     int n = 0;
