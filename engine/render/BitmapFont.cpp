@@ -1,7 +1,12 @@
 #include "engine/render/BitmapFont.h"
 
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>     // Required for: memcpy (reading texels)
 #include <filesystem>  // Required for: path (directory of the font)
 #include <memory>
+#include <numeric>  // Required for: gcd
 #include <unordered_map>
 
 #include "engine/base/FileUtils.h"
@@ -83,7 +88,54 @@ const BitmapFont* BitmapFont::load(const std::string& fontFile) {
     if (texture) texture->setAliasTexParameters();
     font->_pages[id] = texture;
   }
+  font->_measurePixelSize();
   return cache.emplace(fontFile, std::move(font)).first->second.get();
+}
+
+void BitmapFont::_measurePixelSize() {
+  // Enough for any real font many times over; a hostile one costs no more.
+  constexpr long kMaxTexelsLookedAt = 1L << 20;
+  long looked = 0;
+  int size = 0;  // the gcd of every run so far (0: none yet)
+  for (const auto& [code, g] : _data.glyphs) {
+    const Texture* texture = page(g.page);
+    if (!texture || !texture->surface()) continue;
+    const SDL_Surface* s = texture->surface();
+    const int x0 = std::clamp(g.x, 0, s->w), x1 = std::clamp(g.x + g.width, x0, s->w);
+    const int y0 = std::clamp(g.y, 0, s->h), y1 = std::clamp(g.y + g.height, y0, s->h);
+    if (x0 == x1 || y0 == y1) continue;
+    looked += static_cast<long>(x1 - x0) * (y1 - y0);
+    if (looked > kMaxTexelsLookedAt) break;
+    auto texel = [s](int x, int y) {
+      std::uint32_t v;
+      std::memcpy(&v, static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch + x * 4, 4);
+      return v;
+    };
+    for (int y = y0; y < y1; ++y) {
+      int run = 1;
+      for (int x = x0 + 1; x <= x1; ++x) {
+        if (x < x1 && texel(x, y) == texel(x - 1, y)) {
+          ++run;
+        } else {
+          size = std::gcd(size, run);
+          run = 1;
+        }
+      }
+    }
+    for (int x = x0; x < x1; ++x) {
+      int run = 1;
+      for (int y = y0 + 1; y <= y1; ++y) {
+        if (y < y1 && texel(x, y) == texel(x, y - 1)) {
+          ++run;
+        } else {
+          size = std::gcd(size, run);
+          run = 1;
+        }
+      }
+    }
+    if (size == 1) break;
+  }
+  _pixelSize = std::max(1, size);
 }
 
 void BitmapFont::purgeCache() { fonts().clear(); }

@@ -26,9 +26,17 @@ class BitmapFont {
   // The texture of a page, or nullptr.
   Texture* page(int id) const;
   const std::string& fileName() const { return _fileName; }
+  // Texels per pixel of the font's art: the largest size of square block its
+  // glyphs are made of (2 for glyphs drawn at twice the art grid), 1 at least.
+  // Below one screen pixel per art pixel nearest sampling drops strokes.
+  int pixelSize() const { return _pixelSize; }
 
  private:
+  // The glyphs' block size, from the runs of equal texels along their rows and columns.
+  void _measurePixelSize();
+
   std::string _fileName;
+  int _pixelSize = 1;
   BMFontData _data;
   std::map<int, RefPtr<Texture>> _pages;
 };

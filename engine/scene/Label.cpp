@@ -3,6 +3,10 @@
 #include <algorithm>  // Required for: std::max, std::min
 #include <cmath>      // Required for: std::lround
 #include <cstdio>     // Required for: snprintf
+#include <utility>
+#include <vector>
+
+#include <SDL.h>  // Required for: SDL_CreateRGBSurfaceWithFormat (the reduced text)
 
 #include "engine/base/Log.h"
 #include "engine/render/BitmapFont.h"
@@ -29,6 +33,85 @@ std::string codePointName(char32_t c) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
   return buf;
+}
+
+// The glyphs' texels composed (source over) at one texel per texel into a
+// w x h canvas of premultiplied RGBA; (left, top) of the content space is the
+// canvas's top-left corner, f texels make a design unit.
+template <typename GlyphList>
+std::vector<float> composeGlyphs(const BitmapFont& font, const GlyphList& glyphs, float left,
+                                 float top, float f, int w, int h) {
+  std::vector<float> canvas(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0.0f);
+  for (const auto& g : glyphs) {
+    const Texture* page = font.page(g.page);
+    const SDL_Surface* s = page ? page->surface() : nullptr;
+    if (!s) continue;
+    const int dx = static_cast<int>(std::lround((g.local.getMinX() - left) * f));
+    const int dy = static_cast<int>(std::lround((top - g.local.getMaxY()) * f));
+    for (int j = 0; j < g.srcH; ++j) {
+      const int sy = g.srcY + j, ty = dy + j;
+      if (sy < 0 || sy >= s->h || ty < 0 || ty >= h) continue;
+      const auto* row = static_cast<const std::uint8_t*>(s->pixels) + sy * s->pitch;
+      for (int i = 0; i < g.srcW; ++i) {
+        const int sx = g.srcX + i, tx = dx + i;
+        if (sx < 0 || sx >= s->w || tx < 0 || tx >= w) continue;
+        const std::uint8_t* p = row + sx * 4;
+        const float a = static_cast<float>(p[3]) / 255.0f;
+        float* d = &canvas[(static_cast<std::size_t>(ty) * static_cast<std::size_t>(w) +
+                            static_cast<std::size_t>(tx)) *
+                           4];
+        for (int k = 0; k < 3; ++k) d[k] = static_cast<float>(p[k]) * a + d[k] * (1.0f - a);
+        d[3] = 255.0f * a + d[3] * (1.0f - a);
+      }
+    }
+  }
+  return canvas;
+}
+
+// Reduces a w x h premultiplied canvas to outW x outH (each at most the
+// canvas's) with an area filter: every output pixel is the mean of the texels
+// under it, parts of texels weighted by the part covered. Straight RGBA32.
+SurfaceOwner reduceTexels(const std::vector<float>& canvas, int w, int h, int outW, int outH) {
+  // The weights of the source cells [0, n) under each of m output cells.
+  auto footprints = [](int n, int m) {
+    std::vector<std::vector<std::pair<int, float>>> cells(static_cast<std::size_t>(m));
+    const float step = static_cast<float>(n) / static_cast<float>(m);
+    for (int o = 0; o < m; ++o) {
+      const float a = static_cast<float>(o) * step, b = a + step;
+      for (int k = static_cast<int>(a); k < n && static_cast<float>(k) < b; ++k) {
+        const float part =
+            std::min(b, static_cast<float>(k + 1)) - std::max(a, static_cast<float>(k));
+        if (part > 0.0f) cells[static_cast<std::size_t>(o)].push_back({k, part / step});
+      }
+    }
+    return cells;
+  };
+  const auto columns = footprints(w, outW), rows = footprints(h, outH);
+  std::vector<float> across(static_cast<std::size_t>(outW) * static_cast<std::size_t>(h) * 4, 0.0f);
+  for (int y = 0; y < h; ++y)
+    for (int o = 0; o < outW; ++o)
+      for (const auto& [k, weight] : columns[static_cast<std::size_t>(o)])
+        for (int c = 0; c < 4; ++c)
+          across[(static_cast<std::size_t>(y) * outW + o) * 4 + c] +=
+              canvas[(static_cast<std::size_t>(y) * w + k) * 4 + c] * weight;
+  SurfaceOwner out(SDL_CreateRGBSurfaceWithFormat(0, outW, outH, 32, SDL_PIXELFORMAT_RGBA32));
+  if (!out) return out;
+  for (int o = 0; o < outH; ++o) {
+    auto* row = static_cast<std::uint8_t*>(out->pixels) + o * out->pitch;
+    for (int x = 0; x < outW; ++x) {
+      float px[4] = {0, 0, 0, 0};
+      for (const auto& [k, weight] : rows[static_cast<std::size_t>(o)])
+        for (int c = 0; c < 4; ++c)
+          px[c] += across[(static_cast<std::size_t>(k) * outW + x) * 4 + c] * weight;
+      const float a = px[3];
+      auto byte = [](float v) {
+        return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+      };
+      for (int c = 0; c < 3; ++c) row[x * 4 + c] = a > 0.0f ? byte(px[c] * 255.0f / a) : 0;
+      row[x * 4 + 3] = byte(a);
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -144,6 +227,7 @@ float Label::_alignX(float lineWidth, float boxWidth) const {
 
 void Label::_layoutBitmap() {
   _glyphs.clear();
+  _minified = nullptr;
   const BMFontData& font = _bitmapFont->data();
   const float f = contentScaleFactor();
   const std::u32string text = decodeUtf8(_text);
@@ -227,6 +311,10 @@ void Label::_layoutBitmap() {
             QuadTexCoords::upright(static_cast<float>(g->x) / tw, static_cast<float>(g->y) / th,
                                    (static_cast<float>(g->x) + static_cast<float>(g->width)) / tw,
                                    (static_cast<float>(g->y) + static_cast<float>(g->height)) / th);
+        glyph.srcX = g->x;
+        glyph.srcY = g->y;
+        glyph.srcW = g->width;
+        glyph.srcH = g->height;
         _glyphs.push_back(glyph);
       }
       penPx += static_cast<float>(g->xadvance);
@@ -305,8 +393,18 @@ void Label::draw(RenderContext& context, const AffineTransform& worldTransform) 
   if (_bitmapFont) {
     const Color4B tint(mul(c.r, _textColor.r), mul(c.g, _textColor.g), mul(c.b, _textColor.b),
                        opacity);
-    for (const Glyph& g : _glyphs)
-      context.drawQuad(_bitmapFont->page(g.page), worldTransform, g.local, g.uv, tint);
+    // Screen pixels per texel along the text's two axes.
+    const AffineTransform toScreen = AffineTransform::concat(worldTransform, context.projection());
+    const float f = contentScaleFactor();
+    const Vec2 across = toScreen.applyVector(Vec2(1.0f / f, 0.0f));
+    const Vec2 down = toScreen.applyVector(Vec2(0.0f, 1.0f / f));
+    const float sx = std::hypot(across.x, across.y), sy = std::hypot(down.x, down.y);
+    if (std::min(sx, sy) * static_cast<float>(_bitmapFont->pixelSize()) < 1.0f && sx > 0 &&
+        sy > 0) {
+      _drawMinified(context, worldTransform, sx, sy, tint);
+      return;
+    }
+    _drawGlyphs(context, worldTransform, tint);
   } else if (!_ttfFile.empty()) {
     // Scaled well away from what the glyphs were rendered for: render them again.
     const float scale = _ownScale();
@@ -314,6 +412,56 @@ void Label::draw(RenderContext& context, const AffineTransform& worldTransform) 
     if (!_ttfTexture) return;
     context.drawQuad(_ttfTexture.get(), worldTransform, _ttfLocal,
                      QuadTexCoords::upright(0, 0, 1, 1), Color4B(c, opacity));
+  }
+}
+
+void Label::_drawGlyphs(RenderContext& context, const AffineTransform& worldTransform,
+                        const Color4B& tint) {
+  for (const Glyph& g : _glyphs)
+    context.drawQuad(_bitmapFont->page(g.page), worldTransform, g.local, g.uv, tint);
+}
+
+void Label::_drawMinified(RenderContext& context, const AffineTransform& worldTransform, float sx,
+                          float sy, const Color4B& tint) {
+  if (_glyphs.empty()) return;
+  // Larger text than any screen shows whole is left to the glyphs themselves.
+  constexpr long kMaxTexels = 1L << 22;
+  const long keyX = std::lround(sx * 64.0f), keyY = std::lround(sy * 64.0f);
+  if (!_minified || keyX != _minifiedScaleX || keyY != _minifiedScaleY) {
+    _minified = nullptr;
+    _minifiedScaleX = keyX;
+    _minifiedScaleY = keyY;
+    const float f = contentScaleFactor();
+    float left = _glyphs[0].local.getMinX(), right = _glyphs[0].local.getMaxX();
+    float bottom = _glyphs[0].local.getMinY(), top = _glyphs[0].local.getMaxY();
+    for (const Glyph& g : _glyphs) {
+      left = std::min(left, g.local.getMinX());
+      right = std::max(right, g.local.getMaxX());
+      bottom = std::min(bottom, g.local.getMinY());
+      top = std::max(top, g.local.getMaxY());
+    }
+    const long wide = std::lround((right - left) * f), high = std::lround((top - bottom) * f);
+    if (wide > 0 && high > 0 && wide * high <= kMaxTexels) {
+      const int w = static_cast<int>(wide), h = static_cast<int>(high);
+      // The shown size, never more texels than the text has.
+      const int outW = std::clamp(static_cast<int>(static_cast<float>(w) * sx), 1, w);
+      const int outH = std::clamp(static_cast<int>(static_cast<float>(h) * sy), 1, h);
+      SurfaceOwner reduced =
+          reduceTexels(composeGlyphs(*_bitmapFont, _glyphs, left, top, f, w, h), w, h, outW, outH);
+      if (reduced) {
+        _minified = Texture::createWithSurface(std::move(reduced), "label:" + _text);
+        // About one texel a pixel, at any offset: sampled linearly, no pixel repeats or drops out.
+        if (_minified) _minified->setAntiAliasTexParameters();
+      }
+      _minifiedLocal = Rect(left, top - static_cast<float>(h) / f, static_cast<float>(w) / f,
+                            static_cast<float>(h) / f);
+    }
+  }
+  if (_minified) {
+    context.drawQuad(_minified.get(), worldTransform, _minifiedLocal,
+                     QuadTexCoords::upright(0, 0, 1, 1), tint);
+  } else {
+    _drawGlyphs(context, worldTransform, tint);
   }
 }
 

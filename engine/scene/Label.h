@@ -4,7 +4,11 @@
 // the size the label's own scale shows (a font of 120 scaled by 0.1 renders
 // glyphs of 12, again when that scale moves far from it). The content size follows the text (or the dimensions, when set), in design
 // units; bitmap glyph pixels are divided by the content scale factor like
-// images. Anchor defaults to the middle. A missing font is logged once: a
+// images. Bitmap text shown with less than one screen pixel per pixel of the
+// font's art is drawn from one texture of the whole text reduced to the
+// shown size with an area filter, so thin strokes fade instead of vanishing
+// (nearest sampling would skip them); at a pixel or more per art pixel the
+// glyphs are sampled nearest, crisp. Anchor defaults to the middle. A missing font is logged once: a
 // bitmap label then stays empty, a TTF label falls back to a system font.
 // Depends on: Node, engine/render (BitmapFont, TrueTypeFont, Texture, RenderContext).
 #pragma once
@@ -84,7 +88,14 @@ class Label : public Node {
     int page = 0;
     Rect local;  // content space, design units
     QuadTexCoords uv;
+    int srcX = 0, srcY = 0, srcW = 0, srcH = 0;  // the glyph's texels in its page
   };
+  // Draws the glyphs from their pages.
+  void _drawGlyphs(RenderContext& context, const AffineTransform& worldTransform,
+                   const Color4B& tint);
+  // Draws the bitmap text reduced to sx x sy screen pixels per texel (one of them below one).
+  void _drawMinified(RenderContext& context, const AffineTransform& worldTransform, float sx,
+                     float sy, const Color4B& tint);
 
   std::string _text;
   TextHAlignment _hAlignment = TextHAlignment::LEFT;
@@ -95,6 +106,11 @@ class Label : public Node {
 
   const BitmapFont* _bitmapFont = nullptr;
   std::vector<Glyph> _glyphs;
+  // The reduced text of _drawMinified, the rectangle it covers (content
+  // space) and the shown scale it was made for (64ths of a pixel per texel).
+  RefPtr<Texture> _minified;
+  Rect _minifiedLocal;
+  long _minifiedScaleX = 0, _minifiedScaleY = 0;
 
   std::string _ttfFile;
   float _fontSize = 0;

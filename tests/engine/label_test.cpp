@@ -102,6 +102,21 @@ class LabelTest : public DrawingTest {
     writeText(name, kFont);
     writeSolidPng("glyphs.png", 32, 16, Color4B::WHITE);
   }
+  // A one-glyph font 'I' on its own page: rows of the glyph art (`#` white, `.` clear).
+  void writeGlyphFont(const std::string& name, const std::vector<std::string>& art) {
+    const int w = static_cast<int>(art[0].size()), h = static_cast<int>(art.size());
+    writeText(name + ".fnt",
+              "common lineHeight=" + std::to_string(h) + " base=" + std::to_string(h) +
+                  " scaleW=16 scaleH=16 pages=1\npage id=0 file=\"" + name +
+                  ".png\"\nchar id=73 x=0 y=0 width=" + std::to_string(w) +
+                  " height=" + std::to_string(h) + " xadvance=" + std::to_string(w) + "\n");
+    writePngFile(name + ".png", makeImage(16, 16, [&](int x, int y) {
+                   const bool on =
+                       x < w && y < h &&
+                       art[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] == '#';
+                   return on ? Color4B::WHITE : Color4B(0, 0, 0, 0);
+                 }));
+  }
 };
 
 TEST_F(LabelTest, BitmapLabelSizeFollowsTheTextInDesignUnits) {
@@ -179,6 +194,58 @@ TEST_F(LabelTest, MalformedFontIsLoggedAndGivesAnEmptyLabel) {
   Label* label = Label::createWithBMFont("broken.fnt", "A");
   EXPECT_FALSE(label->isBitmapFont());
   EXPECT_EQ(malformed.count(), 1);
+}
+
+// The mean light (red channel, 0 to 1) of the pixels that show any.
+double meanLight(SDL_Surface* s) {
+  double sum = 0;
+  int lit = 0;
+  for (int y = 0; y < s->h; ++y) {
+    for (int x = 0; x < s->w; ++x) {
+      const int r = pixelAt(s, x, y).r;
+      sum += r;
+      lit += r > 0 ? 1 : 0;
+    }
+  }
+  return lit ? sum / 255.0 / lit : 0.0;
+}
+
+TEST_F(LabelTest, BitmapTextShownBelowAPixelPerArtPixelKeepsEveryStroke) {
+  // Three one-texel lines with one-texel gaps, shown at 0.8 pixels a texel
+  // (a texel is 2 units, 4 pixels of the 640-wide frame; scale 0.2): nearest
+  // sampling shows two or three of the five rows as whole lines and skips
+  // the others; the area filter spreads all five over the glyph's pixels,
+  // three fifths lit.
+  writeGlyphFont("thin", {"####", "....", "####", "....", "####"});
+  Label* thin = Label::createWithBMFont("thin.fnt", "I");
+  ASSERT_TRUE(thin->isBitmapFont());
+  thin->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+  thin->setScale(0.2f);
+  scene()->addChild(thin);
+  for (const Vec2& at : {Vec2(100, 100), Vec2(100.3f, 100.45f), Vec2(50.7f, 20.15f)}) {
+    thin->setPosition(at);
+    SurfaceOwner shot = render();
+    EXPECT_NEAR(meanLight(shot.get()), 0.6, 0.08) << at.x << "," << at.y;
+  }
+  // Glyphs drawn at twice the art grid shown at 0.8 pixels a texel are 1.6
+  // pixels an art pixel: sampled nearest, crisp (every pixel lit or dark).
+  writeGlyphFont("blocky", {"##..##", "##..##", "..##..", "..##..", "##..##", "##..##"});
+  Label* blocky = Label::createWithBMFont("blocky.fnt", "I");
+  thin->removeFromParent();
+  blocky->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+  blocky->setScale(0.2f);
+  blocky->setPosition(100.3f, 100.45f);
+  scene()->addChild(blocky);
+  SurfaceOwner shot = render();
+  int lit = 0;
+  for (int y = 0; y < shot->h; ++y) {
+    for (int x = 0; x < shot->w; ++x) {
+      const int r = pixelAt(shot.get(), x, y).r;
+      EXPECT_TRUE(r == 0 || r == 255) << x << "," << y << ": " << r;
+      lit += r == 255 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(lit, 0);
 }
 
 bool haveFallbackFont() {
