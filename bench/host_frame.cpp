@@ -8,7 +8,8 @@
 // Each prints the median, 99th percentile and maximum of the whole frame
 // (ms) and of the host tick without the drawing (us), in real time, and the
 // frame's median and 99th percentile in the thread's CPU time (steadier on
-// a busy machine).
+// a busy machine). "frame" is a digest of the last frame's pixels: a change
+// that should not change the picture keeps it.
 // Targets: frame median <= 0.5 ms, p99 <= 1.5 ms, no frame over 4 ms; host
 // tick median <= 4 us, p99 <= 15 us.
 #include <benchmark/benchmark.h>
@@ -109,6 +110,7 @@ class HostRig {
     state.counters["tick_p99_us"] = tick.p99;
     state.counters["tick_max_us"] = tick.max;
     state.counters["triangles"] = _renderer->stats().triangles;
+    state.counters["frame"] = static_cast<double>(_renderer->pixelDigest());
   }
 
  private:

@@ -51,10 +51,14 @@ void RenderContext::drawQuad(const Texture* texture, const AffineTransform& worl
   RenderVertex quad[4];
   for (int i = 0; i < 4; ++i)
     quad[i] = RenderVertex{corners[i].x, corners[i].y, t[i]->x, t[i]->y, color};
-  if (!clipped && _coversFrame(texture, quad, color)) {
+  PixelRect cover;
+  const bool covers = _paintsOver(texture, quad, color, area, cover);
+  if (covers && !clipped && cover.x == 0 && cover.y == 0 && cover.w == _renderer.outputWidth() &&
+      cover.h == _renderer.outputHeight()) {
     // Nothing drawn so far can show: the frame starts again with this quad.
     flush();
     _firstShown = _batches.size();
+    _covers.clear();
   }
   if (!_batchOpen || texture != _batchTexture) {
     flush();
@@ -66,6 +70,9 @@ void RenderContext::drawQuad(const Texture* texture, const AffineTransform& worl
                              hasClip, clip});
     _batchOpen = true;
   }
+  // A large opaque rectangle: what earlier batches put under it is wasted work.
+  if (covers && cover.w * cover.h * 16 >= _renderer.outputWidth() * _renderer.outputHeight())
+    _covers.push_back(Cover{_batches.size() - 1, cover});
   Batch& batch = _batches.back();
   const int base = static_cast<int>(_vertices.size()) - batch.vertexBegin;
   _vertices.insert(_vertices.end(), quad, quad + 4);
@@ -75,30 +82,29 @@ void RenderContext::drawQuad(const Texture* texture, const AffineTransform& worl
   batch.indexEnd = static_cast<int>(_indices.size());
 }
 
-bool RenderContext::_coversFrame(const Texture* texture, const RenderVertex* q,
-                                 const Color4B& color) const {
+bool RenderContext::_paintsOver(const Texture* texture, const RenderVertex* q, const Color4B& color,
+                                const PixelRect& area, PixelRect& cover) const {
   if (color.a != 255) return false;
-  // Upright (edges along the axes) and over the whole frame.
+  // Upright, with upright texture axes (edges and texture axes along the frame's).
   if (q[0].y != q[1].y || q[2].y != q[3].y || q[0].x != q[2].x || q[1].x != q[3].x) return false;
-  const float w = static_cast<float>(_renderer.outputWidth()),
-              h = static_cast<float>(_renderer.outputHeight());
-  if (std::min(q[0].x, q[1].x) > 0.0f || std::max(q[0].x, q[1].x) < w ||
-      std::min(q[0].y, q[2].y) > 0.0f || std::max(q[0].y, q[2].y) < h)
-    return false;
+  if (q[0].v != q[1].v || q[2].v != q[3].v || q[0].u != q[2].u || q[1].u != q[3].u) return false;
+  int x0, x1, y0, y1;
+  pixelSpan(std::min(q[0].x, q[1].x), std::max(q[0].x, q[1].x), area.x, area.x + area.w, x0, x1);
+  pixelSpan(std::min(q[0].y, q[2].y), std::max(q[0].y, q[2].y), area.y, area.y + area.h, y0, y1);
+  if (x0 >= x1 || y0 >= y1) return false;
+  cover = PixelRect{x0, y0, x1 - x0, y1 - y0};
   if (!texture) return true;
-  // Every texel it can sample is opaque (one texel around for linear sampling).
+  // Every texel it can sample is opaque: those under its pixel centres for
+  // nearest sampling, one texel around them too for linear sampling.
   const float tw = static_cast<float>(texture->getPixelsWide()),
               th = static_cast<float>(texture->getPixelsHigh());
-  float u0 = q[0].u, u1 = q[0].u, v0 = q[0].v, v1 = q[0].v;
-  for (int i = 1; i < 4; ++i) {
-    u0 = std::min(u0, q[i].u);
-    u1 = std::max(u1, q[i].u);
-    v0 = std::min(v0, q[i].v);
-    v1 = std::max(v1, q[i].v);
-  }
-  return texture->isOpaqueIn(
-      static_cast<int>(std::floor(u0 * tw)) - 1, static_cast<int>(std::floor(v0 * th)) - 1,
-      static_cast<int>(std::ceil(u1 * tw)) + 1, static_cast<int>(std::ceil(v1 * th)) + 1);
+  const float u0 = std::min(q[0].u, q[1].u), u1 = std::max(q[0].u, q[1].u),
+              v0 = std::min(q[0].v, q[2].v), v1 = std::max(q[0].v, q[2].v);
+  const int around = texture->getFilter() == TextureFilter::Linear ? 1 : 0;
+  return texture->isOpaqueIn(static_cast<int>(std::floor(u0 * tw)) - around,
+                             static_cast<int>(std::floor(v0 * th)) - around,
+                             static_cast<int>(std::ceil(u1 * tw)) + around,
+                             static_cast<int>(std::ceil(v1 * th)) + around);
 }
 
 void RenderContext::pushClip(const AffineTransform& world, const Rect& local) {
@@ -139,8 +145,22 @@ void RenderContext::_submit() {
   auto same = [](const PixelRect& a, const PixelRect& b) {
     return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
   };
+  // The largest cover among those of batch k and later ones, for every k.
+  for (std::size_t k = _covers.size(); k-- > 1;) {
+    const PixelRect &r = _covers[k].area, &before = _covers[k - 1].area;
+    if (r.w * r.h > before.w * before.h) _covers[k - 1].area = r;
+  }
+  std::size_t nextCover = 0;
+  const PixelRect* covered = nullptr;
   for (std::size_t i = _firstShown; i < _batches.size(); ++i) {
     const Batch& b = _batches[i];
+    // What the largest opaque rectangle of a later batch paints over.
+    while (nextCover < _covers.size() && _covers[nextCover].batch <= i) ++nextCover;
+    const PixelRect* cover = nextCover < _covers.size() ? &_covers[nextCover].area : nullptr;
+    if (cover != covered) {
+      _renderer.setCoveredLater(cover);
+      covered = cover;
+    }
     if (b.clipped != clipped || (clipped && !same(b.clip, applied))) {
       if (!b.clipped) {
         _renderer.setClip(nullptr);
@@ -163,6 +183,8 @@ void RenderContext::_submit() {
     }
   }
   if (clipped) _renderer.setClip(nullptr);
+  if (covered) _renderer.setCoveredLater(nullptr);
+  _covers.clear();
   _batches.clear();
   _vertices.clear();
   _indices.clear();

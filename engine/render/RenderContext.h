@@ -6,7 +6,10 @@
 // of the calls. What cannot show is never submitted: a quad wholly outside the
 // frame or the current clip, and everything drawn before an opaque quad that
 // covers the whole frame (the batches are held until the frame ends, then
-// sent from the last such quad on). Engine thread only; one context per frame.
+// sent from the last such quad on). Each batch is told the largest opaque
+// rectangle a later batch paints (Renderer::setCoveredLater), so a back end
+// can leave out what would be painted over. Engine thread only; one context
+// per frame.
 // Depends on: engine/base/Types.h, engine/render/Renderer.h, engine/render/Texture.h.
 #pragma once
 
@@ -73,8 +76,10 @@ class RenderContext {
   };
   // The clip that applies to geometry drawn now, as the renderer gets it.
   bool _currentClip(PixelRect& clip) const;
-  // True when the quad (output pixels) hides the whole frame.
-  bool _coversFrame(const Texture* texture, const RenderVertex* quad, const Color4B& color) const;
+  // True when the quad (output pixels) paints every pixel it covers within
+  // `area` with opaque colour whatever lies under it; `cover`: those pixels.
+  bool _paintsOver(const Texture* texture, const RenderVertex* quad, const Color4B& color,
+                   const PixelRect& area, PixelRect& cover) const;
   void _submit();
 
   Renderer& _renderer;
@@ -85,6 +90,12 @@ class RenderContext {
   std::vector<int> _indices;
   std::vector<Batch> _batches;
   std::size_t _firstShown = 0;  // batches before this one are hidden by an opaque quad
+  // Large opaque rectangles and the batches they are drawn in, in draw order.
+  struct Cover {
+    std::size_t batch;
+    PixelRect area;
+  };
+  std::vector<Cover> _covers;
   std::vector<PixelRect> _clips;
 };
 

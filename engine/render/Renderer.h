@@ -7,6 +7,8 @@
 // Depends on: engine/base/Types.h, engine/sdl/SdlHandles.h (no SDL headers).
 #pragma once
 
+#include <algorithm>  // Required for: std::min, std::max
+#include <cmath>      // Required for: std::ceil
 #include <cstdint>
 
 #include "engine/base/Types.h"  // Required for: Color4B
@@ -28,6 +30,14 @@ struct RenderVertex {
 struct PixelRect {
   int x = 0, y = 0, w = 0, h = 0;
 };
+
+// The pixels whose centres lie in [a, b) along one axis, within [limit0,
+// limit1): [first, end), empty when first >= end. Upright rectangles cover
+// these pixels in every back end that rasterises them itself.
+inline void pixelSpan(float a, float b, int limit0, int limit1, int& first, int& end) {
+  first = std::max(limit0, static_cast<int>(std::ceil(a - 0.5f)));
+  end = std::min(limit1, static_cast<int>(std::ceil(b - 0.5f)));
+}
 
 // Counters since the last beginFrame(); tests and benchmarks read them.
 struct RenderStats {
@@ -56,6 +66,10 @@ class Renderer {
   // the texture must stay alive during the call. Alpha blending is always on.
   virtual void drawGeometry(const Texture* texture, const RenderVertex* vertices, int vertexCount,
                             const int* indices, int indexCount);
+  // Pixels a later draw of this frame paints over with opaque colour,
+  // whatever lies under them: a back end may leave them out of what it draws
+  // until the next call (nullptr: none). A hint; drawing them is also right.
+  virtual void setCoveredLater(const PixelRect* /*area*/) {}
   // Shows the frame (window back end) or finishes it (software, null).
   virtual void present();
   // A copy of the finished frame as RGBA32, or nullptr when the back end keeps no pixels.

@@ -46,10 +46,11 @@ bool Texture::isOpaqueIn(int x0, int y0, int x1, int y1) const {
   y0 = std::max(y0, 0);
   x1 = std::min(x1, _width);
   y1 = std::min(y1, _height);
-  const OpaqueAnswer& last = _opaque;
-  if (last.known && last.version == _version && last.x0 == x0 && last.y0 == y0 && last.x1 == x1 &&
-      last.y1 == y1)
-    return last.opaque;
+  for (const OpaqueAnswer& last : _opaque) {
+    if (last.known && last.version == _version && last.x0 == x0 && last.y0 == y0 && last.x1 == x1 &&
+        last.y1 == y1)
+      return last.opaque;
+  }
   bool opaque = x0 < x1 && y0 < y1;
   for (int y = y0; y < y1 && opaque; ++y) {
     const auto* row = static_cast<const std::uint8_t*>(_surface->pixels) +
@@ -61,7 +62,8 @@ bool Texture::isOpaqueIn(int x0, int y0, int x1, int y1) const {
       }
     }
   }
-  _opaque = OpaqueAnswer{x0, y0, x1, y1, _version, opaque, true};
+  _opaque[_nextOpaque] = OpaqueAnswer{x0, y0, x1, y1, _version, opaque, true};
+  _nextOpaque = (_nextOpaque + 1) % kOpaqueAnswers;
   return opaque;
 }
 

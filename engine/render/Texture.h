@@ -36,7 +36,8 @@ class Texture : public Ref {
   void updateSurface(SurfaceOwner surface);
 
   // True when every texel of the rectangle [x0, x1) x [y0, y1) (clamped to
-  // the texture) is fully opaque. The last answer is kept until the pixels change.
+  // the texture) is fully opaque. The last few answers are kept until the
+  // pixels change (a frame asks the same few rectangles of a sheet every time).
   bool isOpaqueIn(int x0, int y0, int x1, int y1) const;
 
   // What each texel row can show, worked out once per version of the pixels
@@ -79,7 +80,9 @@ class Texture : public Ref {
     bool opaque = false;
     bool known = false;
   };
-  mutable OpaqueAnswer _opaque;
+  static constexpr int kOpaqueAnswers = 8;
+  mutable OpaqueAnswer _opaque[kOpaqueAnswers];
+  mutable int _nextOpaque = 0;  // the slot the next new answer takes
   mutable TexelRows _rows;
   mutable std::uint32_t _rowsVersion = 0;  // 0: not worked out yet
 };

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/render/RenderContext.h"
 #include "engine/scene/Layer.h"
@@ -20,6 +22,17 @@ const Color4B kRed(255, 0, 0, 255), kGreen(0, 255, 0, 255), kBlue(0, 0, 255, 255
 // Design point (x, y) to frame pixel at 640 x 960 (two pixels per unit, y down).
 int px(float x) { return static_cast<int>(x * 2); }
 int py(float y) { return static_cast<int>(960 - y * 2); }
+
+// Draws its children clipped to a rectangle of its content space.
+struct ClipNode : Node {
+  Rect clip;
+  void visit(RenderContext& context, const AffineTransform& parentToWorld) override {
+    AffineTransform world = AffineTransform::concat(getNodeToParentTransform(), parentToWorld);
+    context.pushClip(world, clip);
+    Node::visit(context, parentToWorld);
+    context.popClip();
+  }
+};
 
 class Render : public DrawingTest {
  protected:
@@ -118,15 +131,6 @@ TEST_F(Render, NearestFilteringKeepsPixelEdgesLinearBlends) {
 }
 
 TEST_F(Render, ClipRectanglesNestAndRestrict) {
-  struct ClipNode : Node {
-    Rect clip;
-    void visit(RenderContext& context, const AffineTransform& parentToWorld) override {
-      AffineTransform world = AffineTransform::concat(getNodeToParentTransform(), parentToWorld);
-      context.pushClip(world, clip);
-      Node::visit(context, parentToWorld);
-      context.popClip();
-    }
-  };
   auto* outer = new ClipNode();
   outer->init();
   outer->clip = Rect(0, 0, 100, 100);
@@ -438,6 +442,99 @@ TEST_F(Render, WhatCannotShowIsNotSubmitted) {
       EXPECT_TRUE(colorNear(underCover, Color4B(1, 254, 0, 255))) << c.what;
     }
   }
+}
+
+// Drawing is left out under a large opaque rectangle drawn later (the renderer
+// is told which pixels it will paint over), with the same picture as drawing
+// everything: flat colours, translucent layers, nearest and linear images,
+// tints, quarter and free turns, and a cover that is itself clipped.
+TEST_F(Render, PixelsPaintedOverLaterAreLeftOutAndThePictureStaysTheSame) {
+  // Forwards everything to a software renderer, hints only when asked, and
+  // keeps the hints it gets.
+  struct Forward final : Renderer {
+    std::unique_ptr<SoftwareRenderer> inner = SoftwareRenderer::create(640, 960);
+    bool hints = true;
+    std::vector<PixelRect> covers;
+    const char* name() const override { return "forward"; }
+    int outputWidth() const override { return 640; }
+    int outputHeight() const override { return 960; }
+    void beginFrame(const Color4B& clear) override { inner->beginFrame(clear); }
+    void setClip(const PixelRect* clip) override { inner->setClip(clip); }
+    void setCoveredLater(const PixelRect* area) override {
+      if (area) covers.push_back(*area);
+      if (hints) inner->setCoveredLater(area);
+    }
+    void drawGeometry(const Texture* t, const RenderVertex* v, int vn, const int* i,
+                      int in) override {
+      inner->drawGeometry(t, v, vn, i, in);
+    }
+    SurfaceOwner readPixels() override { return inner->readPixels(); }
+  };
+  writePngFile("ground.png", makeImage(16, 24, [](int x, int y) {
+                 return Color4B(static_cast<std::uint8_t>(x * 15),
+                                static_cast<std::uint8_t>(y * 10), 90, 255);
+               }));
+  writePngFile("cells.png", makeImage(4, 4, [](int x, int y) {
+                 return Color4B(static_cast<std::uint8_t>(x * 60), 80,
+                                static_cast<std::uint8_t>(y * 60),
+                                static_cast<std::uint8_t>((x + y * 4) * 17));
+               }));
+  writeSolidPng("panel.png", 8, 8, Color4B(30, 40, 120, 255));
+  auto sprite = [&](const char* file, float scale, float x, float y, float turn, bool nearest,
+                    Node* parent) {
+    Sprite* s = Sprite::create(file);
+    if (nearest) s->getTexture()->setAliasTexParameters();
+    s->setScale(scale);
+    s->setPosition(x, y);
+    s->setRotation(turn);
+    parent->addChild(s);
+    return s;
+  };
+  sprite("ground.png", 10, 160, 240, 0, true, scene());
+  for (int i = 0; i < 5; ++i) {
+    const float x = 40.0f + 60.0f * static_cast<float>(i);
+    sprite("cells.png", 6, x, 120, 0, true, scene())->setColor(Color3B(200, 100, 50));
+    sprite("cells.png", 6, x, 240, 90, true, scene())->setOpacity(160);
+    sprite("cells.png", 6, x, 360, 10, true, scene());
+    sprite("cells.png", 6, x, 420, 0, false, scene());
+  }
+  scene()->addChild(LayerColor::create(Color4B(10, 20, 30, 170)));  // a dimming veil
+  auto* clip = new ClipNode();
+  clip->init();
+  clip->clip = Rect(0, 0, 320, 300);  // cuts the panel's top off
+  scene()->addChild(clip);
+  clip->release();
+  sprite("panel.png", 12.5f, 160, 250, 0, true, clip);  // 200 x 200 design units
+  sprite("cells.png", 3, 160, 250, 0, true, scene());   // over the panel
+
+  Forward hinted, plain;
+  plain.hints = false;
+  drawSceneRoot(hinted, scene());
+  drawSceneRoot(plain, scene());
+  SurfaceOwner a = hinted.readPixels(), b = plain.readPixels();
+  ASSERT_TRUE(a && b);
+  ASSERT_FALSE(hinted.covers.empty());
+  const PixelRect& cover = hinted.covers.front();
+  EXPECT_EQ(cover.x, px(60));
+  EXPECT_EQ(cover.w, px(200));
+  EXPECT_EQ(cover.y, py(300)) << "the clip's edge";
+  EXPECT_EQ(cover.y + cover.h, py(150));
+  // The veil over the ground beside the panel and where the clip cuts it off; the panel itself.
+  auto veiled = [](int fx, int fy) {
+    const int a = 170;
+    auto mix = [a](int src, int dst) {
+      return static_cast<std::uint8_t>((src * a + dst * (255 - a)) / 255);
+    };
+    return Color4B(mix(10, fx / 40 * 15), mix(20, fy / 40 * 10), mix(30, 90), 255);
+  };
+  for (const Vec2& at : {Vec2(300, 180), Vec2(160, 320)})
+    EXPECT_TRUE(pixelAt(a.get(), px(at.x), py(at.y)) == veiled(px(at.x), py(at.y)))
+        << at.x << "," << at.y;
+  EXPECT_TRUE(pixelAt(a.get(), px(100), py(200)) == Color4B(30, 40, 120, 255));
+  int differing = 0;
+  for (int y = 0; y < 960; ++y)
+    for (int x = 0; x < 640; ++x) differing += !(pixelAt(a.get(), x, y) == pixelAt(b.get(), x, y));
+  EXPECT_EQ(differing, 0);
 }
 
 TEST_F(Render, NullRendererCountsWithoutPixels) {

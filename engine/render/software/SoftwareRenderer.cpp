@@ -88,6 +88,38 @@ inline void blendSpan(std::uint8_t* d, const std::uint32_t* src, int n) {
   for (; i < n; ++i) storePixel(d + i * 4, blendPixel(loadPixel(d + i * 4), src[i]));
 }
 
+// n pixels of one colour.
+inline void fillSpan(std::uint8_t* d, std::uint32_t colour, int n) {
+  for (int i = 0; i < n; ++i) storePixel(d + i * 4, colour);
+}
+
+// blendPixel of one colour over a span: the colour's side of the sum is the
+// same for every pixel, so it is worked out once (the same bytes as blendSpan).
+inline void blendFlatSpan(std::uint8_t* d, std::uint32_t src, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  if constexpr (kAlphaShift == 24) {
+    const unsigned a = alphaOf(src);
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+    const __m128i ia = _mm_set1_epi16(static_cast<short>(255 - a));
+    // r a, g a, b a and 255 a, for two pixels.
+    const __m128i s16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(src | kAlphaMask)), zero);
+    const __m128i sa = _mm_mullo_epi16(s16, _mm_set1_epi16(static_cast<short>(a)));
+    auto blend2 = [&](__m128i d16) {
+      const __m128i x = _mm_add_epi16(sa, _mm_mullo_epi16(d16, ia));
+      return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+    };
+    for (; i + 4 <= n; i += 4) {
+      __m128i* dp = reinterpret_cast<__m128i*>(d + i * 4);
+      const __m128i dv = _mm_loadu_si128(dp);
+      _mm_storeu_si128(dp, _mm_packus_epi16(blend2(_mm_unpacklo_epi8(dv, zero)),
+                                            blend2(_mm_unpackhi_epi8(dv, zero))));
+    }
+  }
+#endif
+  for (; i < n; ++i) storePixel(d + i * 4, blendPixel(loadPixel(d + i * 4), src));
+}
+
 // Over-blends src onto the pixel at d, skipping the arithmetic for the common
 // fully transparent and fully opaque source pixels.
 inline void blendOnto(std::uint8_t* d, std::uint32_t src) {
@@ -167,12 +199,6 @@ inline std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
   return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
-// Pixels whose centres lie in [a, b).
-inline void span(float a, float b, int limit0, int limit1, int& first, int& end) {
-  first = std::max(limit0, static_cast<int>(std::ceil(a - 0.5f)));
-  end = std::min(limit1, static_cast<int>(std::ceil(b - 0.5f)));
-}
-
 }  // namespace
 
 std::unique_ptr<SoftwareRenderer> SoftwareRenderer::create(int width, int height) {
@@ -191,6 +217,7 @@ std::unique_ptr<SoftwareRenderer> SoftwareRenderer::create(int width, int height
 void SoftwareRenderer::beginFrame(const Color4B& clear) {
   Renderer::beginFrame(clear);
   _clip = PixelRect{0, 0, _width, _height};
+  _covered = PixelRect{};
   const std::uint8_t c[4] = {clear.r, clear.g, clear.b, clear.a};
   auto* row0 = static_cast<std::uint8_t*>(_target->pixels);
   for (int x = 0; x < _width; ++x) std::memcpy(row0 + x * 4, c, 4);
@@ -208,6 +235,34 @@ void SoftwareRenderer::setClip(const PixelRect* clip) {
   _clip = PixelRect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
+void SoftwareRenderer::setCoveredLater(const PixelRect* area) {
+  _covered = PixelRect{};
+  if (!area) return;
+  const int x0 = std::max(area->x, 0), y0 = std::max(area->y, 0);
+  const int x1 = std::min(area->x + area->w, _width), y1 = std::min(area->y + area->h, _height);
+  if (x0 < x1 && y0 < y1) _covered = PixelRect{x0, y0, x1 - x0, y1 - y0};
+}
+
+void SoftwareRenderer::_coveredIn(int y, int xs, int n, int& begin, int& end) const {
+  begin = end = 0;
+  if (y < _covered.y || y >= _covered.y + _covered.h) return;
+  begin = std::max(_covered.x - xs, 0);
+  end = std::min(_covered.x + _covered.w - xs, n);
+  if (begin >= end) begin = end = 0;
+}
+
+template <typename Draw>
+void SoftwareRenderer::_drawUncovered(int y, int xs, int n, Draw draw) const {
+  int coveredBegin, coveredEnd;
+  _coveredIn(y, xs, n, coveredBegin, coveredEnd);
+  if (coveredBegin >= coveredEnd) {
+    draw(0, n);
+    return;
+  }
+  if (coveredBegin > 0) draw(0, coveredBegin);
+  if (coveredEnd < n) draw(coveredEnd, n);
+}
+
 void SoftwareRenderer::drawGeometry(const Texture* texture, const RenderVertex* vertices,
                                     int vertexCount, const int* indices, int indexCount) {
   if (vertexCount <= 0 || indexCount <= 0) return;
@@ -219,8 +274,8 @@ void SoftwareRenderer::drawGeometry(const Texture* texture, const RenderVertex* 
       const int b = indices[i];
       if (indices[i + 1] == b + 1 && indices[i + 2] == b + 2 && indices[i + 3] == b + 1 &&
           indices[i + 4] == b + 3 && indices[i + 5] == b + 2 && b >= 0 && b + 3 < vertexCount &&
-          (_drawUprightQuad(texture, vertices + b) ||
-           _drawQuarterTurnedQuad(texture, vertices + b))) {
+          (_drawAxisQuad(texture, vertices + b, false) ||
+           _drawAxisQuad(texture, vertices + b, true))) {
         i += 6;
         continue;
       }
@@ -233,106 +288,134 @@ void SoftwareRenderer::drawGeometry(const Texture* texture, const RenderVertex* 
   }
 }
 
-bool SoftwareRenderer::_drawUprightQuad(const Texture* texture, const RenderVertex* q) {
-  // q: bl, br, tl, tr of the quad (any orientation of flips, but upright).
-  const RenderVertex &bl = q[0], &br = q[1], &tl = q[2], &tr = q[3];
-  if (bl.y != br.y || tl.y != tr.y || bl.x != tl.x || br.x != tr.x) return false;
-  if (bl.v != br.v || tl.v != tr.v || bl.u != tl.u || br.u != tr.u) return false;
-  if (bl.color != br.color || bl.color != tl.color || bl.color != tr.color) return false;
+bool SoftwareRenderer::_drawAxisQuad(const Texture* texture, const RenderVertex* q, bool turned) {
+  // q: bl, br, tl, tr. Upright, the image's x runs along the frame's x (u with
+  // x, v with y); turned by a quarter, it runs down or up the frame (v with x,
+  // u with y). Either way the quad is a rectangle on the frame: `along` is
+  // the texture coordinate that changes with the frame's x, `across` the one
+  // that changes with its y, each in either direction (flips).
+  const RenderVertex &bl = q[0], &tr = q[3];
+  const RenderVertex& xEnd = turned ? q[2] : q[1];  // bl to xEnd: along the frame's x
+  const RenderVertex& yEnd = turned ? q[1] : q[2];  // bl to yEnd: along the frame's y
+  if (turned && (!texture || texture->getFilter() != TextureFilter::Nearest)) return false;
+  auto along = [turned](const RenderVertex& v) { return turned ? v.v : v.u; };
+  auto across = [turned](const RenderVertex& v) { return turned ? v.u : v.v; };
+  if (bl.y != xEnd.y || yEnd.y != tr.y || bl.x != yEnd.x || xEnd.x != tr.x) return false;
+  if (across(bl) != across(xEnd) || across(yEnd) != across(tr) || along(bl) != along(yEnd) ||
+      along(xEnd) != along(tr))
+    return false;
+  if (bl.color != xEnd.color || bl.color != yEnd.color || bl.color != tr.color) return false;
   const Color4B col = bl.color;
   if (col.a == 0) return true;
 
-  float x0 = bl.x, x1 = br.x, u0 = bl.u, u1 = br.u;
+  float x0 = bl.x, x1 = xEnd.x, a0 = along(bl), a1 = along(xEnd);
   if (x1 < x0) {
     std::swap(x0, x1);
-    std::swap(u0, u1);
+    std::swap(a0, a1);
   }
-  float y0 = tl.y, y1 = bl.y, v0 = tl.v, v1 = bl.v;
+  float y0 = bl.y, y1 = yEnd.y, c0 = across(bl), c1 = across(yEnd);
   if (y1 < y0) {
     std::swap(y0, y1);
-    std::swap(v0, v1);
+    std::swap(c0, c1);
   }
   int xs, xe, ys, ye;
-  span(x0, x1, _clip.x, _clip.x + _clip.w, xs, xe);
-  span(y0, y1, _clip.y, _clip.y + _clip.h, ys, ye);
+  pixelSpan(x0, x1, _clip.x, _clip.x + _clip.w, xs, xe);
+  pixelSpan(y0, y1, _clip.y, _clip.y + _clip.h, ys, ye);
   if (xs >= xe || ys >= ye) return true;
+  const int n = xe - xs;
 
   auto* target = static_cast<std::uint8_t*>(_target->pixels);
   const int pitch = _target->pitch;
   if (!texture) {
-    // One row of the colour, copied (opaque) or blended onto each pixel row.
-    thread_local std::vector<std::uint32_t> flatRow;
-    const int n = xe - xs;
-    flatRow.assign(static_cast<std::size_t>(n), packPixel(col.r, col.g, col.b, col.a));
+    // The colour copied (opaque) or blended onto each pixel row.
+    const std::uint32_t flat = packPixel(col.r, col.g, col.b, col.a);
     for (int y = ys; y < ye; ++y) {
       std::uint8_t* d = target + y * pitch + xs * 4;
-      if (col.a == 255)
-        std::memcpy(d, flatRow.data(), static_cast<std::size_t>(n) * 4);
-      else
-        blendSpan(d, flatRow.data(), n);
+      _drawUncovered(y, xs, n, [&](int b, int e) {
+        if (col.a == 255)
+          fillSpan(d + b * 4, flat, e - b);
+        else
+          blendFlatSpan(d + b * 4, flat, e - b);
+      });
     }
     return true;
   }
   const Sampler s(texture);
-  const float du = (u1 - u0) / (x1 - x0), dv = (v1 - v0) / (y1 - y0);
-  if (!s.linear) {
-    // Texel columns per pixel column, computed once. Each texel row the quad
-    // uses is fetched and modulated once into a row of pixels, cut into runs
-    // of opaque pixels (copied) and partly transparent ones (blended); fully
-    // transparent pixels are skipped. A magnified sprite reuses the row for
-    // every pixel row that samples the same texel row.
-    thread_local std::vector<int> columns;
-    const int n = xe - xs;
-    columns.resize(static_cast<std::size_t>(n));
-    for (int x = xs; x < xe; ++x) {
-      float u = u0 + (static_cast<float>(x) + 0.5f - x0) * du;
-      columns[static_cast<std::size_t>(x - xs)] =
-          std::clamp(static_cast<int>(std::floor(u * static_cast<float>(s.w))), 0, s.w - 1) * 4;
+  const float da = (a1 - a0) / (x1 - x0), dc = (c1 - c0) / (y1 - y0);
+  if (s.linear) {
+    // Upright only (turned quads with linear sampling go to the triangles).
+    unsigned px[4];
+    for (int y = ys; y < ye; ++y) {
+      const float v = c0 + (static_cast<float>(y) + 0.5f - y0) * dc;
+      std::uint8_t* row = target + y * pitch;
+      _drawUncovered(y, xs, n, [&](int b, int e) {
+        std::uint8_t* d = row + (xs + b) * 4;
+        for (int x = xs + b; x < xs + e; ++x, d += 4) {
+          s.sample(a0 + (static_cast<float>(x) + 0.5f - x0) * da, v, px);
+          blendOnto(d, packPixel(div255(px[0] * col.r), div255(px[1] * col.g),
+                                 div255(px[2] * col.b), div255(px[3] * col.a)));
+        }
+      });
     }
-    const int* col4 = columns.data();
-    // The texel row is read in place when the columns step one texel at a
-    // time to the right and nothing modulates it.
-    bool inPlace = col == Color4B::WHITE;
-    for (int i = 1; i < n && inPlace; ++i) inPlace = col4[i] == col4[i - 1] + 4;
-    const Texture::TexelRows& shapes = texture->texelRows();
-    _drawTexelRows(
-        col, xs, n, ys, ye,
-        [&](int y) {
-          float v = v0 + (static_cast<float>(y) + 0.5f - y0) * dv;
-          return std::clamp(static_cast<int>(std::floor(v * static_cast<float>(s.h))), 0, s.h - 1);
-        },
-        [&](int ty, std::uint32_t* buffer, TexelLine& line) {
-          const Texture::TexelRows::Row& shape = shapes.rows[static_cast<std::size_t>(ty)];
-          // Pixels whose columns fall in the row's visible texels (the
-          // columns are monotonic, so they are one range).
-          const int lo = shape.first * 4, hi = shape.end * 4;
-          int begin = 0, end = n;
-          while (begin < end && (col4[begin] < lo || col4[begin] >= hi)) ++begin;
-          while (end > begin && (col4[end - 1] < lo || col4[end - 1] >= hi)) --end;
-          line.begin = begin;
-          line.end = end;
-          line.opaque = shape.opaque;
-          if (begin == end) return;
-          const std::uint8_t* srow = s.pixels + ty * s.pitch;
-          if (inPlace) {
-            line.texels = reinterpret_cast<const std::uint32_t*>(srow + col4[0]);
-            return;
-          }
-          for (int i = begin; i < end; ++i) buffer[i] = loadPixel(srow + col4[i]);
-          line.texels = buffer;
-        });
     return true;
   }
-  unsigned px[4];
-  for (int y = ys; y < ye; ++y) {
-    float v = v0 + (static_cast<float>(y) + 0.5f - y0) * dv;
-    std::uint8_t* d = target + y * pitch + xs * 4;
-    for (int x = xs; x < xe; ++x, d += 4) {
-      s.sample(u0 + (static_cast<float>(x) + 0.5f - x0) * du, v, px);
-      blendOnto(d, packPixel(div255(px[0] * col.r), div255(px[1] * col.g), div255(px[2] * col.b),
-                             div255(px[3] * col.a)));
-    }
+  // Nearest sampling. The texel (upright: column; turned: row) each pixel
+  // column reads, as a byte offset, computed once; each pixel row reads one
+  // texel line (upright: a texel row; turned: a texel column).
+  const int alongSize = turned ? s.h : s.w, acrossSize = turned ? s.w : s.h;
+  const int alongStride = turned ? s.pitch : 4, acrossStride = turned ? 4 : s.pitch;
+  thread_local std::vector<int> offsets;
+  offsets.resize(static_cast<std::size_t>(n));
+  int* offset = offsets.data();
+  for (int x = xs; x < xe; ++x) {
+    const float a = a0 + (static_cast<float>(x) + 0.5f - x0) * da;
+    offset[x - xs] = std::clamp(static_cast<int>(std::floor(a * static_cast<float>(alongSize))), 0,
+                                alongSize - 1) *
+                     alongStride;
   }
+  auto lineOf = [&](int y) {
+    const float c = c0 + (static_cast<float>(y) + 0.5f - y0) * dc;
+    return std::clamp(static_cast<int>(std::floor(c * static_cast<float>(acrossSize))), 0,
+                      acrossSize - 1);
+  };
+  const Texture::TexelRows& shapes = texture->texelRows();
+  if (turned) {
+    // Every pixel row reads the same texel rows: all opaque or all empty holds for the whole quad.
+    const int rowA = offset[0] / s.pitch, rowB = offset[n - 1] / s.pitch;
+    const int rowLo = std::min(rowA, rowB), rowHi = std::max(rowA, rowB) + 1;
+    if (shapes.allEmpty(rowLo, rowHi)) return true;
+    const bool opaque = shapes.allOpaque(rowLo, rowHi);
+    _drawTexelRows(col, xs, n, ys, ye, lineOf, [&](int tx, std::uint32_t* buffer, TexelLine& line) {
+      const std::uint8_t* column = s.pixels + tx * acrossStride;
+      for (int i = 0; i < n; ++i) buffer[i] = loadPixel(column + offset[i]);
+      line = TexelLine{buffer, 0, n, opaque};
+    });
+    return true;
+  }
+  // A texel row is read in place when the columns step one texel at a time
+  // to the right and nothing modulates it.
+  bool inPlace = col == Color4B::WHITE;
+  for (int i = 1; i < n && inPlace; ++i) inPlace = offset[i] == offset[i - 1] + 4;
+  _drawTexelRows(col, xs, n, ys, ye, lineOf, [&](int ty, std::uint32_t* buffer, TexelLine& line) {
+    const Texture::TexelRows::Row& shape = shapes.rows[static_cast<std::size_t>(ty)];
+    // Pixels whose columns fall in the row's visible texels (the columns are
+    // monotonic, so they are one range).
+    const int lo = shape.first * 4, hi = shape.end * 4;
+    int begin = 0, end = n;
+    while (begin < end && (offset[begin] < lo || offset[begin] >= hi)) ++begin;
+    while (end > begin && (offset[end - 1] < lo || offset[end - 1] >= hi)) --end;
+    line.begin = begin;
+    line.end = end;
+    line.opaque = shape.opaque;
+    if (begin == end) return;
+    const std::uint8_t* srow = s.pixels + ty * acrossStride;
+    if (inPlace) {
+      line.texels = reinterpret_cast<const std::uint32_t*>(srow + offset[0]);
+      return;
+    }
+    for (int i = begin; i < end; ++i) buffer[i] = loadPixel(srow + offset[i]);
+    line.texels = buffer;
+  });
   return true;
 }
 
@@ -353,6 +436,9 @@ void SoftwareRenderer::_drawTexelRows(const Color4B& color, int xs, int n, int y
   const std::uint32_t* row = nullptr;
   int loaded = -1;
   for (int y = ys; y < ye; ++y) {
+    int coveredBegin, coveredEnd;
+    _coveredIn(y, xs, n, coveredBegin, coveredEnd);
+    if (coveredBegin == 0 && coveredEnd == n) continue;  // painted over later
     const int id = lineOf(y);
     if (id != loaded) {
       loaded = id;
@@ -389,69 +475,21 @@ void SoftwareRenderer::_drawTexelRows(const Color4B& color, int xs, int n, int y
     }
     std::uint8_t* d = target + y * pitch + xs * 4;
     for (const Run& r : runs) {
-      if (r.opaque) {
-        std::memcpy(d + r.begin * 4, row + r.begin, static_cast<std::size_t>(r.end - r.begin) * 4);
+      auto draw = [&](int b, int e) {
+        if (r.opaque) {
+          std::memcpy(d + b * 4, row + b, static_cast<std::size_t>(e - b) * 4);
+        } else {
+          blendSpan(d + b * 4, row + b, e - b);
+        }
+      };
+      if (coveredBegin >= coveredEnd) {
+        draw(r.begin, r.end);
       } else {
-        blendSpan(d + r.begin * 4, row + r.begin, r.end - r.begin);
+        if (r.begin < std::min(r.end, coveredBegin)) draw(r.begin, std::min(r.end, coveredBegin));
+        if (std::max(r.begin, coveredEnd) < r.end) draw(std::max(r.begin, coveredEnd), r.end);
       }
     }
   }
-}
-
-bool SoftwareRenderer::_drawQuarterTurnedQuad(const Texture* texture, const RenderVertex* q) {
-  // q: bl, br, tl, tr of a quad turned by a quarter: the image's x runs down
-  // or up the frame, its y across; u follows the frame's y, v its x.
-  const RenderVertex &bl = q[0], &br = q[1], &tl = q[2], &tr = q[3];
-  if (!texture || texture->getFilter() != TextureFilter::Nearest) return false;
-  if (bl.x != br.x || tl.x != tr.x || bl.y != tl.y || br.y != tr.y) return false;
-  if (bl.u != tl.u || br.u != tr.u || bl.v != br.v || tl.v != tr.v) return false;
-  if (bl.color != br.color || bl.color != tl.color || bl.color != tr.color) return false;
-  const Color4B col = bl.color;
-  if (col.a == 0) return true;
-  float x0 = bl.x, x1 = tl.x, v0 = bl.v, v1 = tl.v;
-  if (x1 < x0) {
-    std::swap(x0, x1);
-    std::swap(v0, v1);
-  }
-  float y0 = bl.y, y1 = br.y, u0 = bl.u, u1 = br.u;
-  if (y1 < y0) {
-    std::swap(y0, y1);
-    std::swap(u0, u1);
-  }
-  int xs, xe, ys, ye;
-  span(x0, x1, _clip.x, _clip.x + _clip.w, xs, xe);
-  span(y0, y1, _clip.y, _clip.y + _clip.h, ys, ye);
-  if (xs >= xe || ys >= ye) return true;
-  const Sampler s(texture);
-  const float dv = (v1 - v0) / (x1 - x0), du = (u1 - u0) / (y1 - y0);
-  // Texel rows per pixel column, computed once; each pixel row reads one texel column.
-  thread_local std::vector<int> rowOffsets;
-  const int n = xe - xs;
-  rowOffsets.resize(static_cast<std::size_t>(n));
-  for (int x = xs; x < xe; ++x) {
-    const float v = v0 + (static_cast<float>(x) + 0.5f - x0) * dv;
-    rowOffsets[static_cast<std::size_t>(x - xs)] =
-        std::clamp(static_cast<int>(std::floor(v * static_cast<float>(s.h))), 0, s.h - 1) * s.pitch;
-  }
-  const int* offsets = rowOffsets.data();
-  // Every pixel row reads the same texel rows: all opaque or all empty holds for the whole quad.
-  const int rowA = offsets[0] / s.pitch, rowB = offsets[n - 1] / s.pitch;
-  const Texture::TexelRows& shapes = texture->texelRows();
-  const int rowLo = std::min(rowA, rowB), rowHi = std::max(rowA, rowB) + 1;
-  if (shapes.allEmpty(rowLo, rowHi)) return true;
-  const bool opaque = shapes.allOpaque(rowLo, rowHi);
-  _drawTexelRows(
-      col, xs, n, ys, ye,
-      [&](int y) {
-        const float u = u0 + (static_cast<float>(y) + 0.5f - y0) * du;
-        return std::clamp(static_cast<int>(std::floor(u * static_cast<float>(s.w))), 0, s.w - 1);
-      },
-      [&](int tx, std::uint32_t* buffer, TexelLine& line) {
-        const std::uint8_t* column = s.pixels + tx * 4;
-        for (int i = 0; i < n; ++i) buffer[i] = loadPixel(column + offsets[i]);
-        line = TexelLine{buffer, 0, n, opaque};
-      });
-  return true;
 }
 
 void SoftwareRenderer::_drawTriangle(const Texture* texture, const RenderVertex& a,
@@ -492,8 +530,8 @@ void SoftwareRenderer::_drawTriangle(const Texture* texture, const RenderVertex&
   const float minX = std::min({a.x, b->x, c->x}), maxX = std::max({a.x, b->x, c->x});
   const float minY = std::min({a.y, b->y, c->y}), maxY = std::max({a.y, b->y, c->y});
   int xs, xe, ys, ye;
-  span(minX, maxX + 1.0f, _clip.x, _clip.x + _clip.w, xs, xe);
-  span(minY, maxY + 1.0f, _clip.y, _clip.y + _clip.h, ys, ye);
+  pixelSpan(minX, maxX + 1.0f, _clip.x, _clip.x + _clip.w, xs, xe);
+  pixelSpan(minY, maxY + 1.0f, _clip.y, _clip.y + _clip.h, ys, ye);
   if (xs >= xe || ys >= ye) return;
 
   const Sampler s(texture);

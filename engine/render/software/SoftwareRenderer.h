@@ -5,7 +5,9 @@
 // (turned sprites) as triangles with the top-left fill rule, so the two halves
 // of a quad never blend a pixel twice. Nearest or linear sampling per
 // texture, colour modulation, straight-alpha blending, clip rectangles.
-// Nearest-sampled upright quads, and those turned by a quarter, fetch each
+// Pixels that a later quad paints over (setCoveredLater) are left out by
+// upright and quarter-turned quads. Nearest-sampled upright quads, and those
+// turned by a quarter, fetch each
 // texel line once and copy opaque runs; what each texture row can show
 // (Texture::texelRows) lets rows that are all opaque be copied without
 // classifying texels, and fully transparent texels never be blended.
@@ -34,6 +36,8 @@ class SoftwareRenderer final : public Renderer {
 
   void beginFrame(const Color4B& clear) override;
   void setClip(const PixelRect* clip) override;
+  // Upright and quarter-turned quads leave out the pixels of the area.
+  void setCoveredLater(const PixelRect* area) override;
   void drawGeometry(const Texture* texture, const RenderVertex* vertices, int vertexCount,
                     const int* indices, int indexCount) override;
   SurfaceOwner readPixels() override;
@@ -47,10 +51,17 @@ class SoftwareRenderer final : public Renderer {
  private:
   SoftwareRenderer() = default;
   // Four vertices from RenderContext::drawQuad drawn as one rectangle; false
-  // when they are not an upright rectangle with upright texture axes.
-  bool _drawUprightQuad(const Texture* texture, const RenderVertex* q);
-  // The same for a quad turned by a quarter (nearest sampling only).
-  bool _drawQuarterTurnedQuad(const Texture* texture, const RenderVertex* q);
+  // when they are not a rectangle along the frame's axes whose texture axes
+  // run along its edges: upright (u with x) or, with `turned`, turned by a
+  // quarter (v with x; nearest sampling only).
+  bool _drawAxisQuad(const Texture* texture, const RenderVertex* q, bool turned);
+  // The pixels [begin, end) of the n from xs on row y that are painted over
+  // later (begin == end: none).
+  void _coveredIn(int y, int xs, int n, int& begin, int& end) const;
+  // draw(begin, end) for the one or two ranges of the n pixels from xs on row
+  // y that are not painted over later.
+  template <typename Draw>
+  void _drawUncovered(int y, int xs, int n, Draw draw) const;
   // What one texel line gives a pixel row: its n texels (the line itself
   // when they can be read in place, else the buffer filled), the pixels
   // [begin, end) outside which every texel is fully transparent, and whether
@@ -73,7 +84,8 @@ class SoftwareRenderer final : public Renderer {
 
   SurfaceOwner _target;  // RGBA32
   int _width = 0, _height = 0;
-  PixelRect _clip;  // always within the frame
+  PixelRect _clip;     // always within the frame
+  PixelRect _covered;  // within the frame; empty when nothing is painted over later
 };
 
 }  // namespace qe
