@@ -1,12 +1,13 @@
 #include "engine/render/TextureCache.h"
 
-#include <SDL_image.h>  // Required for: IMG_LoadPNG_RW, IMG_Init
+#include <SDL.h>  // Required for: SDL_TLSCleanup
 
 #include <filesystem>  // Required for: lexically_normal
 #include <thread>      // Required for: the decoding workers of addImages
 
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/render/PngFile.h"
 
 namespace qe {
 
@@ -16,17 +17,6 @@ TextureCache* TextureCache::getInstance() {
 }
 
 namespace {
-
-// PNG only: the asset files are PNG, and SDL2_image's other decoders (its
-// SVG reader among them) leak on malformed files. Any thread (SDL keeps the
-// error per thread; why gets it).
-SurfaceOwner decodePng(const std::string& path, std::string& why) {
-  SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb");
-  SurfaceOwner surface(stream ? IMG_LoadPNG_RW(stream) : nullptr);
-  if (stream) SDL_RWclose(stream);
-  if (!surface) why = IMG_GetError();
-  return surface;
-}
 
 // The texture of decoded pixels (nullptr: logged with why the file did not decode).
 Texture* textureOf(SurfaceOwner surface, const std::string& name, const std::string& why) {
@@ -44,7 +34,7 @@ Texture* textureOf(SurfaceOwner surface, const std::string& name, const std::str
 
 Texture* loadTextureFromPath(const std::string& path, const std::string& name) {
   std::string why;
-  SurfaceOwner surface = decodePng(path, why);
+  SurfaceOwner surface = loadPngFile(path, why);
   return textureOf(std::move(surface), name, why);
 }
 
@@ -67,12 +57,10 @@ void TextureCache::addImages(const std::vector<std::string>& files) {
   jobs.clear();
 #endif
   if (jobs.size() > 1) {
-    // The PNG decoder is set up here, once, so that the workers only use it.
-    IMG_Init(IMG_INIT_PNG);
     std::vector<std::thread> workers;
     for (Job& job : jobs) {
       workers.emplace_back([&job] {
-        job.surface = decodePng(job.path, job.why);
+        job.surface = loadPngFile(job.path, job.why);
         SDL_TLSCleanup();  // the error text SDL kept for this thread
       });
     }

@@ -2,7 +2,7 @@
 // the search paths, once each, and keeps them until removed. Also keeps
 // textures added under a key (generated images). Engine thread only (addImages
 // decodes on worker threads of its own and waits for them).
-// Depends on: SDL2_image, engine/base/FileUtils.h, engine/render/Texture.h.
+// Depends on: engine/render/PngFile.h, engine/base/FileUtils.h, engine/render/Texture.h.
 #pragma once
 
 #include <string>

@@ -1,10 +1,9 @@
 #include "engine/scene/SceneRenderer.h"
 
-#include <SDL_image.h>  // Required for: IMG_SavePNG
-
 #include <cmath>  // Required for: std::lround
 
 #include "engine/base/Log.h"
+#include "engine/render/PngFile.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/software/SoftwareRenderer.h"
 #include "engine/scene/Scene.h"
@@ -45,8 +44,8 @@ bool writePng(SDL_Surface* pixels, const std::string& path) {
     QE_LOGW("RENDER: no pixels to write to %s", path.c_str());
     return false;
   }
-  if (IMG_SavePNG(pixels, path.c_str()) != 0) {
-    QE_LOGW("RENDER: cannot write %s: %s", path.c_str(), IMG_GetError());
+  if (std::string why; !savePngFile(pixels, path, why)) {
+    QE_LOGW("RENDER: cannot write %s: %s", path.c_str(), why.c_str());
     return false;
   }
   return true;
