@@ -2,7 +2,9 @@
 
 #include <SDL.h>  // Required for: SDL_TLSCleanup
 
-#include <filesystem>  // Required for: lexically_normal
+#include <algorithm>   // Required for: std::stable_sort
+#include <atomic>      // Required for: the decoders' next file
+#include <filesystem>  // Required for: lexically_normal, file_size
 #include <thread>      // Required for: the decoding workers of addImages
 
 #include "engine/base/FileUtils.h"
@@ -17,6 +19,9 @@ TextureCache* TextureCache::getInstance() {
 }
 
 namespace {
+
+// Threads that decode beside the caller in addImages.
+constexpr std::size_t kMaxDecoders = 7;
 
 // The texture of decoded pixels (nullptr: logged with why the file did not decode).
 Texture* textureOf(SurfaceOwner surface, const std::string& name, const std::string& why) {
@@ -57,13 +62,35 @@ void TextureCache::addImages(const std::vector<std::string>& files) {
   jobs.clear();
 #endif
   if (jobs.size() > 1) {
-    std::vector<std::thread> workers;
-    for (Job& job : jobs) {
-      workers.emplace_back([&job] {
+    // The largest files first, so that none is left to decode alone at the end;
+    // a few workers and the calling thread take the next file as each finishes.
+    std::vector<std::uintmax_t> sizes;
+    for (const Job& job : jobs) {
+      std::error_code ec;
+      const std::uintmax_t size = std::filesystem::file_size(job.path, ec);
+      sizes.push_back(ec ? 0 : size);
+    }
+    std::vector<std::size_t> order(jobs.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
+    std::atomic<std::size_t> next{0};
+    auto decodeNext = [&] {
+      for (std::size_t i; (i = next.fetch_add(1)) < order.size();) {
+        Job& job = jobs[order[i]];
         job.surface = loadPngFile(job.path, job.why);
+      }
+    };
+    const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+    const std::size_t helpers = std::min<std::size_t>({jobs.size() - 1, cores - 1, kMaxDecoders});
+    std::vector<std::thread> workers;
+    for (std::size_t i = 0; i < helpers; ++i) {
+      workers.emplace_back([&decodeNext] {
+        decodeNext();
         SDL_TLSCleanup();  // the error text SDL kept for this thread
       });
     }
+    decodeNext();
     for (std::thread& worker : workers) worker.join();
     for (Job& job : jobs) {
       if (_byPath.count(job.path)) continue;  // two names of one file

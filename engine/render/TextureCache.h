@@ -24,8 +24,9 @@ class TextureCache {
   // past removeAllTextures. A loaded file samples nearest-neighbour (pixel
   // art); setAntiAliasTexParameters switches it to linear.
   Texture* addImage(const std::string& file);
-  // addImage for each file, the files not loaded yet decoded side by side on
-  // worker threads (the sheets a scene needs at start).
+  // addImage for each file, the files not loaded yet decoded side by side by
+  // the calling thread and a few workers, largest first (the images a scene
+  // needs at start).
   void addImages(const std::vector<std::string>& files);
   // A texture by the name it was added under (the file name given to
   // addImage, or the key of addTexture); nullptr when absent. No loading.

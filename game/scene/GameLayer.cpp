@@ -199,9 +199,13 @@ void GameLayer::onEnter() {
 void GameLayer::_loadSheets() {
   qe::SpriteFrameCache* frames = qe::SpriteFrameCache::getInstance();
   qe::TextureCache* textures = qe::TextureCache::getInstance();
-  // The sheets decode side by side; the atlases below then find them loaded.
-  textures->addImages(
-      {"fish.png", "backgrounds.png", "foregrounds.png", "textures.png", "daily.png"});
+  // The sheets, and the other images the title shows or builds (the pages of
+  // its bitmap fonts, the plain fills, the shop's base), decode side by side;
+  // the atlases, labels and sprites below then find them loaded.
+  textures->addImages({"fish.png", "backgrounds.png", "foregrounds.png", "textures.png",
+                       "daily.png", "MinerCraftory30_0.png", "quillo_minercraftory_numbers_0.png",
+                       "quillo_pixel_0.png", "Minecraftia8_0.png", "RidozIdavirad18_0.png",
+                       "whiteDot.png", "blackDot.png", "shop_base.png"});
   frames->addSpriteFramesWithFile("fish.plist");
   textures->addImage("fish.png");
   frames->addSpriteFramesWithFile("backgrounds.plist");
