@@ -14,6 +14,7 @@
 #include "game/platform/VelmoFWHelper.h"
 #include "game/scene/GameLayer.h"
 #include "game/ui/GameOverNode.h"
+#include "game/ui/HUDNode.h"
 #include "game/world/Fish.h"
 
 namespace desktop {
@@ -151,7 +152,10 @@ void AttractMode::_stop(GameLayer* game, bool interrupted) {
     }
   }
   // What the run showed came from scratch values: show the kept ones again.
+  // The reset shows the display's best and crown, which the title hides.
   game->resetParametersAndPositions();
+  if (game->_gameState == GameLayer::kStateReady && game->_hud)
+    game->_hud->hideCrownButtonsInMenu();
   game->updateBestScoreLabel();
   game->updateExtremeBestScoreLabel();
   game->updateCoinsLabels();

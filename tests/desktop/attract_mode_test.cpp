@@ -12,10 +12,13 @@
 
 #include "desktop/AttractMode.h"
 #include "desktop/Replay.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/SceneRenderer.h"
+#include "engine/scene/Sprite.h"
 #include "engine/store/Store.h"
 #include "game/data/SaveHelper.h"
 #include "game/scene/GameLayer.h"
+#include "game/ui/HUDNode.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/ScriptedSdkPeer.h"
 
@@ -141,10 +144,13 @@ TEST_F(AttractModeTest, ADemonstrationThatEndsByItselfHandsTheTitleBack) {
   ASSERT_FALSE(attract->isRunning());
   EXPECT_EQ(game->_gameState, GameLayer::kStateReady);
   EXPECT_EQ(game->getScore(), 0);
+  step(30);
+  EXPECT_FALSE(game->_hud->getCrown()->isVisible()) << "the title shows no run's best and crown";
+  EXPECT_FALSE(game->_hud->getBestLabel()->isVisible());
   qe::Store::getInstance().flush();
   expectNoTrace();
   // The next demonstration waits for another idle stretch.
-  step(kIdleFrames - 10);
+  step(kIdleFrames - 40);
   EXPECT_FALSE(attract->isRunning());
 }
 
