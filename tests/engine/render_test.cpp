@@ -275,6 +275,9 @@ TEST_F(Render, BlendingIsExactForEveryAlphaColourAndTurn) {
     return t;
   };
   writePngFile("rows.png", makeImage(4, 4, rowsTexel));
+  // One translucent colour throughout (a veil made of an image).
+  const Color4B plainTexel(120, 60, 200, 150);
+  writePngFile("plain.png", makeImage(4, 4, [&](int, int) { return plainTexel; }));
   writePngFile("solid.png", makeImage(4, 4, solidTexel));
   // rows.png as the right half of a wider image (the sprite shows that half only).
   writePngFile("pair.png", makeImage(8, 4, [&](int x, int y) {
@@ -308,10 +311,14 @@ TEST_F(Render, BlendingIsExactForEveryAlphaColourAndTurn) {
       {"rows.png", 0.25f, 70, 400, 0, white, 255},
       {"rows.png", 0.25f, 80, 400, 0, white, 160},
       {"pair.png", 0.25f, 90, 400, 0, white, 255},
+      {"plain.png", 2.5f, 60, 450, 0, white, 255},
+      {"plain.png", 2.5f, 110, 450, 0, tinted, 160},
+      {"plain.png", 2.5f, 160, 450, 90, white, 200},
   };
   auto texelOf = [&](const std::string& file, int x, int y) {
     return file == "rows.png" || file == "pair.png" ? rowsTexel(x, y)
            : file == "solid.png"                    ? solidTexel(x, y)
+           : file == "plain.png"                    ? plainTexel
                                                     : texel(x, y);
   };
   for (const Case& c : cases) {

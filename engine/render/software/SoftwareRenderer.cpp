@@ -12,6 +12,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>  // Required for: the SSE2 span blend
 #endif
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
+#define QE_BLEND_AVX2 1
+#include <immintrin.h>  // Required for: the AVX2 span blends (chosen when the processor has it)
+#endif
 
 #include "engine/base/Log.h"
 #include "engine/render/Texture.h"
@@ -59,10 +63,74 @@ inline std::uint32_t blendPixel(std::uint32_t dst, std::uint32_t src) {
   return even | (odd << 8);
 }
 
-// blendPixel over a span: d[i] = src[i] over d[i]. Four pixels at a time in
-// 16-bit lanes where SSE2 is there (the same arithmetic, the same bytes).
+#if defined(QE_BLEND_AVX2)
+// The span blends eight pixels at a time with AVX2 (the same arithmetic as
+// the SSE2 and scalar forms below, in 256-bit registers); each returns how
+// many pixels it did, a multiple of eight.
+bool hasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+// (x + 1 + (x >> 8)) >> 8 in every 16-bit lane: x / 255 rounded down.
+#define QE_DIV255_AVX2(x) \
+  _mm256_srli_epi16(      \
+      _mm256_add_epi16(_mm256_add_epi16((x), _mm256_set1_epi16(1)), _mm256_srli_epi16((x), 8)), 8)
+
+__attribute__((target("avx2"))) int blendSpanAvx2(std::uint8_t* d, const std::uint32_t* src,
+                                                  int n) {
+  const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
+  const __m256i alphaLanes =
+      _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    __m256i* dp = reinterpret_cast<__m256i*>(d + i * 4);
+    const __m256i dv = _mm256_loadu_si256(dp);
+    __m256i half[2];
+    for (int h = 0; h < 2; ++h) {
+      const __m256i s16 = h ? _mm256_unpackhi_epi8(sv, zero) : _mm256_unpacklo_epi8(sv, zero);
+      const __m256i d16 = h ? _mm256_unpackhi_epi8(dv, zero) : _mm256_unpacklo_epi8(dv, zero);
+      // Each pixel's alpha in its four lanes; the source alpha lane itself becomes 255.
+      const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, 0xFF), 0xFF);
+      const __m256i x = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_or_si256(s16, alphaLanes), a),
+                                         _mm256_mullo_epi16(d16, _mm256_sub_epi16(full, a)));
+      half[h] = QE_DIV255_AVX2(x);
+    }
+    _mm256_storeu_si256(dp, _mm256_packus_epi16(half[0], half[1]));
+  }
+  return i;
+}
+
+__attribute__((target("avx2"))) int blendFlatSpanAvx2(std::uint8_t* d, std::uint32_t src, int n) {
+  const unsigned a = alphaOf(src);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i ia = _mm256_set1_epi16(static_cast<short>(255 - a));
+  // r a, g a, b a and 255 a, for four pixels.
+  const __m256i s16 =
+      _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(src | kAlphaMask)), zero);
+  const __m256i sa = _mm256_mullo_epi16(s16, _mm256_set1_epi16(static_cast<short>(a)));
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i* dp = reinterpret_cast<__m256i*>(d + i * 4);
+    const __m256i dv = _mm256_loadu_si256(dp);
+    const __m256i lo = _mm256_add_epi16(sa, _mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), ia));
+    const __m256i hi = _mm256_add_epi16(sa, _mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), ia));
+    _mm256_storeu_si256(dp, _mm256_packus_epi16(QE_DIV255_AVX2(lo), QE_DIV255_AVX2(hi)));
+  }
+  return i;
+}
+#undef QE_DIV255_AVX2
+#endif
+
+// blendPixel over a span: d[i] = src[i] over d[i]. Eight or four pixels at a
+// time in 16-bit lanes where AVX2 or SSE2 is there (the same arithmetic, the
+// same bytes).
 inline void blendSpan(std::uint8_t* d, const std::uint32_t* src, int n) {
   int i = 0;
+#if defined(QE_BLEND_AVX2)
+  if (hasAvx2()) i = blendSpanAvx2(d, src, n);
+#endif
 #if defined(__SSE2__)
   if constexpr (kAlphaShift == 24) {
     const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
@@ -97,6 +165,9 @@ inline void fillSpan(std::uint8_t* d, std::uint32_t colour, int n) {
 // same for every pixel, so it is worked out once (the same bytes as blendSpan).
 inline void blendFlatSpan(std::uint8_t* d, std::uint32_t src, int n) {
   int i = 0;
+#if defined(QE_BLEND_AVX2)
+  if (hasAvx2()) i = blendFlatSpanAvx2(d, src, n);
+#endif
 #if defined(__SSE2__)
   if constexpr (kAlphaShift == 24) {
     const unsigned a = alphaOf(src);
@@ -425,6 +496,7 @@ void SoftwareRenderer::_drawTexelRows(const Color4B& color, int xs, int n, int y
   struct Run {
     int begin, end;
     bool opaque;
+    bool flat;  // blended, and every texel the same (a veil, a dimmed plain image)
   };
   thread_local std::vector<std::uint32_t> buffer;
   thread_local std::vector<Run> runs;
@@ -454,7 +526,7 @@ void SoftwareRenderer::_drawTexelRows(const Color4B& color, int xs, int n, int y
       }
       // Modulation keeps full opacity only with a fully opaque colour.
       if (line.opaque && color.a == 255) {
-        runs.push_back(Run{0, n, true});
+        runs.push_back(Run{0, n, true, false});
       } else {
         for (int i = line.begin; i < line.end;) {
           const unsigned a = alphaOf(row[i]);
@@ -468,7 +540,9 @@ void SoftwareRenderer::_drawTexelRows(const Color4B& color, int xs, int n, int y
           } else {
             while (j < line.end && alphaOf(row[j]) != 255 && alphaOf(row[j]) != 0) ++j;
           }
-          runs.push_back(Run{i, j, a == 255});
+          bool flat = a != 255;
+          for (int k = i + 1; k < j && flat; ++k) flat = row[k] == row[i];
+          runs.push_back(Run{i, j, a == 255, flat});
           i = j;
         }
       }
@@ -478,6 +552,8 @@ void SoftwareRenderer::_drawTexelRows(const Color4B& color, int xs, int n, int y
       auto draw = [&](int b, int e) {
         if (r.opaque) {
           std::memcpy(d + b * 4, row + b, static_cast<std::size_t>(e - b) * 4);
+        } else if (r.flat) {
+          blendFlatSpan(d + b * 4, row[r.begin], e - b);
         } else {
           blendSpan(d + b * 4, row + b, e - b);
         }

@@ -11,7 +11,9 @@
 // texel line once and copy opaque runs; what each texture row can show
 // (Texture::texelRows) lets rows that are all opaque be copied without
 // classifying texels, and fully transparent texels never be blended.
-// Blending works on whole pixels (four at a time with SSE2), with the same
+// Blending works on whole pixels (eight at a time with AVX2 where the
+// processor has it, else four with SSE2; a run of one colour, such as a veil,
+// with its side of the sum worked out once), with the same
 // bytes as the per-channel formula.
 // Written because SDL's own software renderer spends 10-25 microseconds per
 // small blended, scaled sprite, several times the frame budget at 300 sprites.
