@@ -96,14 +96,18 @@ bool PlatformHost::start(const desktop::Options& options, const std::string& dat
       _movedClock = true;
       qe::Clock::setNowOffset(settings.time.now() - std::time(nullptr));
     }
-    _configServer = std::make_unique<ConfigServer>(settings);
-    if (_configServer->start("127.0.0.1", 0) < 0) {
-      error = "cannot start the configuration server on 127.0.0.1";
-      return false;
+    // An offline run asks nothing of any server: none is started.
+    if (!options.has("--offline")) {
+      _configServer = makeConfigServer(settings, error);
+      if (!_configServer) return false;
+      if (_configServer->start("127.0.0.1", 0) < 0) {
+        error = "cannot start the configuration server on 127.0.0.1";
+        return false;
+      }
+      _configUrl = _configServer->baseUrl();
     }
-    _configUrl = _configServer->baseUrl();
   }
-  RemoteConfig::setServerBaseUrl(_configUrl);
+  if (!_configUrl.empty()) RemoteConfig::setServerBaseUrl(_configUrl);
 
   // The bridge.
   qe::MessageBridge* bridge = qe::MessageBridge::getInstance();
@@ -180,7 +184,12 @@ int PlatformHost::serveConfig(const desktop::Options& options) {
   sigset_t signals;
   blockStopSignals(signals);
   const std::string webRoot = options.getString("--serve-web");
-  ConfigServer server(settings);
+  std::unique_ptr<ConfigService> made = makeConfigServer(settings, error);
+  if (!made) {
+    std::fprintf(stderr, "quillo: %s\n", error.c_str());
+    return 1;
+  }
+  ConfigService& server = *made;
   if (!webRoot.empty() && !server.serveFiles(webRoot)) {
     std::fprintf(stderr, "quillo: --serve-web: %s is not a directory (make web builds build-web)\n",
                  webRoot.c_str());

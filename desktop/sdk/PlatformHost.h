@@ -1,6 +1,6 @@
 // PlatformHost: wires the desktop's stand-ins for the world outside the game.
 // It starts the configuration server in-process on 127.0.0.1 at a free port
-// (or points the game at --config-server URL), installs the bridge's
+// (or points the game at --config-server URL; an --offline run starts none), installs the bridge's
 // transport (the in-process SDK stand-in, or --sdk-socket PATH), offers the
 // SDK proxy for direct calls, drives the stand-in from the frame loop and
 // optionally logs every envelope (--bridge-log). Also the two "serve only"
@@ -22,7 +22,7 @@
 namespace desktop {
 
 class Options;
-class ConfigServer;
+class ConfigService;
 class SdkStandIn;
 class SdkOverlay;
 
@@ -55,7 +55,7 @@ class PlatformHost {
   static int serveSdk(const desktop::Options& options, const std::string& dataDir);
 
  private:
-  std::unique_ptr<ConfigServer> _configServer;
+  std::unique_ptr<ConfigService> _configServer;
   std::unique_ptr<SdkStandIn> _sdk;
   qe::RefPtr<SdkOverlay> _overlay;
   std::string _configUrl;
