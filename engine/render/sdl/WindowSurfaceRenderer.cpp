@@ -30,14 +30,12 @@ void swapRedBlueRows(const SDL_Surface* from, SDL_Surface* to, int toX, int toY)
               toX;
     int x = 0;
 #if defined(__SSE2__)
-    const __m128i keep = _mm_set1_epi32(static_cast<int>(0xFF00FF00u)),
-                  low = _mm_set1_epi32(0xFF);
+    const __m128i keep = _mm_set1_epi32(static_cast<int>(0xFF00FF00u)), low = _mm_set1_epi32(0xFF);
     for (; x + 4 <= w; x += 4) {
       const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
-      const __m128i swapped = _mm_or_si128(
-          _mm_and_si128(p, keep),
-          _mm_or_si128(_mm_and_si128(_mm_srli_epi32(p, 16), low),
-                       _mm_slli_epi32(_mm_and_si128(p, low), 16)));
+      const __m128i swapped = _mm_or_si128(_mm_and_si128(p, keep),
+                                           _mm_or_si128(_mm_and_si128(_mm_srli_epi32(p, 16), low),
+                                                        _mm_slli_epi32(_mm_and_si128(p, low), 16)));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), swapped);
     }
 #endif
@@ -118,6 +116,10 @@ void WindowSurfaceRenderer::beginFrame(const Color4B& clear) {
 }
 
 void WindowSurfaceRenderer::setClip(const PixelRect* clip) { _frame->setClip(clip); }
+
+void WindowSurfaceRenderer::setCoveredLater(const PixelRect* area) {
+  _frame->setCoveredLater(area);
+}
 
 void WindowSurfaceRenderer::drawGeometry(const Texture* texture, const RenderVertex* vertices,
                                          int vertexCount, const int* indices, int indexCount) {

@@ -35,6 +35,7 @@ class WindowSurfaceRenderer final : public Renderer {
 
   void beginFrame(const Color4B& clear) override;
   void setClip(const PixelRect* clip) override;
+  void setCoveredLater(const PixelRect* area) override;
   void drawGeometry(const Texture* texture, const RenderVertex* vertices, int vertexCount,
                     const int* indices, int indexCount) override;
   // Copies the frame into the window's surface and updates the window.
