@@ -63,7 +63,8 @@ void onWarning(png_structp, png_const_charp) {}
 
 // Decodes into surface (allocated here, left for the caller to free). Kept
 // apart from loadPngFile so that no object with a destructor lives across
-// the setjmp.
+// the setjmp. A local changed after the setjmp and used after the longjmp
+// must be volatile (the row pointers), or the error path may see a stale copy.
 bool decode(std::FILE* f, std::string& why, SDL_Surface*& surface) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &why, onError, onWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -72,7 +73,7 @@ bool decode(std::FILE* f, std::string& why, SDL_Surface*& surface) {
     why = "out of memory";
     return false;
   }
-  png_bytep* rows = nullptr;
+  png_bytep* volatile rows = nullptr;
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
     delete[] rows;
@@ -118,7 +119,7 @@ bool encode(std::FILE* f, SDL_Surface* rgba, std::string& why) {
     why = "out of memory";
     return false;
   }
-  png_bytep* rows = nullptr;
+  png_bytep* volatile rows = nullptr;
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     delete[] rows;

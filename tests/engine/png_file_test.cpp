@@ -184,6 +184,20 @@ TEST_F(PngFile, ASavedPictureReadsBackTexelForTexel) {
   EXPECT_EQ(rgbaOf(back.get()), rgbaOf(image.get()));
   EXPECT_FALSE(savePngFile(image.get(), path("no/such/dir/x.png"), why));
   EXPECT_FALSE(why.empty());
+  // A device that takes no byte fails while the rows are written (the error
+  // path frees what the write had allocated; the sanitizer build checks that).
+  if (std::FILE* full = std::fopen("/dev/full", "wb")) {
+    std::fclose(full);
+    std::uint32_t noise = 1;
+    SurfaceOwner large = makeImage(128, 128, [&](int, int) {
+      noise = noise * 1664525u + 1013904223u;
+      return Color4B(static_cast<std::uint8_t>(noise >> 24), static_cast<std::uint8_t>(noise >> 16),
+                     static_cast<std::uint8_t>(noise >> 8), 255);
+    });
+    why.clear();
+    EXPECT_FALSE(savePngFile(large.get(), "/dev/full", why));
+    EXPECT_FALSE(why.empty());
+  }
 }
 
 }  // namespace
