@@ -528,8 +528,8 @@ TEST_F(Render, PixelsPaintedOverLaterAreLeftOutAndThePictureStaysTheSame) {
   EXPECT_EQ(cover.y + cover.h, py(150));
   // The veil over the ground beside the panel and where the clip cuts it off; the panel itself.
   auto veiled = [](int fx, int fy) {
-    const int a = 170;
-    auto mix = [a](int src, int dst) {
+    constexpr int a = 170;
+    auto mix = [](int src, int dst) {
       return static_cast<std::uint8_t>((src * a + dst * (255 - a)) / 255);
     };
     return Color4B(mix(10, fx / 40 * 15), mix(20, fy / 40 * 10), mix(30, 90), 255);
