@@ -22,6 +22,7 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/render/TrueTypeFont.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
 #include "engine/store/sqlite/SqliteStore.h"
@@ -130,6 +131,8 @@ int main(int argc, char** argv) {
   if (options.has("--serve-sdk"))
     return desktop::PlatformHost::serveSdk(options, dataDirectory(options));
 
+  // The title's first frame shows TrueType text: its library loads meanwhile.
+  qe::preloadTrueType();
   if (options.has("--seed")) qe::Random::seed(static_cast<std::uint32_t>(options.getInt("--seed")));
   setAssetRoot(options);
   // The daily level tools run the game on a memory store of their own.

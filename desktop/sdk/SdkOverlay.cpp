@@ -82,8 +82,9 @@ qe::Label* SdkOverlay::_text(float size) {
 bool SdkOverlay::_build() {
   setName(kName);
   _banner = _box(qe::Color4B(40, 40, 48, 255));
+  // The fixed texts are set when their box first shows (refresh): a run that
+  // shows none of them draws no TrueType text and loads no font.
   qe::Label* bannerText = _text(kSmallText);
-  bannerText->setString("BANNER AD");
   bannerText->setName("text");
   _banner->addChild(bannerText);
   // Three promoted-app tiles, each a framed, shadowed square with its number,
@@ -104,10 +105,9 @@ bool SdkOverlay::_build() {
         qe::LayerColor::create(tileColors[i], kAppButtonSize - 4.0f, kAppButtonSize - 4.0f);
     tile->setPosition(2.0f, 2.0f);
     frame->addChild(tile);
-    qe::Label* name = _text(kLargeText);
-    name->setString(std::to_string(i + 1));
-    name->setPosition(kAppButtonSize / 2.0f, kAppButtonSize / 2.0f);
-    frame->addChild(name, 1);
+    _appNumbers[i] = _text(kLargeText);
+    _appNumbers[i]->setPosition(kAppButtonSize / 2.0f, kAppButtonSize / 2.0f);
+    frame->addChild(_appNumbers[i], 1);
     _appButtons->addChild(frame);
   }
   // The toast: light text on a dark framed card near the bottom, clear of the
@@ -144,14 +144,12 @@ bool SdkOverlay::_build() {
   frameBox(_quitBox, qe::Color4B(60, 60, 75, 255));
   qe::Label* question = _text(kLargeText);
   question->setColor(qe::Color3B(20, 20, 30));
-  question->setString(SdkStandIn::kQuitQuestion);
   question->setName("question");
   _quitBox->addChild(question);
   _quitYes = qe::LayerColor::create(qe::Color4B(60, 60, 80, 255));
   _quitNo = qe::LayerColor::create(qe::Color4B(60, 60, 80, 255));
   for (qe::LayerColor* button : {_quitYes, _quitNo}) {
     qe::Label* label = _text(kSmallText);
-    label->setString(button == _quitYes ? "Yes" : "No");
     label->setName("label");
     button->addChild(label);
     _quitBox->addChild(button);
@@ -217,11 +215,16 @@ void SdkOverlay::refresh() {
     const float h = v.bannerHeight / pixelsPerUnit;
     _banner->setContentSize(qe::Size(size.width, h));
     _banner->setPosition(origin);
-    if (qe::Node* text = _banner->getChildByName("text"))
+    if (auto* text = dynamic_cast<qe::Label*>(_banner->getChildByName("text"))) {
+      text->setString("BANNER AD");
       text->setPosition(size.width / 2.0f, h / 2.0f);
+    }
   }
 
   _appButtons->setVisible(v.appButtonsShown);
+  if (v.appButtonsShown) {
+    for (int i = 0; i < 3; ++i) _appNumbers[i]->setString(std::to_string(i + 1));
+  }
   _appButtons->setPosition(origin.x + v.appButtonsX, origin.y + v.appButtonsY);
 
   _toastBox->setVisible(!v.toasts.empty());
@@ -294,15 +297,19 @@ void SdkOverlay::refresh() {
     const qe::Size box(size.width - 60.0f, 90.0f);
     sizeBox(_quitBox, box);
     _quitBox->setPosition(origin.x + 30.0f, origin.y + (size.height - box.height) / 2.0f);
-    if (qe::Node* question = _quitBox->getChildByName("question"))
+    if (auto* question = dynamic_cast<qe::Label*>(_quitBox->getChildByName("question"))) {
+      question->setString(SdkStandIn::kQuitQuestion);
       question->setPosition(box.width / 2.0f, box.height - 24.0f);
+    }
     const qe::Size button(80.0f, 28.0f);
     _quitYes->setPosition(box.width / 2.0f - button.width - 10.0f, 14.0f);
     _quitNo->setPosition(box.width / 2.0f + 10.0f, 14.0f);
     for (qe::LayerColor* b : {_quitYes, _quitNo}) {
       b->setContentSize(button);
-      if (qe::Node* label = b->getChildByName("label"))
+      if (auto* label = dynamic_cast<qe::Label*>(b->getChildByName("label"))) {
+        label->setString(b == _quitYes ? "Yes" : "No");
         label->setPosition(button.width / 2.0f, button.height / 2.0f);
+      }
     }
   }
 }

@@ -59,6 +59,7 @@ class SdkOverlay : public qe::Node {
   qe::Label* _alertMessage = nullptr;
   qe::LayerColor* _banner = nullptr;
   qe::LayerColor* _appButtons = nullptr;
+  qe::Label* _appNumbers[3] = {nullptr, nullptr, nullptr};  // the tiles' numbers
   qe::LayerColor* _toastBox = nullptr;
   qe::Label* _toast = nullptr;
   qe::LayerColor* _quitBox = nullptr;  // the quit alert, with its Yes and No buttons

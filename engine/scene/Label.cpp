@@ -337,23 +337,26 @@ void Label::_layoutTTF() {
   const int pixelSize =
       static_cast<int>(std::lround(std::min(std::max(wanted, 1.0f), kMaxTtfPixelSize)));
   const float pxPerUnit = _fontSize > 0 ? static_cast<float>(pixelSize) / _fontSize : 1.0f;
-  TTF_Font* font = openTrueTypeFont(_ttfFile, pixelSize);
+  // An empty text needs no font (SDL2_ttf is loaded with the first one opened).
+  TTF_Font* font = _text.empty() ? nullptr : openTrueTypeFont(_ttfFile, pixelSize);
 
   SurfaceOwner surface;
-  if (font && !_text.empty()) {
-    TTF_SetFontWrappedAlign(font, _hAlignment == TextHAlignment::CENTER  ? TTF_WRAPPED_ALIGN_CENTER
-                                  : _hAlignment == TextHAlignment::RIGHT ? TTF_WRAPPED_ALIGN_RIGHT
-                                                                         : TTF_WRAPPED_ALIGN_LEFT);
+  if (font) {
+    const TrueTypeApi& ttf = trueType();
+    ttf.TTF_SetFontWrappedAlign(font,
+                                _hAlignment == TextHAlignment::CENTER  ? TTF_WRAPPED_ALIGN_CENTER
+                                : _hAlignment == TextHAlignment::RIGHT ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                       : TTF_WRAPPED_ALIGN_LEFT);
     const Uint32 wrap =
         _dimensions.width > 0 ? static_cast<Uint32>(_dimensions.width * pxPerUnit) : 0;
     const SDL_Color fill{_textColor.r, _textColor.g, _textColor.b, 255};
-    surface.reset(TTF_RenderUTF8_Blended_Wrapped(font, _text.c_str(), fill, wrap));
+    surface.reset(ttf.TTF_RenderUTF8_Blended_Wrapped(font, _text.c_str(), fill, wrap));
     const int outline = static_cast<int>(std::lround(static_cast<float>(_outlineSize) * pxPerUnit));
     if (surface && outline > 0) {
-      TTF_SetFontOutline(font, outline);
+      ttf.TTF_SetFontOutline(font, outline);
       const SDL_Color stroke{_outlineColor.r, _outlineColor.g, _outlineColor.b, _outlineColor.a};
-      SurfaceOwner stroked(TTF_RenderUTF8_Blended_Wrapped(font, _text.c_str(), stroke, wrap));
-      TTF_SetFontOutline(font, 0);
+      SurfaceOwner stroked(ttf.TTF_RenderUTF8_Blended_Wrapped(font, _text.c_str(), stroke, wrap));
+      ttf.TTF_SetFontOutline(font, 0);
       if (stroked) {
         SDL_Rect at{outline, outline, surface->w, surface->h};
         SDL_SetSurfaceBlendMode(surface.get(), SDL_BLENDMODE_BLEND);

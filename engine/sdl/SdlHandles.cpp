@@ -1,7 +1,6 @@
 #include "engine/sdl/SdlHandles.h"
 
-#include <SDL.h>      // Required for: SDL_Destroy*, SDL_FreeSurface, SDL_InitSubSystem
-#include <SDL_ttf.h>  // Required for: TTF_CloseFont
+#include <SDL.h>  // Required for: SDL_Destroy*, SDL_FreeSurface, SDL_InitSubSystem
 
 namespace qe {
 
@@ -9,9 +8,9 @@ void SdlDeleter::operator()(SDL_Window* p) const { SDL_DestroyWindow(p); }
 void SdlDeleter::operator()(SDL_Renderer* p) const { SDL_DestroyRenderer(p); }
 void SdlDeleter::operator()(SDL_Texture* p) const { SDL_DestroyTexture(p); }
 void SdlDeleter::operator()(SDL_Surface* p) const { SDL_FreeSurface(p); }
-void SdlDeleter::operator()(_TTF_Font* p) const { TTF_CloseFont(p); }
 
-// The Mix_Chunk deleter is the sound mixer back end's (engine/audio/mixer), which loads SDL2_mixer.
+// The Mix_Chunk deleter is the sound mixer back end's (engine/audio/mixer), which loads
+// SDL2_mixer; the _TTF_Font one is engine/render/TrueTypeFont's, which loads SDL2_ttf.
 
 SdlSubsystem::SdlSubsystem(unsigned flags) : _flags(SDL_InitSubSystem(flags) == 0 ? flags : 0) {}
 SdlSubsystem::~SdlSubsystem() {

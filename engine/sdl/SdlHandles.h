@@ -2,8 +2,9 @@
 // drawing and sound modules hold; each owner frees its handle in one place.
 // The handle types are only forward-declared here, so engine headers that hold
 // owners do not pull SDL into the game's code.
-// Depends on: nothing (SdlHandles.cpp includes SDL2 and SDL2_ttf; the Mix_Chunk
-// deleter is defined by the mixer back end, engine/audio/mixer, which loads SDL2_mixer).
+// Depends on: nothing (SdlHandles.cpp includes SDL2; the Mix_Chunk deleter is
+// defined by the mixer back end, engine/audio/mixer, which loads SDL2_mixer,
+// and the _TTF_Font one by engine/render/TrueTypeFont, which loads SDL2_ttf).
 #pragma once
 
 #include <memory>
