@@ -72,7 +72,7 @@ struct RunSettings {
   // 640 x 960, shrunk to fit the screen when it is smaller.
   int windowWidth = 0, windowHeight = 0;
   std::function<bool()> quitRequested;  // headless: ends the run early when true
-  bool interpolate = true;  // window: draw between the last two ticks at every refresh
+  bool interpolate = true;              // window: draw between the last two ticks at every refresh
 };
 
 // The windowed run: opens the window (the director's frame becomes its

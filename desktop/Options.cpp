@@ -31,6 +31,10 @@ const std::vector<OptionSpec>& optionTable() {
       {"--renderer", OptionKind::STRING, "KIND",
        "the window's drawing: auto (default: the GPU when there is a real one, else the engine's "
        "rasteriser), gpu or software"},
+      {"--probe-gl", OptionKind::FLAG, "",
+       "print the accelerated renderer's driver and GL renderer, and exit (the window asks a "
+       "child process this way)",
+       0, 0, true},
       {"--report-first-frame", OptionKind::FLAG, "",
        "print \"first-frame\" on standard output once the first frame is drawn", 0, 0, true},
       {"--frames", OptionKind::INT, "N", "run N frames, then exit (with --headless; default 600)",

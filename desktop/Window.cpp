@@ -3,6 +3,7 @@
 #include <algorithm>  // Required for: std::min
 #include <ctime>      // Required for: time, localtime_r, strftime
 
+#include "desktop/GlProbe.h"
 #include "engine/app/Application.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
@@ -51,7 +52,8 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config) {
   w->_frameWidth = dw > 0 ? dw : width;
   w->_frameHeight = dh > 0 ? dh : height;
   qe::WindowRenderer chosen = qe::createWindowRenderer(
-      w->_window.get(), w->_frameWidth, w->_frameHeight, config.vsync, config.backEnd);
+      w->_window.get(), w->_frameWidth, w->_frameHeight, config.vsync, config.backEnd,
+      config.probeGpu ? qe::GpuProbe([] { return probeGlRenderer(); }) : qe::GpuProbe());
   if (!chosen.renderer) {
     QE_LOGE("WINDOW: cannot draw the window: %s", chosen.description.c_str());
     return nullptr;

@@ -38,6 +38,9 @@ struct WindowConfig {
   bool fullscreen = false;
   bool fitScreen = true;  // shrink the size (keeping its shape) to fit the screen's usable area
   qe::WindowBackEnd backEnd = qe::WindowBackEnd::Auto;
+  // With Auto: ask which GL driver a window gets in a child process first
+  // (desktop/GlProbe), so a CPU one never loads into this one.
+  bool probeGpu = true;
 };
 
 class Window {

@@ -12,6 +12,7 @@
 #include "desktop/DailyTools.h"
 #include "desktop/DemoScene.h"
 #include "desktop/FrameLoop.h"
+#include "desktop/GlProbe.h"
 #include "desktop/Options.h"
 #include "desktop/PlayerKeys.h"
 #include "desktop/sdk/PlatformHost.h"
@@ -126,6 +127,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  if (options.has("--probe-gl")) return desktop::runGlProbe();
   if (options.has("--serve-config") || options.has("--serve-web"))
     return desktop::PlatformHost::serveConfig(options);
   if (options.has("--serve-sdk"))

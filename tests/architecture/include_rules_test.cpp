@@ -82,8 +82,8 @@ std::string moduleOf(const std::string& path) {
 
 bool isSystemHeader(const std::string& header) {
   static const std::set<std::string> posix = {
-      "unistd.h", "fcntl.h", "poll.h", "signal.h", "errno.h",     "pthread.h",
-      "dirent.h", "netdb.h", "time.h", "dlfcn.h",  "emmintrin.h", "immintrin.h"};
+      "unistd.h", "fcntl.h", "poll.h",  "signal.h",    "errno.h",     "pthread.h", "dirent.h",
+      "netdb.h",  "time.h",  "dlfcn.h", "emmintrin.h", "immintrin.h", "spawn.h"};
   if (header.find('.') == std::string::npos) return true;  // <vector>, <cstdio>, ...
   return posix.count(header) || header.rfind("sys/", 0) == 0 || header.rfind("netinet/", 0) == 0 ||
          header.rfind("arpa/", 0) == 0;

@@ -5,7 +5,11 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <fstream>
+
 #include "desktop/FrameLoop.h"
+#include "desktop/GlProbe.h"
 #include "desktop/Window.h"
 #include "engine/app/Application.h"
 #include "engine/audio/AudioEngine.h"
@@ -186,6 +190,35 @@ TEST(WindowBackEnds, TheChoiceAndTheDriversThatDrawOnTheCpu) {
   for (const char* gpu : {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)",
                           "AMD Radeon RX 6600 (radeonsi)", "NVIDIA GeForce GTX 1060/PCIe/SSE2", ""})
     EXPECT_FALSE(isCpuGlRenderer(gpu)) << gpu;
+}
+
+// The probe's child: its one line is the answer; an error, more lines or no
+// answer in time give none (a child that hangs is killed at the time limit).
+TEST(WindowBackEnds, TheGlDriverIsAskedInAChildProcess) {
+  const std::string dir = ::testing::TempDir();
+  struct Case {
+    const char* name;
+    const char* script;
+    std::string answer;
+  } cases[] = {
+      {"answers", "echo \"opengl: llvmpipe (LLVM 15.0.6, 256 bits)\"",
+       "opengl: llvmpipe (LLVM 15.0.6, 256 bits)"},
+      {"fails", "echo \"opengl: llvmpipe\"; exit 1", ""},
+      {"two lines", "echo one; echo two", ""},
+      {"hangs", "echo -n opengl; exec sleep 30", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string program = dir + "/probe-" + std::to_string(&c - cases);
+    std::ofstream(program) << "#!/bin/sh\n[ \"$1\" = --probe-gl ] || exit 3\n" << c.script << "\n";
+    ASSERT_EQ(std::system(("chmod +x " + program).c_str()), 0);
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(desktop::probeGlRenderer(program, 300), c.answer) << c.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5)) << c.name;
+  }
+  EXPECT_EQ(desktop::probeGlRenderer(dir + "/no-such-program", 300), "");
+  // The game itself on the dummy video driver has no accelerated renderer to report.
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  EXPECT_EQ(desktop::probeGlRenderer(std::string(QUILLO_BINARY_DIR) + "/quillo", 5000), "");
 }
 
 class SdlRendererTest : public DrawingTest {};

@@ -40,11 +40,14 @@ bool mayHaveGpu() {
 }  // namespace
 
 WindowRenderer createWindowRenderer(SDL_Window* window, int logicalWidth, int logicalHeight,
-                                    bool vsync, WindowBackEnd backEnd) {
+                                    bool vsync, WindowBackEnd backEnd, const GpuProbe& probe) {
   WindowRenderer out;
   std::string why;
+  const std::string probed = backEnd == WindowBackEnd::Auto && probe && mayHaveGpu() ? probe() : "";
   if (backEnd == WindowBackEnd::Auto && !mayHaveGpu()) {
     why = "no GPU device in /dev";
+  } else if (isCpuGlRenderer(probed)) {
+    why = probed + " draws on the CPU (asked in another process)";
   } else if (backEnd != WindowBackEnd::Software) {
     std::unique_ptr<SdlRenderer> gpu =
         SdlRenderer::createForWindow(window, logicalWidth, logicalHeight, vsync, false, &why);

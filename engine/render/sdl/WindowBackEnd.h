@@ -5,12 +5,13 @@
 // window's surface (WindowSurfaceRenderer). SDL's own software renderer is
 // never chosen: it is many times slower than the engine's rasteriser. On
 // Linux a machine with no GPU device node is known to have none without
-// loading a GL driver to ask.
+// loading a GL driver to ask; elsewhere the host can ask in another process.
 // Depends on: SDL2, engine/render/sdl (SdlRenderer, WindowSurfaceRenderer).
 //
 // Engine thread only; the window must outlive the renderer.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,9 +32,16 @@ struct WindowRenderer {
   std::string description;             // for the log: what draws, and why
 };
 
-// The renderer for a window whose frame is logicalWidth x logicalHeight pixels.
+// What the accelerated renderer would be, asked without loading its driver
+// here (another process): "DRIVER: GL RENDERER", or empty when unknown.
+using GpuProbe = std::function<std::string()>;
+
+// The renderer for a window whose frame is logicalWidth x logicalHeight
+// pixels. With Auto on a machine that may have a GPU, `probe` (when given)
+// answers first: a CPU GL driver is then never loaded into this process; an
+// empty answer leaves the question to the renderer made here.
 WindowRenderer createWindowRenderer(SDL_Window* window, int logicalWidth, int logicalHeight,
-                                    bool vsync, WindowBackEnd backEnd);
+                                    bool vsync, WindowBackEnd backEnd, const GpuProbe& probe = {});
 
 // True for a GL renderer string of a driver that rasterises on the CPU.
 bool isCpuGlRenderer(const std::string& glRenderer);
