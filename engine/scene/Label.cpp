@@ -329,10 +329,12 @@ float Label::_ownScale() const {
 }
 
 void Label::_layoutTTF() {
-  // The glyphs are rendered at the size the label's own scale shows them
-  // (never above the font size): a big font shown small costs a small texture.
+  // The glyphs are rendered at the size the label is shown at (never above
+  // the font size at full density): a big font shown small costs a small
+  // texture, and a small frame gets glyphs drawn for its pixels instead of
+  // larger ones sampled down. Until it is drawn, its own scale tells.
   const float f = contentScaleFactor();
-  _ttfScale = _ownScale();
+  _ttfScale = _drawnScale > 0 ? _drawnScale : _ownScale();
   const float wanted = _fontSize > 0 ? _fontSize / f * _ttfScale : 0.0f;
   const int pixelSize =
       static_cast<int>(std::lround(std::min(std::max(wanted, 1.0f), kMaxTtfPixelSize)));
@@ -409,9 +411,18 @@ void Label::draw(RenderContext& context, const AffineTransform& worldTransform) 
     }
     _drawGlyphs(context, worldTransform, tint);
   } else if (!_ttfFile.empty()) {
-    // Scaled well away from what the glyphs were rendered for: render them again.
-    const float scale = _ownScale();
-    if (scale > _ttfScale * kTtfRescale || scale * kTtfRescale < _ttfScale) _layout();
+    // Shown well away from the size the glyphs were rendered for (scaled, or
+    // in a frame of another size): render them again.
+    const AffineTransform toScreen = AffineTransform::concat(worldTransform, context.projection());
+    const Vec2 across = toScreen.applyVector(Vec2(1.0f, 0.0f));
+    const Vec2 down = toScreen.applyVector(Vec2(0.0f, 1.0f));
+    const float shown = std::clamp(
+        std::max(std::hypot(across.x, across.y), std::hypot(down.x, down.y)) * contentScaleFactor(),
+        kSmallestTtfScale, 1.0f);
+    if (shown > _ttfScale * kTtfRescale || shown * kTtfRescale < _ttfScale) {
+      _drawnScale = shown;
+      _layout();
+    }
     if (!_ttfTexture) return;
     context.drawQuad(_ttfTexture.get(), worldTransform, _ttfLocal,
                      QuadTexCoords::upright(0, 0, 1, 1), Color4B(c, opacity));

@@ -1,8 +1,9 @@
 // Label: a line or block of text. Two kinds: bitmap-font labels (BMFont files,
 // any extension) drawn glyph by glyph from the font's page textures, and TTF
 // labels rendered by SDL2_ttf into a texture, optionally with a stroke, at
-// the size the label's own scale shows (a font of 120 scaled by 0.1 renders
-// glyphs of 12, again when that scale moves far from it). The content size follows the text (or the dimensions, when set), in design
+// the size the text is shown on screen (a font of 120 scaled by 0.1 renders
+// glyphs of 12; in a frame of half the density, of 6), again when that size
+// moves far from it (its own scale, a parent's, the frame's). The content size follows the text (or the dimensions, when set), in design
 // units; bitmap glyph pixels are divided by the content scale factor like
 // images. Bitmap text shown with less than one screen pixel per pixel of the
 // font's art is drawn from one texture of the whole text reduced to the
@@ -117,8 +118,9 @@ class Label : public Node {
   Color4B _outlineColor = Color4B::BLACK;
   int _outlineSize = 0;
   RefPtr<Texture> _ttfTexture;
-  Rect _ttfLocal;          // where the rendered text sits in the content
-  float _ttfScale = 1.0f;  // the own scale the texture was rendered for
+  Rect _ttfLocal;            // where the rendered text sits in the content
+  float _ttfScale = 1.0f;    // the scale the texture was rendered for (1: full density)
+  float _drawnScale = 0.0f;  // the scale the text was last shown at when drawn (0: not yet)
 };
 
 }  // namespace qe

@@ -273,6 +273,26 @@ TEST_F(LabelTest, TtfGlyphsAreRenderedAtTheSizeTheLabelsScaleShows) {
             reference->getTextTexture()->getPixelsHigh() * 4);
 }
 
+TEST_F(LabelTest, TtfGlyphsFollowTheDensityOfTheFrameTheyAreDrawnIn) {
+  if (!haveFallbackFont()) GTEST_SKIP() << "no system font to copy";
+  std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", path("face.ttf"));
+  Label* label = Label::createWithTTF("Fish", "face.ttf", 12);
+  scene()->addChild(label);
+  render();  // 640 x 960: two pixels a unit, the full density
+  ASSERT_TRUE(label->getTextTexture());
+  const int full = label->getTextTexture()->getPixelsHigh();
+  const Size content = label->getContentSize();
+  // A frame of 320 x 480 shows a pixel a unit: glyphs for those pixels, not
+  // twice as big ones sampled down; the label keeps its size in the scene.
+  auto small = SoftwareRenderer::create(320, 480);
+  ASSERT_TRUE(small);
+  renderFrame(*small, *scene(), RenderContext::projectionFor(320, 480, Rect(0, 0, 320, 480)));
+  EXPECT_NEAR(label->getTextTexture()->getPixelsHigh(), full / 2, 2);
+  EXPECT_NEAR(label->getContentSize().height, content.height, 2);
+  render();
+  EXPECT_EQ(label->getTextTexture()->getPixelsHigh(), full) << "back in the full frame";
+}
+
 TEST_F(LabelTest, TtfLabelFallsBackStrokesAndAligns) {
   if (!haveFallbackFont()) GTEST_SKIP() << "no system font for the fallback";
   LogCounter fallback("missing font NoSuchFont.ttf");
