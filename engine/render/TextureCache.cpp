@@ -43,57 +43,115 @@ Texture* loadTextureFromPath(const std::string& path, const std::string& name) {
   return textureOf(std::move(surface), name, why);
 }
 
-void TextureCache::addImages(const std::vector<std::string>& files) {
-  struct Job {
-    std::string file, path;
-    SurfaceOwner surface;
-    std::string why;
-  };
+// Files decoding side by side, largest first (so that none is left to decode
+// alone at the end): each worker, and a caller that helps, takes the next file
+// as it finishes one. The workers only touch the jobs; the engine thread
+// starts them and joins them in finish().
+struct TextureCache::DecodeJob {
+  std::string file, path;
+  SurfaceOwner surface;
+  std::string why;
+};
+
+struct TextureCache::Batch {
+  using Job = DecodeJob;
   std::vector<Job> jobs;
-  for (const std::string& file : files) {
-    if (file.empty() || getTextureForKey(file)) continue;
-    const std::string found = FileUtils::getInstance()->fullPathForFilename(file);
-    if (found.empty()) continue;  // addImage below says it is missing
-    std::string path = std::filesystem::path(found).lexically_normal().string();
-    if (_byPath.count(path) == 0) jobs.push_back(Job{file, std::move(path), nullptr, {}});
-  }
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-  // A page without threads (the web build) decodes them one by one below.
-  jobs.clear();
-#endif
-  if (jobs.size() > 1) {
-    // The largest files first, so that none is left to decode alone at the end;
-    // a few workers and the calling thread take the next file as each finishes.
+  std::vector<std::size_t> order;
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> workers;
+
+  explicit Batch(std::vector<Job> files) : jobs(std::move(files)) {
     std::vector<std::uintmax_t> sizes;
     for (const Job& job : jobs) {
       std::error_code ec;
       const std::uintmax_t size = std::filesystem::file_size(job.path, ec);
       sizes.push_back(ec ? 0 : size);
     }
-    std::vector<std::size_t> order(jobs.size());
+    order.resize(jobs.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
-    std::atomic<std::size_t> next{0};
-    auto decodeNext = [&] {
-      for (std::size_t i; (i = next.fetch_add(1)) < order.size();) {
-        Job& job = jobs[order[i]];
-        job.surface = loadPngFile(job.path, job.why);
-      }
-    };
+                     [&](std::size_t x, std::size_t y) { return sizes[x] > sizes[y]; });
+  }
+  Batch(const Batch&) = delete;
+  Batch& operator=(const Batch&) = delete;
+  ~Batch() { finish(); }
+
+  void decodeNext() {
+    for (std::size_t i; (i = next.fetch_add(1)) < order.size();) {
+      Job& job = jobs[order[i]];
+      job.surface = loadPngFile(job.path, job.why);
+    }
+  }
+  // Starts up to `count` workers (fewer when there are fewer files).
+  void start(std::size_t count) {
     const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-    const std::size_t helpers = std::min<std::size_t>({jobs.size() - 1, cores - 1, kMaxDecoders});
-    std::vector<std::thread> workers;
-    for (std::size_t i = 0; i < helpers; ++i) {
-      workers.emplace_back([&decodeNext] {
+    count = std::min<std::size_t>({count, jobs.size(), cores - 1, kMaxDecoders});
+    for (std::size_t i = 0; i < count; ++i) {
+      workers.emplace_back([this] {
         decodeNext();
         SDL_TLSCleanup();  // the error text SDL kept for this thread
       });
     }
+  }
+  // Decodes what no worker has taken yet on the calling thread, then waits for the workers.
+  void finish() {
     decodeNext();
     for (std::thread& worker : workers) worker.join();
-    for (Job& job : jobs) {
-      if (_byPath.count(job.path)) continue;  // two names of one file
+    workers.clear();
+  }
+};
+
+TextureCache::TextureCache() = default;
+TextureCache::~TextureCache() = default;  // a prefetch still decoding is waited for
+
+std::vector<TextureCache::DecodeJob> TextureCache::_jobsFor(
+    const std::vector<std::string>& files) const {
+  std::vector<DecodeJob> jobs;
+  for (const std::string& file : files) {
+    if (file.empty() || getTextureForKey(file)) continue;
+    const std::string found = FileUtils::getInstance()->fullPathForFilename(file);
+    if (found.empty()) continue;  // addImage says it is missing
+    std::string path = std::filesystem::path(found).lexically_normal().string();
+    if (_byPath.count(path) || _decoded.count(path)) continue;
+    bool twice = false;
+    for (const DecodeJob& job : jobs) twice = twice || job.path == path;
+    if (!twice) jobs.push_back(DecodeJob{file, std::move(path), nullptr, {}});
+  }
+  return jobs;
+}
+
+void TextureCache::prefetchImages(const std::vector<std::string>& files) {
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+  _collectPrefetch();
+  std::vector<DecodeJob> jobs = _jobsFor(files);
+  if (jobs.empty()) return;
+  _prefetch = std::make_unique<Batch>(std::move(jobs));
+  _prefetch->start(_prefetch->jobs.size());
+#else
+  (void)files;  // a page without threads decodes each image when it is first asked for
+#endif
+}
+
+void TextureCache::_collectPrefetch() {
+  if (!_prefetch) return;
+  _prefetch->finish();
+  for (DecodeJob& job : _prefetch->jobs)
+    _decoded[job.path] = Decoded{std::move(job.surface), std::move(job.why)};
+  _prefetch.reset();
+}
+
+void TextureCache::addImages(const std::vector<std::string>& files) {
+  _collectPrefetch();
+  std::vector<DecodeJob> jobs = _jobsFor(files);
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  // A page without threads (the web build) decodes them one by one below.
+  jobs.clear();
+#endif
+  if (jobs.size() > 1) {
+    Batch batch(std::move(jobs));
+    batch.start(batch.jobs.size() - 1);  // the calling thread decodes too
+    batch.finish();
+    for (DecodeJob& job : batch.jobs) {
       if (Texture* texture = textureOf(std::move(job.surface), job.file, job.why))
         _byPath[job.path] = texture;
     }
@@ -104,14 +162,22 @@ void TextureCache::addImages(const std::vector<std::string>& files) {
 Texture* TextureCache::addImage(const std::string& file) {
   if (Texture* known = getTextureForKey(file)) return known;
   if (file.empty()) return nullptr;
+  _collectPrefetch();
   std::string found = FileUtils::getInstance()->fullPathForFilename(file);
   if (found.empty()) {
     logOnce(LogLevel::Warn, "TEXTURE: missing file " + file);
     return nullptr;
   }
   std::string path = std::filesystem::path(found).lexically_normal().string();
-  auto it = _byPath.find(path);
-  Texture* texture = it != _byPath.end() ? it->second.get() : loadTextureFromPath(path, file);
+  Texture* texture = nullptr;
+  if (auto it = _byPath.find(path); it != _byPath.end()) {
+    texture = it->second.get();
+  } else if (auto d = _decoded.find(path); d != _decoded.end()) {
+    texture = textureOf(std::move(d->second.surface), file, d->second.why);
+    _decoded.erase(d);
+  } else {
+    texture = loadTextureFromPath(path, file);
+  }
   if (!texture) return nullptr;
   _byPath[path] = texture;
   _byKey[file] = texture;
@@ -141,6 +207,8 @@ void TextureCache::removeTextureForKey(const std::string& key) {
 }
 
 void TextureCache::removeAllTextures() {
+  _collectPrefetch();
+  _decoded.clear();
   _byKey.clear();
   _byPath.clear();
 }

@@ -5,6 +5,7 @@
 // Depends on: engine/render/PngFile.h, engine/base/FileUtils.h, engine/render/Texture.h.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -34,16 +35,34 @@ class TextureCache {
   // Keeps texture under key (retained), replacing what was there.
   void addTexture(const std::string& key, Texture* texture);
 
+  // Starts decoding the files not loaded yet on worker threads and returns at
+  // once (a host calls it early in start-up, before the scene that needs them
+  // is built); the next addImage or addImages waits for them and takes the
+  // pixels instead of decoding again. Nothing in a build without threads.
+  void prefetchImages(const std::vector<std::string>& files);
+
   void removeTextureForKey(const std::string& key);
   void removeAllTextures();
   std::size_t size() const { return _byKey.size(); }
 
  private:
-  TextureCache() = default;
+  struct Batch;
+  struct DecodeJob;
+  struct Decoded {
+    SurfaceOwner surface;
+    std::string why;
+  };
+  TextureCache();
+  ~TextureCache();
+  std::vector<DecodeJob> _jobsFor(const std::vector<std::string>& files) const;
   // By the name asked for, and by normalised full path so that two names of
   // one file ("fish.png" and its full path) share one texture.
   std::unordered_map<std::string, RefPtr<Texture>> _byKey;
   std::unordered_map<std::string, RefPtr<Texture>> _byPath;
+  // A prefetch still decoding, and the pixels of finished ones not asked for yet (by path).
+  std::unique_ptr<Batch> _prefetch;
+  std::unordered_map<std::string, Decoded> _decoded;
+  void _collectPrefetch();
 };
 
 // Decodes an image file from a full path into an autoreleased texture

@@ -7,6 +7,7 @@
 #include "engine/base/Boxed.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/NotificationCenter.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "game/data/ShopData.h"
 #include "game/platform/RemoteConfig.h"
@@ -25,6 +26,13 @@ QuilloApp* QuilloApp::getInstance() {
 VelmoFWHelper* QuilloApp::getVelmoFWHelper() {
   QuilloApp* app = getInstance();
   return app ? app->_velmoFWHelper.get() : nullptr;
+}
+
+void QuilloApp::prefetchStartupImages() {
+  // Before applicationDidFinishLaunching sets the search paths: by their folder.
+  std::vector<std::string> files;
+  for (const std::string& image : GameLayer::startupImages()) files.push_back("Images/" + image);
+  qe::TextureCache::getInstance()->prefetchImages(files);
 }
 
 void QuilloApp::initSurfaceAttributes() { _surface = SurfaceAttributes(); }

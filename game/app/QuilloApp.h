@@ -36,6 +36,9 @@ class QuilloApp : public qe::Application {
   // running one is not the game's) and its helper.
   static QuilloApp* getInstance();
   static VelmoFWHelper* getVelmoFWHelper();
+  // Starts decoding the images the game needs at launch (a host calls it as
+  // early as it can, before it opens the saved data and the platform).
+  static void prefetchStartupImages();
   VelmoFWHelper* getHelper() const { return _velmoFWHelper.get(); }
 
   // The host says whether it has a view already, or how to make one.

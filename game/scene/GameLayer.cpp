@@ -196,16 +196,31 @@ void GameLayer::onEnter() {
   startUpdatingCanShowAds();
 }
 
+const std::vector<std::string>& GameLayer::startupImages() {
+  // The sheets, and the other images the title shows or builds: the pages of
+  // its bitmap fonts, the plain fills, the shop's base.
+  static const std::vector<std::string> images = {"fish.png",
+                                                  "backgrounds.png",
+                                                  "foregrounds.png",
+                                                  "textures.png",
+                                                  "daily.png",
+                                                  "MinerCraftory30_0.png",
+                                                  "quillo_minercraftory_numbers_0.png",
+                                                  "quillo_pixel_0.png",
+                                                  "Minecraftia8_0.png",
+                                                  "RidozIdavirad18_0.png",
+                                                  "whiteDot.png",
+                                                  "blackDot.png",
+                                                  "shop_base.png"};
+  return images;
+}
+
 void GameLayer::_loadSheets() {
   qe::SpriteFrameCache* frames = qe::SpriteFrameCache::getInstance();
   qe::TextureCache* textures = qe::TextureCache::getInstance();
-  // The sheets, and the other images the title shows or builds (the pages of
-  // its bitmap fonts, the plain fills, the shop's base), decode side by side;
-  // the atlases, labels and sprites below then find them loaded.
-  textures->addImages({"fish.png", "backgrounds.png", "foregrounds.png", "textures.png",
-                       "daily.png", "MinerCraftory30_0.png", "quillo_minercraftory_numbers_0.png",
-                       "quillo_pixel_0.png", "Minecraftia8_0.png", "RidozIdavirad18_0.png",
-                       "whiteDot.png", "blackDot.png", "shop_base.png"});
+  // They decode side by side (or were prefetched by the host); the atlases,
+  // labels and sprites below then find them loaded.
+  textures->addImages(startupImages());
   frames->addSpriteFramesWithFile("fish.plist");
   textures->addImage("fish.png");
   frames->addSpriteFramesWithFile("backgrounds.plist");

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/base/Ref.h"     // Required for: qe::Vector (retaining lists)
 #include "engine/base/Types.h"   // Required for: qe::Vec2, qe::Size
@@ -86,6 +87,9 @@ class GameLayer : public qe::LayerColor {
   void update(float dt) override;
   void onKeyReleased(qe::EventKeyboard::KeyCode keyCode, qe::Event* event);
 
+  // The images the title shows or builds at start (sheets, font pages, fills),
+  // by the names the search paths find.
+  static const std::vector<std::string>& startupImages();
   static void _loadSheets();
   void _initVars();
   void _initNotifications();

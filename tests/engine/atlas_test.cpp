@@ -2,6 +2,8 @@
 // files, and loading into the sprite-frame cache with the texture.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/formats/Atlas.h"
 #include "engine/formats/Plist.h"
 #include "engine/scene/Sprite.h"
@@ -224,6 +226,40 @@ TEST_F(AtlasCache, ImagesDecodedTogetherAreTheImagesAddImageGives) {
   const auto* px = static_cast<const std::uint8_t*>(two->surface()->pixels);
   EXPECT_EQ(Color4B(px[0], px[1], px[2], px[3]), Color4B(200, 100, 50, 128));
   EXPECT_EQ(cache->getTextureForKey("broken.png"), nullptr);
+}
+
+// Images prefetched under one name (their folder) are taken, not decoded
+// again, when asked for under another (the search paths); a file that does
+// not decode is still said once, when it is asked for; clearing the cache
+// while a prefetch runs leaves nothing of it behind.
+TEST_F(AtlasCache, PrefetchedImagesAreTheImagesAskedForLater) {
+  std::filesystem::create_directories(path("pics"));
+  writeSolidPng("pics/one.png", 8, 4, Color4B(10, 20, 30, 255));
+  writeSolidPng("pics/two.png", 4, 8, Color4B(200, 100, 50, 128));
+  writeText("pics/broken.png", "not a picture");
+  TextureCache* cache = TextureCache::getInstance();
+  cache->prefetchImages({"pics/one.png", "pics/two.png", "pics/broken.png", "pics/gone.png"});
+  FileUtils::getInstance()->addSearchPath("pics", true);
+  LogCounter broken("TEXTURE: cannot decode broken.png");
+  cache->addImages({"one.png", "broken.png"});
+  EXPECT_EQ(broken.count(), 1);
+  Texture* two = cache->addImage("two.png");
+  ASSERT_NE(two, nullptr);
+  EXPECT_EQ(two->getName(), "two.png");
+  EXPECT_EQ(two->getFilter(), TextureFilter::Nearest);
+  const auto* px = static_cast<const std::uint8_t*>(two->surface()->pixels);
+  EXPECT_EQ(Color4B(px[0], px[1], px[2], px[3]), Color4B(200, 100, 50, 128));
+  EXPECT_EQ(cache->getTextureForKey("one.png")->getPixelsWide(), 8);
+  EXPECT_EQ(cache->getTextureForKey("broken.png"), nullptr);
+
+  cache->prefetchImages({"pics/one.png", "pics/two.png"});  // loaded already: nothing to do
+  writeSolidPng("pics/three.png", 2, 2, Color4B::WHITE);
+  cache->prefetchImages({"pics/three.png"});
+  cache->removeAllTextures();
+  EXPECT_EQ(cache->size(), 0u);
+  Texture* three = cache->addImage("three.png");  // decoded afresh
+  ASSERT_NE(three, nullptr);
+  EXPECT_EQ(three->getPixelsWide(), 2);
 }
 
 TEST_F(AtlasCache, MissingTextureKeepsSizesAndDrawsNothing) {
