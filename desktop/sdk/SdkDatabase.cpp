@@ -1,6 +1,6 @@
 #include "desktop/sdk/SdkDatabase.h"
 
-#include <algorithm>  // Required for: std::min
+#include <algorithm>  // Required for: std::min, std::stable_sort
 #include <cstdlib>    // Required for: strtoull
 
 #include <sqlite3.h>
@@ -101,7 +101,34 @@ std::optional<SdkDatabase::Score> SdkDatabase::bestScore(int leaderboard) const 
   return out;
 }
 
+bool SdkDatabase::_holdsFriends(const std::vector<SdkFriend>& wanted) const {
+  for (const SdkFriend& f : wanted)
+    if (f.leaderboard != 0 && f.leaderboard != 1) return false;
+  Statement count = prepare(_db.get(), "SELECT count(*) FROM friends");
+  if (!count || sqlite3_step(count.get()) != SQLITE_ROW ||
+      sqlite3_column_int64(count.get(), 0) != static_cast<std::int64_t>(wanted.size()))
+    return false;
+  for (int leaderboard = 0; leaderboard < 2; ++leaderboard) {
+    // What friends() would give after a rewrite: best score first, ties in the given order.
+    std::vector<SdkFriend> expected;
+    for (const SdkFriend& f : wanted)
+      if (f.leaderboard == leaderboard) expected.push_back(f);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const SdkFriend& a, const SdkFriend& b) { return a.score > b.score; });
+    const std::vector<SdkFriend> stored = friends(leaderboard);
+    if (stored.size() != expected.size()) return false;
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+      if (stored[i].name != expected[i].name || stored[i].score != expected[i].score ||
+          stored[i].skinId != expected[i].skinId)
+        return false;
+    }
+  }
+  return true;
+}
+
 void SdkDatabase::setFriends(const std::vector<SdkFriend>& friends) {
+  // A start with the list the file holds already writes nothing (no transaction to sync).
+  if (_holdsFriends(friends)) return;
   _exec("BEGIN; DELETE FROM friends;");
   for (const SdkFriend& f : friends) {
     Statement s = prepare(

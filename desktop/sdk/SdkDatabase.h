@@ -59,6 +59,8 @@ class SdkDatabase {
   std::vector<Notification> scheduledNotifications() const;
 
  private:
+  // True when the table holds exactly these friends, as friends() would give them.
+  bool _holdsFriends(const std::vector<SdkFriend>& wanted) const;
   struct Closer {
     void operator()(sqlite3* db) const;
   };

@@ -3,6 +3,7 @@
 // (leaderboards, notifications, analytics), and a round trip through the real
 // bridge with the game's helper.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -285,6 +286,67 @@ TEST_F(StandInTest, BannerAlertsAppButtonsAndTheBackButton) {
   send("backButtonReceiver");
   EXPECT_EQ(quits, 1);
   EXPECT_FALSE(sdk->view().quitAsked);
+}
+
+// The friends list is written at every start; the file is left untouched
+// (no transaction, nothing to sync) when it holds that list already, and
+// rewritten when anything of it differs, ties in the order given.
+TEST_F(StandInTest, FriendsAreWrittenOnlyWhenTheListDiffers) {
+  const std::string file = (dir / "sdk.db").string();
+  auto named = [](std::vector<desktop::SdkFriend> list) { return list; };
+  const std::vector<desktop::SdkFriend> start = {
+      {"Ann", 5, 1, 0}, {"Bob", 9, 2, 0}, {"Cy", 5, 3, 1}};
+  SdkDatabase db(file);
+  db.setFriends(start);
+  sqlite3* watch = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &watch), SQLITE_OK);
+  auto version = [watch] {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(watch, "PRAGMA data_version", -1, &s, nullptr);
+    sqlite3_step(s);
+    const auto v = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    return v;
+  };
+  auto names = [&db](int leaderboard) {
+    std::string out;
+    for (const desktop::SdkFriend& f : db.friends(leaderboard))
+      out += f.name + ":" + std::to_string(f.score) + ":" + std::to_string(f.skinId) + " ";
+    return out;
+  };
+  const struct {
+    const char* what;
+    std::vector<desktop::SdkFriend> list;
+    bool written;
+    std::string normal, extreme;
+  } cases[] = {
+      {"the same list", start, false, "Bob:9:2 Ann:5:1 ", "Cy:5:3 "},
+      {"a score changed", named({{"Ann", 6, 1, 0}, {"Bob", 9, 2, 0}, {"Cy", 5, 3, 1}}), true,
+       "Bob:9:2 Ann:6:1 ", "Cy:5:3 "},
+      {"a tie given the other way round",
+       named({{"Bob", 9, 2, 0}, {"Dee", 6, 4, 0}, {"Ann", 6, 1, 0}, {"Cy", 5, 3, 1}}), true,
+       "Bob:9:2 Dee:6:4 Ann:6:1 ", "Cy:5:3 "},
+      {"the same again",
+       named({{"Bob", 9, 2, 0}, {"Dee", 6, 4, 0}, {"Ann", 6, 1, 0}, {"Cy", 5, 3, 1}}), false,
+       "Bob:9:2 Dee:6:4 Ann:6:1 ", "Cy:5:3 "},
+      {"a skin changed",
+       named({{"Bob", 9, 7, 0}, {"Dee", 6, 4, 0}, {"Ann", 6, 1, 0}, {"Cy", 5, 3, 1}}), true,
+       "Bob:9:7 Dee:6:4 Ann:6:1 ", "Cy:5:3 "},
+      {"one moved to the other board",
+       named({{"Bob", 9, 7, 0}, {"Dee", 6, 4, 0}, {"Ann", 6, 1, 1}, {"Cy", 5, 3, 1}}), true,
+       "Bob:9:7 Dee:6:4 ", "Ann:6:1 Cy:5:3 "},
+      {"none", {}, true, "", ""},
+      {"none again", {}, false, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto before = version();
+    db.setFriends(c.list);
+    EXPECT_EQ(version() != before, c.written);
+    EXPECT_EQ(names(0), c.normal);
+    EXPECT_EQ(names(1), c.extreme);
+  }
+  sqlite3_close(watch);
 }
 
 // The database remembers when the next notification is due: what it was
