@@ -200,6 +200,9 @@ std::string GameSession::stateJson() const {
     }
   }
   json += ",\"items\":" + items + "}";
+  // The application in the background: the director stopped.
+  json +=
+      ",\"paused\":" + std::string(qe::Director::getInstance()->isAnimating() ? "false" : "true");
   json += ",\"visibleHeight\":" + jsonNumber(qe::Director::getInstance()->getVisibleSize().height);
   json += ",\"hitFrames\":" + hits;
   json += ",\"seed\":" + std::to_string(qe::Random::currentSeed());

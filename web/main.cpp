@@ -10,7 +10,8 @@
 //
 // The page reads the game through exported functions: quillo_state_json()
 // (the desktop's --dump-state object), quillo_frame_stats() and
-// quillo_flush() (called when the page is hidden or left).
+// quillo_flush() (called when the page is left). The page hidden or shown is
+// the app going to the background or coming back.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
@@ -24,6 +25,7 @@
 #include "desktop/GameSession.h"
 #include "desktop/InputMapper.h"
 #include "desktop/Options.h"
+#include "desktop/PlayerKeys.h"
 #include "desktop/Window.h"
 #include "engine/app/Director.h"
 #include "engine/audio/AudioEngine.h"
@@ -112,6 +114,26 @@ void frameSizeOfPage(int& width, int& height) {
   height = static_cast<int>(h);
 }
 
+// The page hidden (another tab, the phone's home screen, a locked screen) or
+// shown again is the window minimised or restored: the window runs the
+// application's background or foreground steps at once (the frames stop
+// while a page is hidden, so they cannot wait for the next one), the
+// player's signs follow, and the saved game is written before the browser
+// may discard the page. The time spent hidden is not played.
+EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* event, void*) {
+  WebHost& host = *gHost;
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = SDL_GetWindowID(host.window->sdlWindow());
+  e.window.event = event->hidden ? SDL_WINDOWEVENT_MINIMIZED : SDL_WINDOWEVENT_RESTORED;
+  host.window->handleEvent(e);
+  if (event->hidden)
+    qe::Store::getInstance().flush();
+  else
+    host.lastMs = emscripten_get_now();
+  return EM_TRUE;
+}
+
 }  // namespace
 
 extern "C" {
@@ -141,7 +163,7 @@ EMSCRIPTEN_KEEPALIVE const char* quillo_frame_stats() {
   return text.c_str();
 }
 
-// Writes the saved game now (the page calls it when it is hidden or left).
+// Writes the saved game now (the page calls it when it is left).
 EMSCRIPTEN_KEEPALIVE void quillo_flush() { qe::Store::getInstance().flush(); }
 }
 
@@ -217,6 +239,11 @@ int main(int argc, char** argv) {
   gHost->input->setWindowSize(gHost->window->frameWidth(), gHost->window->frameHeight());
   gHost->window->addEventCallback(
       [](const SDL_Event& event) { return gHost->input->handleEvent(event); });
+  gHost->window->addEventCallback(desktop::handlePlayerKey);
+  // The page's visibility is this host's to map (SDL's own handler would
+  // deliver it only with the next frame, after the page is shown again).
+  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
+  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibilityChanged);
 
   gHost->accumulator.primeOneTick();
   gHost->lastMs = emscripten_get_now();

@@ -6,7 +6,7 @@
 // unless a kept one is given) and returns a Page on about:blank; close()
 // stops that Chromium and removes a fresh profile.
 import {spawn} from "node:child_process";
-import {lstatSync, mkdtempSync, rmSync} from "node:fs";
+import {mkdtempSync, readdirSync, readFileSync, rmSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
 
@@ -27,7 +27,23 @@ export async function launch({profile = null, width = 640, height = 960, scale =
     "about:blank",
   ];
   if (process.getuid && process.getuid() === 0) args.unshift("--no-sandbox");
-  const child = spawn(kChromium, args, {stdio: ["ignore", "ignore", "pipe"]});
+  // Its own process group: the browser's helper processes (zygote, GPU,
+  // renderers) outlive its main process by a moment, and a browser started on
+  // the same profile while they hold it can hand its work over to them and
+  // exit. close() waits for the whole group.
+  const child = spawn(kChromium, args, {stdio: ["ignore", "ignore", "pipe"], detached: true});
+  const group = child.pid;
+  const killGroup = () => {
+    try {
+      process.kill(-group, "SIGKILL");
+    } catch (e) {
+      // already gone
+    }
+  };
+  process.on("exit", killGroup);
+  child.stderr.on("data", (chunk) => {
+    child.stderrTail = ((child.stderrTail || "") + chunk).slice(-4000);
+  });
   const endpoint = await new Promise((resolve, reject) => {
     let text = "";
     const timer = setTimeout(() => reject(new Error("chromium did not start:\n" + text)), 30000);
@@ -52,7 +68,7 @@ export async function launch({profile = null, width = 640, height = 960, scale =
     target = list.find((t) => t.type === "page");
     if (!target) await sleep(100);
   }
-  const page = new Page(child, dir, fresh);
+  const page = new Page(child, dir, fresh, killGroup);
   await page._connect(target.webSocketDebuggerUrl);
   await page.send("Runtime.enable");
   await page.send("Log.enable");
@@ -63,11 +79,30 @@ export async function launch({profile = null, width = 640, height = 960, scale =
   return page;
 }
 
+// True while a process of the group runs (one that exited but was not yet
+// reaped holds nothing).
+function groupAlive(group) {
+  for (const name of readdirSync("/proc")) {
+    if (!/^\d+$/.test(name)) continue;
+    let stat;
+    try {
+      stat = readFileSync(`/proc/${name}/stat`, "utf8");
+    } catch (e) {
+      continue;
+    }
+    // pid (comm) state ppid pgrp ...
+    const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+    if (Number(fields[2]) === group && fields[0] !== "Z") return true;
+  }
+  return false;
+}
+
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 export class Page {
-  constructor(child, dir, fresh) {
+  constructor(child, dir, fresh, killGroup) {
     this.child = child;
+    this.killGroup = killGroup;
     this.dir = dir;
     this.fresh = fresh;
     this.nextId = 1;
@@ -113,6 +148,9 @@ export class Page {
   }
 
   send(method, params = {}) {
+    // A socket that closed drops what it is given: nothing would answer.
+    if (this.ws.readyState !== WebSocket.OPEN)
+      return Promise.reject(new Error("the browser went away (before " + method + ")"));
     const id = this.nextId++;
     this.ws.send(JSON.stringify({id, method, params}));
     return new Promise((resolve, reject) => this.waiting.set(id, {resolve, reject}));
@@ -155,6 +193,9 @@ export class Page {
         return undefined;
       });
       if (v) return v;
+      if (this.child.exitCode !== null || this.child.signalCode !== null)
+        throw new Error(`the browser exited (${this.child.exitCode ?? this.child.signalCode}) while ` +
+                        `waiting for ${what}; it said:\n${this.child.stderrTail || ""}`);
       if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
       await sleep(50);
     }
@@ -205,12 +246,15 @@ export class Page {
         resolve();
       });
     });
-    // A Chromium started on a profile that another one still holds hands its
-    // work to that one and exits: wait until the lock is gone.
-    const lock = join(this.dir, "SingletonLock");
-    const exists = () => { try { lstatSync(lock); return true; } catch (e) { return false; } };
-    for (let i = 0; i < 100 && exists(); ++i) await sleep(50);
-    if (exists()) rmSync(lock, {force: true});
+    // Then its helpers: until the last of the group is gone (or killed), the
+    // profile is not free for the next browser.
+    const alive = () => groupAlive(this.child.pid);
+    for (let i = 0; i < 100 && alive(); ++i) await sleep(50);
+    if (alive()) this.killGroup();
+    for (let i = 0; i < 20 && alive(); ++i) await sleep(50);
+    // A lock left by a browser that was killed names a process that is gone;
+    // the next browser would take the profile for another machine's.
+    rmSync(join(this.dir, "SingletonLock"), {force: true});
     if (this.fresh) rmSync(this.dir, {recursive: true, force: true});
   }
 }

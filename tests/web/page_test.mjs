@@ -48,6 +48,33 @@ async function tapUntil(page, x, y, expression, what) {
   }
   throw new Error(`no ${what} after three taps at ${x}, ${y}: ` + JSON.stringify(await state(page)));
 }
+// A phone's viewport: 390 x 844 CSS pixels, device scale 3, touch.
+const kPhone = {width: 390, height: 844, scale: 3, touch: true};
+const kFin = "org.quillo.fish.silverfin";
+
+// From the title screen at kPhone, by touches: two videos in the coins
+// panel (20 coins), then the shop's first fin (10 coins), equipped; ends in
+// the shop. Places are CSS pixels of the tall layout.
+async function earnAndBuy(page) {
+  await tapUntil(page, 94, 50, "dumpState().gameState === 4", "coins panel");  // FREE
+  for (const coins of [10, 20]) {
+    await sleep(600);
+    await tapUntil(page, 303, 299, `dumpState().coins === ${coins}`, `video paying to ${coins}`);
+    await page.waitFor("QuilloSdk.view.ad === 'none'", 5000, "the video's end");
+  }
+  await tapUntil(page, 372, 210, "dumpState().gameState === 0", "title after the coins panel");
+  await sleep(600);
+  await tapUntil(page, 30, 36, "dumpState().shopOpen", "shop");  // SHOP
+  await sleep(800);
+  await tapUntil(page, 318, 327, `dumpState().items["${kFin}"] === 2`, "bought fin");  // its BUY
+  check((await state(page)).coins === 10, "the fin did not cost 10 coins");
+}
+
+function checkBought(s, when) {
+  check(s.coins === 10 && s.items[kFin] === 2,
+        `${when}: ` + JSON.stringify({coins: s.coins, items: s.items}));
+}
+
 const errorsOf = (page) => page.errors().map((m) => m.text).join("\n");
 
 // Waits for the page's --frames run to end and returns its state.
@@ -118,33 +145,20 @@ const cases = {
     check(page.errors().length === 0, "console errors:\n" + errorsOf(page));
   },
 
-  // A phone (390 x 844 CSS pixels, device scale 3, touch) plays with touches
-  // alone: a run and its game over, two videos in the coins panel, the shop
-  // (a fin bought for 10 coins), a daily mission; the coins and the fin are
-  // still there after a reload. Places are CSS pixels of the tall layout.
+  // A phone plays with touches alone: a run and its game over, two videos in
+  // the coins panel, the shop (a fin bought for 10 coins), a daily mission;
+  // the coins and the fin are still there after a reload. Places are CSS
+  // pixels of the tall layout.
   async phone() {
     const server = await startedServer();
-    const phone = {width: 390, height: 844, scale: 3, touch: true};
-    const page = await open(server, "video-duration=0.2", phone);
+    const page = await open(server, "video-duration=0.2", kPhone);
     await page.waitFor("dumpState().gameState === 0", 5000, "the title screen");
     await tapUntil(page, 195, 300, "dumpState().gameState === 1", "run");
     await page.waitFor("dumpState().gameState === 2", 10000, "the game over of an untouched run");
     await sleep(800);  // the game-over panel slides in before it takes a touch
     await tapUntil(page, 195, 330, "dumpState().gameState === 0", "title after the restart");
     await sleep(600);  // the curtain lifts
-    await tapUntil(page, 94, 50, "dumpState().gameState === 4", "coins panel");  // FREE
-    for (const coins of [10, 20]) {
-      await sleep(600);
-      await tapUntil(page, 303, 299, `dumpState().coins === ${coins}`, `video paying to ${coins}`);
-      await page.waitFor("QuilloSdk.view.ad === 'none'", 5000, "the video's end");
-    }
-    await tapUntil(page, 372, 210, "dumpState().gameState === 0", "title after the coins panel");
-    await sleep(600);
-    await tapUntil(page, 30, 36, "dumpState().shopOpen", "shop");  // SHOP
-    await sleep(800);
-    const fin = "org.quillo.fish.silverfin";
-    await tapUntil(page, 318, 327, `dumpState().items["${fin}"] === 2`, "bought fin");  // its BUY
-    check((await state(page)).coins === 10, "the fin did not cost 10 coins");
+    await earnAndBuy(page);
     await tapUntil(page, 39, 40, "dumpState().gameState === 0", "title after the shop");  // back
     await sleep(800);
     // The daily panel's play button, once the server's time has come.
@@ -153,9 +167,61 @@ const cases = {
 
     await page.goto(`${server.url}/?offline`);
     await page.waitFor("window.QuilloPage && QuilloPage.firstFrameMs > 0", 60000, "the reloaded page");
-    const after = await state(page);
-    check(after.coins === 10 && after.items[fin] === 2,
-          "after the reload: " + JSON.stringify({coins: after.coins, items: after.items}));
+    checkBought(await state(page), "after the reload");
+    check(page.errors().length === 0, "console errors:\n" + errorsOf(page));
+  },
+
+  // Coins and a bought item survive closing the browser and starting it
+  // again on the same profile.
+  async restart() {
+    const server = await startedServer();
+    const profile = tempDir();
+    let page = await open(server, "offline&video-duration=0.2", {...kPhone, profile});
+    await page.waitFor("dumpState().gameState === 0", 5000, "the title screen");
+    await sleep(600);
+    await earnAndBuy(page);
+    check(page.errors().length === 0, "console errors:\n" + errorsOf(page));
+    await page.close();
+    page = await open(server, "offline", {...kPhone, profile});
+    checkBought(await state(page), "after the restart");
+  },
+
+  // The page hidden is the app in the background: what the game has not
+  // written yet is saved at once, and the game stands still (a run goes on
+  // neither playing nor falling); shown again, it plays on.
+  async visibility() {
+    const server = await startedServer();
+    const page = await open(server, "offline", {touch: true});
+    const setHidden = (hidden) => page.eval(`(() => {
+      for (const [name, value] of [["hidden", ${hidden}], ["visibilityState", ${hidden} ? "hidden" : "visible"]])
+        Object.defineProperty(document, name, {configurable: true, get: () => value});
+      document.dispatchEvent(new Event("visibilitychange"));
+      return dumpState();
+    })()`).then((s) => {
+      // At once: a hidden page may get no further frame to do it in.
+      check(s.paused === hidden, `the game is ${s.paused ? "" : "not "}paused right after the page was ${hidden ? "hidden" : "shown"}`);
+      return s.frame;
+    });
+    const saved = () => page.eval("localStorage.getItem('quillo.store') || ''");
+    // The title writes where the SDK's app buttons go without writing the save out.
+    const key = "vm_visibleScreenHeight";
+    await page.waitFor("dumpState().gameState === 0", 5000, "the title screen");
+    check(!(await saved()).includes(key), `${key} is saved already: nothing waits to be written`);
+    const hiddenAt = await setHidden(true);
+    check((await saved()).includes(key), `hiding the page did not write ${key} out`);
+    await sleep(500);
+    check((await state(page)).frame === hiddenAt, "the title went on while the page was hidden");
+    await setHidden(false);
+    await page.waitFor(`dumpState().frame > ${hiddenAt + 10}`, 5000, "frames once shown");
+
+    await tapUntil(page, 320, 600, "dumpState().gameState === 1", "run");
+    const runHiddenAt = await setHidden(true);
+    await sleep(2500);  // an untouched fish is down within two seconds
+    const paused = await state(page);
+    check(paused.frame === runHiddenAt && paused.gameState === 1,
+          "the run went on while the page was hidden: " + JSON.stringify(paused));
+    await setHidden(false);
+    await page.waitFor("dumpState().gameState === 2", 10000, "the run's end once shown");
     check(page.errors().length === 0, "console errors:\n" + errorsOf(page));
   },
 
