@@ -3,6 +3,7 @@
 #include <SDL.h>  // Required for: SDL_ConvertSurfaceFormat
 
 #include <algorithm>  // Required for: std::min, std::max
+#include <cstring>    // Required for: memcpy, memcmp
 
 #include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
@@ -72,6 +73,8 @@ const Texture::TexelRows& Texture::texelRows() const {
   _rows.rows.assign(static_cast<std::size_t>(_height), TexelRows::Row{});
   _rows.opaqueBefore.assign(static_cast<std::size_t>(_height) + 1, 0);
   _rows.emptyBefore.assign(static_cast<std::size_t>(_height) + 1, 0);
+  _rows.oneColour = _width > 0 && _height > 0;
+  if (_rows.oneColour) std::memcpy(&_rows.colour, _surface->pixels, 4);
   for (int y = 0; y < _height; ++y) {
     const auto* row = static_cast<const std::uint8_t*>(_surface->pixels) +
                       static_cast<std::ptrdiff_t>(y) * _surface->pitch;
@@ -81,6 +84,8 @@ const Texture::TexelRows& Texture::texelRows() const {
     while (end > first && row[(end - 1) * 4 + 3] == 0) --end;
     bool opaque = first == 0 && end == _width && _width > 0;
     for (int x = first; x < end && opaque; ++x) opaque = row[x * 4 + 3] == 255;
+    for (int x = 0; x < _width && _rows.oneColour; ++x)
+      _rows.oneColour = std::memcmp(row + x * 4, &_rows.colour, 4) == 0;
     r.first = first < end ? first : 0;
     r.end = first < end ? end : 0;
     r.opaque = opaque;

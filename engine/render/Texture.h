@@ -44,7 +44,8 @@ class Texture : public Ref {
   // (on first use): the columns [first, end) between its first and last
   // texel that is not fully transparent (first == end: nothing shows), and
   // whether every texel of the row is fully opaque. The prefix counts answer
-  // "are all rows of [y0, y1) opaque / empty" at once.
+  // "are all rows of [y0, y1) opaque / empty" at once; oneColour says the
+  // whole texture is a single colour.
   struct TexelRows {
     struct Row {
       int first = 0, end = 0;
@@ -52,6 +53,9 @@ class Texture : public Ref {
     };
     std::vector<Row> rows;
     std::vector<int> opaqueBefore, emptyBefore;  // counts over rows [0, y), size h + 1
+    // Every texel the same (a plain fill): its four bytes, in memory order.
+    bool oneColour = false;
+    std::uint32_t colour = 0;
     bool allOpaque(int y0, int y1) const { return opaqueBefore[y1] - opaqueBefore[y0] == y1 - y0; }
     bool allEmpty(int y0, int y1) const { return emptyBefore[y1] - emptyBefore[y0] == y1 - y0; }
   };

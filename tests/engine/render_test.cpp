@@ -314,6 +314,7 @@ TEST_F(Render, BlendingIsExactForEveryAlphaColourAndTurn) {
       {"plain.png", 2.5f, 60, 450, 0, white, 255},
       {"plain.png", 2.5f, 110, 450, 0, tinted, 160},
       {"plain.png", 2.5f, 160, 450, 90, white, 200},
+      {"plain.png", 2.5f, 210, 450, 10, tinted, 200},  // one colour, turned freely
   };
   auto texelOf = [&](const std::string& file, int x, int y) {
     return file == "rows.png" || file == "pair.png" ? rowsTexel(x, y)

@@ -156,9 +156,14 @@ inline void blendSpan(std::uint8_t* d, const std::uint32_t* src, int n) {
   for (; i < n; ++i) storePixel(d + i * 4, blendPixel(loadPixel(d + i * 4), src[i]));
 }
 
-// n pixels of one colour.
+// n pixels of one colour (four at a time with SSE2).
 inline void fillSpan(std::uint8_t* d, std::uint32_t colour, int n) {
-  for (int i = 0; i < n; ++i) storePixel(d + i * 4, colour);
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i four = _mm_set1_epi32(static_cast<int>(colour));
+  for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4), four);
+#endif
+  for (; i < n; ++i) storePixel(d + i * 4, colour);
 }
 
 // blendPixel of one colour over a span: the colour's side of the sum is the
@@ -397,13 +402,17 @@ bool SoftwareRenderer::_drawAxisQuad(const Texture* texture, const RenderVertex*
 
   auto* target = static_cast<std::uint8_t*>(_target->pixels);
   const int pitch = _target->pitch;
-  if (!texture) {
-    // The colour copied (opaque) or blended onto each pixel row.
-    const std::uint32_t flat = packPixel(col.r, col.g, col.b, col.a);
+  const Texture::TexelRows* shapes = texture ? &texture->texelRows() : nullptr;
+  if (!texture || shapes->oneColour) {
+    // One colour (no texture, or a texture of one colour, whatever the
+    // sampling), copied (opaque) or blended onto each pixel row.
+    const std::uint32_t flat =
+        texture ? Modulation(col).apply(shapes->colour) : packPixel(col.r, col.g, col.b, col.a);
+    if (alphaOf(flat) == 0) return true;
     for (int y = ys; y < ye; ++y) {
       std::uint8_t* d = target + y * pitch + xs * 4;
       _drawUncovered(y, xs, n, [&](int b, int e) {
-        if (col.a == 255)
+        if (alphaOf(flat) == 255)
           fillSpan(d + b * 4, flat, e - b);
         else
           blendFlatSpan(d + b * 4, flat, e - b);
@@ -449,13 +458,13 @@ bool SoftwareRenderer::_drawAxisQuad(const Texture* texture, const RenderVertex*
     return std::clamp(static_cast<int>(std::floor(c * static_cast<float>(acrossSize))), 0,
                       acrossSize - 1);
   };
-  const Texture::TexelRows& shapes = texture->texelRows();
+  const Texture::TexelRows& rows = *shapes;
   if (turned) {
     // Every pixel row reads the same texel rows: all opaque or all empty holds for the whole quad.
     const int rowA = offset[0] / s.pitch, rowB = offset[n - 1] / s.pitch;
     const int rowLo = std::min(rowA, rowB), rowHi = std::max(rowA, rowB) + 1;
-    if (shapes.allEmpty(rowLo, rowHi)) return true;
-    const bool opaque = shapes.allOpaque(rowLo, rowHi);
+    if (rows.allEmpty(rowLo, rowHi)) return true;
+    const bool opaque = rows.allOpaque(rowLo, rowHi);
     _drawTexelRows(col, xs, n, ys, ye, lineOf, [&](int tx, std::uint32_t* buffer, TexelLine& line) {
       const std::uint8_t* column = s.pixels + tx * acrossStride;
       for (int i = 0; i < n; ++i) buffer[i] = loadPixel(column + offset[i]);
@@ -468,7 +477,7 @@ bool SoftwareRenderer::_drawAxisQuad(const Texture* texture, const RenderVertex*
   bool inPlace = col == Color4B::WHITE;
   for (int i = 1; i < n && inPlace; ++i) inPlace = offset[i] == offset[i - 1] + 4;
   _drawTexelRows(col, xs, n, ys, ye, lineOf, [&](int ty, std::uint32_t* buffer, TexelLine& line) {
-    const Texture::TexelRows::Row& shape = shapes.rows[static_cast<std::size_t>(ty)];
+    const Texture::TexelRows::Row& shape = rows.rows[static_cast<std::size_t>(ty)];
     // Pixels whose columns fall in the row's visible texels (the columns are
     // monotonic, so they are one range).
     const int lo = shape.first * 4, hi = shape.end * 4;
@@ -621,12 +630,17 @@ void SoftwareRenderer::_drawTriangle(const Texture* texture, const RenderVertex&
   const std::int64_t step0 = -e0.dy * 256, step1 = -e1.dy * 256, step2 = -e2.dy * 256;
   const float dudx = ub * static_cast<float>(step1) + uc * static_cast<float>(step2);
   const float dvdx = vb * static_cast<float>(step1) + vc * static_cast<float>(step2);
-  const bool flatNearest = uniform && (!texture || !s.linear);
+  const Texture::TexelRows* shapes = uniform && texture ? &texture->texelRows() : nullptr;
+  // One colour over the whole triangle: no texture, or a texture of one colour.
+  const bool oneColour = uniform && (!texture || shapes->oneColour);
+  const bool flatNearest = uniform && (!texture || !s.linear || oneColour);
   thread_local std::vector<std::uint32_t> texels;
   const Modulation mod(a.color);
-  const std::uint32_t flat = packPixel(a.color.r, a.color.g, a.color.b, a.color.a);
+  const std::uint32_t flat = !texture    ? packPixel(a.color.r, a.color.g, a.color.b, a.color.a)
+                             : oneColour ? mod.apply(shapes->colour)
+                                         : 0;
+  if (oneColour && alphaOf(flat) == 0) return;
   const float texW = static_cast<float>(s.w), texH = static_cast<float>(s.h);
-  const Texture::TexelRows* shapes = flatNearest && texture ? &texture->texelRows() : nullptr;
   for (int y = ys; y < ye; ++y) {
     const std::int64_t py = static_cast<std::int64_t>(y) * 256 + 128;
     const std::int64_t px0 = static_cast<std::int64_t>(xs) * 256 + 128;
@@ -654,8 +668,12 @@ void SoftwareRenderer::_drawTriangle(const Texture* texture, const RenderVertex&
     std::uint8_t* d = target + y * _target->pitch + (xs + static_cast<int>(lo)) * 4;
     if (flatNearest) {
       // One colour and nearest (or no) texture: whole-pixel fetch, modulate and blend.
-      if (!texture) {
-        for (std::int64_t x = lo; x < hi; ++x, d += 4) blendOnto(d, flat);
+      if (oneColour) {
+        const int n = static_cast<int>(hi - lo);
+        if (alphaOf(flat) == 255)
+          fillSpan(d, flat, n);
+        else
+          blendFlatSpan(d, flat, n);
         continue;
       }
       // The row's texels are fetched first, then blended as one span; a span
