@@ -140,8 +140,9 @@ int main(int argc, char** argv) {
   // The daily level tools run the game on a memory store of their own.
   if (options.has("--daily-preview")) return desktop::runDailyPreview(options);
   if (options.has("--verify-daily")) return desktop::runVerifyDaily(options);
-  // The launch's images decode on worker threads while the saved data and the platform open.
-  if (!options.has("--demo-widgets")) QuilloApp::prefetchStartupImages();
+  // The launch's images decode, and its atlases parse, on worker threads while
+  // the saved data and the platform open.
+  if (!options.has("--demo-widgets")) QuilloApp::prefetchStartupAssets();
   openStore(options);
   EngineShutdown shutdown;
 

@@ -28,6 +28,47 @@ SpriteFrameCache* SpriteFrameCache::getInstance() {
   return &cache;
 }
 
+struct SpriteFrameCache::Parsed {
+  std::string path;  // normalised
+  std::string text;
+  Atlas atlas;
+  std::string error;
+  bool ok = false;
+};
+
+SpriteFrameCache::SpriteFrameCache() = default;
+SpriteFrameCache::~SpriteFrameCache() { _joinPrefetch(); }
+
+void SpriteFrameCache::_joinPrefetch() {
+  if (_parsing.joinable()) _parsing.join();
+}
+
+void SpriteFrameCache::prefetchAtlases(const std::vector<std::string>& plists) {
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+  _joinPrefetch();
+  FileUtils* files = FileUtils::getInstance();
+  const std::size_t first = _parsed.size();
+  for (const std::string& plist : plists) {
+    const std::string path = files->fullPathForFilename(plist);
+    if (path.empty()) continue;  // said when it is added
+    Parsed parsed;
+    parsed.path = std::filesystem::path(path).lexically_normal().string();
+    parsed.text = files->getStringFromFile(path);
+    _parsed.push_back(std::move(parsed));
+  }
+  // Only the thread touches the new entries until _joinPrefetch.
+  _parsing = std::thread([this, first] {
+    for (std::size_t i = first; i < _parsed.size(); ++i) {
+      Parsed& p = _parsed[i];
+      p.ok = parseAtlas(p.text, p.atlas, p.error);
+      p.text.clear();
+    }
+  });
+#else
+  (void)plists;  // a page without threads parses each atlas when it is added
+#endif
+}
+
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
   return _addAtlas(plist, "", nullptr);
 }
@@ -56,7 +97,22 @@ bool SpriteFrameCache::_addAtlas(const std::string& plist, const std::string& te
   }
   Atlas atlas;
   std::string error;
-  if (!parseAtlas(files->getStringFromFile(path), atlas, error)) {
+  bool parsed = false;
+  if (!_parsed.empty() || _parsing.joinable()) {
+    _joinPrefetch();
+    const std::string normal = std::filesystem::path(path).lexically_normal().string();
+    for (auto it = _parsed.begin(); it != _parsed.end(); ++it) {
+      if (it->path != normal) continue;
+      if (it->ok) {
+        atlas = std::move(it->atlas);
+        error = std::move(it->error);
+        parsed = true;
+      }
+      _parsed.erase(it);
+      break;
+    }
+  }
+  if (!parsed && !parseAtlas(files->getStringFromFile(path), atlas, error)) {
     logOnce(LogLevel::Warn, "SPRITE: malformed atlas " + plist + ": " + error);
     return false;
   }
@@ -100,6 +156,8 @@ SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) con
 void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) { _frames.erase(name); }
 
 void SpriteFrameCache::removeSpriteFrames() {
+  _joinPrefetch();
+  _parsed.clear();
   _frames.clear();
   _loadedFiles.clear();
 }

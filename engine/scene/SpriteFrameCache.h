@@ -6,7 +6,9 @@
 
 #include <set>
 #include <string>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/scene/SpriteFrame.h"
@@ -28,6 +30,12 @@ class SpriteFrameCache {
   bool addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile);
   bool addSpriteFramesWithFile(const std::string& plist, Texture* texture);
   bool isSpriteFramesWithFileLoaded(const std::string& plist) const;
+  // Reads the atlases and starts parsing them on a thread of its own, then
+  // returns (a host calls it early in start-up); addSpriteFramesWithFile of
+  // one of them later takes the parsed frames instead of parsing again. An
+  // atlas that does not parse is parsed (and reported) again when it is
+  // added. Nothing in a build without threads.
+  void prefetchAtlases(const std::vector<std::string>& plists);
 
   void addSpriteFrame(SpriteFrame* frame, const std::string& name);
   // The frame, or nullptr (logged once as a missing frame).
@@ -40,11 +48,18 @@ class SpriteFrameCache {
   std::size_t size() const { return _frames.size(); }
 
  private:
-  SpriteFrameCache() = default;
+  struct Parsed;
+  SpriteFrameCache();
+  ~SpriteFrameCache();
   bool _addAtlas(const std::string& plist, const std::string& textureFile, Texture* texture);
+  // Waits for a prefetch still parsing.
+  void _joinPrefetch();
 
   std::unordered_map<std::string, RefPtr<SpriteFrame>> _frames;
   std::set<std::string> _loadedFiles;
+  // Atlases parsed ahead (by normalised path), and the thread parsing them.
+  std::vector<Parsed> _parsed;
+  std::thread _parsing;
 };
 
 }  // namespace qe

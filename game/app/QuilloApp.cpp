@@ -9,6 +9,7 @@
 #include "engine/base/NotificationCenter.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "game/data/ShopData.h"
 #include "game/platform/RemoteConfig.h"
 #include "game/platform/VelmoFWHelper.h"
@@ -28,11 +29,15 @@ VelmoFWHelper* QuilloApp::getVelmoFWHelper() {
   return app ? app->_velmoFWHelper.get() : nullptr;
 }
 
-void QuilloApp::prefetchStartupImages() {
+void QuilloApp::prefetchStartupAssets() {
   // Before applicationDidFinishLaunching sets the search paths: by their folder.
-  std::vector<std::string> files;
-  for (const std::string& image : GameLayer::startupImages()) files.push_back("Images/" + image);
-  qe::TextureCache::getInstance()->prefetchImages(files);
+  auto inImages = [](const std::vector<std::string>& names) {
+    std::vector<std::string> files;
+    for (const std::string& name : names) files.push_back("Images/" + name);
+    return files;
+  };
+  qe::TextureCache::getInstance()->prefetchImages(inImages(GameLayer::startupImages()));
+  qe::SpriteFrameCache::getInstance()->prefetchAtlases(inImages(GameLayer::startupAtlases()));
 }
 
 void QuilloApp::initSurfaceAttributes() { _surface = SurfaceAttributes(); }

@@ -36,9 +36,10 @@ class QuilloApp : public qe::Application {
   // running one is not the game's) and its helper.
   static QuilloApp* getInstance();
   static VelmoFWHelper* getVelmoFWHelper();
-  // Starts decoding the images the game needs at launch (a host calls it as
-  // early as it can, before it opens the saved data and the platform).
-  static void prefetchStartupImages();
+  // Starts decoding the images and parsing the atlases the game needs at
+  // launch (a host calls it as early as it can, before it opens the saved
+  // data and the platform).
+  static void prefetchStartupAssets();
   VelmoFWHelper* getHelper() const { return _velmoFWHelper.get(); }
 
   // The host says whether it has a view already, or how to make one.

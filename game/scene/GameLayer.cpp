@@ -215,22 +215,19 @@ const std::vector<std::string>& GameLayer::startupImages() {
   return images;
 }
 
+const std::vector<std::string>& GameLayer::startupAtlases() {
+  static const std::vector<std::string> atlases = {
+      "fish.plist", "backgrounds.plist", "foregrounds.plist", "textures.plist", "daily.plist"};
+  return atlases;
+}
+
 void GameLayer::_loadSheets() {
   qe::SpriteFrameCache* frames = qe::SpriteFrameCache::getInstance();
   qe::TextureCache* textures = qe::TextureCache::getInstance();
   // They decode side by side (or were prefetched by the host); the atlases,
   // labels and sprites below then find them loaded.
   textures->addImages(startupImages());
-  frames->addSpriteFramesWithFile("fish.plist");
-  textures->addImage("fish.png");
-  frames->addSpriteFramesWithFile("backgrounds.plist");
-  textures->addImage("backgrounds.png");
-  frames->addSpriteFramesWithFile("foregrounds.plist");
-  textures->addImage("foregrounds.png");
-  frames->addSpriteFramesWithFile("textures.plist");
-  textures->addImage("textures.png");
-  textures->addImage("daily.png");
-  frames->addSpriteFramesWithFile("daily.plist");
+  for (const std::string& atlas : startupAtlases()) frames->addSpriteFramesWithFile(atlas);
 }
 
 void GameLayer::_initVars() {

@@ -90,6 +90,8 @@ class GameLayer : public qe::LayerColor {
   // The images the title shows or builds at start (sheets, font pages, fills),
   // by the names the search paths find.
   static const std::vector<std::string>& startupImages();
+  // The sheets' atlases, loaded with them.
+  static const std::vector<std::string>& startupAtlases();
   static void _loadSheets();
   void _initVars();
   void _initNotifications();

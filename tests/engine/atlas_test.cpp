@@ -236,13 +236,13 @@ TEST_F(AtlasCache, PrefetchedImagesAreTheImagesAskedForLater) {
   std::filesystem::create_directories(path("pics"));
   writeSolidPng("pics/one.png", 8, 4, Color4B(10, 20, 30, 255));
   writeSolidPng("pics/two.png", 4, 8, Color4B(200, 100, 50, 128));
-  writeText("pics/broken.png", "not a picture");
+  writeText("pics/damaged.png", "not a picture");
   TextureCache* cache = TextureCache::getInstance();
-  cache->prefetchImages({"pics/one.png", "pics/two.png", "pics/broken.png", "pics/gone.png"});
+  cache->prefetchImages({"pics/one.png", "pics/two.png", "pics/damaged.png", "pics/gone.png"});
   FileUtils::getInstance()->addSearchPath("pics", true);
-  LogCounter broken("TEXTURE: cannot decode broken.png");
-  cache->addImages({"one.png", "broken.png"});
-  EXPECT_EQ(broken.count(), 1);
+  LogCounter damaged("TEXTURE: cannot decode damaged.png");
+  cache->addImages({"one.png", "damaged.png"});
+  EXPECT_EQ(damaged.count(), 1);
   Texture* two = cache->addImage("two.png");
   ASSERT_NE(two, nullptr);
   EXPECT_EQ(two->getName(), "two.png");
@@ -250,7 +250,7 @@ TEST_F(AtlasCache, PrefetchedImagesAreTheImagesAskedForLater) {
   const auto* px = static_cast<const std::uint8_t*>(two->surface()->pixels);
   EXPECT_EQ(Color4B(px[0], px[1], px[2], px[3]), Color4B(200, 100, 50, 128));
   EXPECT_EQ(cache->getTextureForKey("one.png")->getPixelsWide(), 8);
-  EXPECT_EQ(cache->getTextureForKey("broken.png"), nullptr);
+  EXPECT_EQ(cache->getTextureForKey("damaged.png"), nullptr);
 
   cache->prefetchImages({"pics/one.png", "pics/two.png"});  // loaded already: nothing to do
   writeSolidPng("pics/three.png", 2, 2, Color4B::WHITE);
@@ -275,6 +275,34 @@ TEST_F(AtlasCache, MissingTextureKeepsSizesAndDrawsNothing) {
   SurfaceOwner shot = render();
   ASSERT_TRUE(shot);
   EXPECT_TRUE(colorNear(pixelAt(shot.get(), 320, 480), Color4B::BLACK));
+}
+
+// Atlases parsed ahead under their folder's name give the frames adding them
+// gives; one that does not parse is still refused and said once when added.
+TEST_F(AtlasCache, PrefetchedAtlasesGiveTheFramesAddingThemGives) {
+  std::filesystem::create_directories(path("sheets"));
+  writeSolidPng("sheets/sheet.png", 8, 4, Color4B(220, 30, 30, 255));
+  writeText("sheets/sheet.plist",
+            atlasPlist("sheet.png", {{"red.png", 0, 0, 4, 4}, {"blue.png", 4, 0, 4, 4}}));
+  writeText("sheets/torn.plist", "<plist><dict><key>frames</key>");
+  SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+  frames->prefetchAtlases({"sheets/sheet.plist", "sheets/torn.plist", "sheets/absent.plist"});
+  FileUtils::getInstance()->addSearchPath("sheets", true);
+  LogCounter torn("torn.plist");
+  ASSERT_TRUE(frames->addSpriteFramesWithFile("sheet.plist"));
+  EXPECT_FALSE(frames->addSpriteFramesWithFile("torn.plist"));
+  EXPECT_EQ(torn.count(), 1);
+  EXPECT_EQ(frames->size(), 2u);
+  SpriteFrame* blue = frames->getSpriteFrameByName("blue.png");
+  ASSERT_NE(blue, nullptr);
+  EXPECT_EQ(blue->getRectInPixels(), Rect(4, 0, 4, 4));
+  ASSERT_NE(blue->getTexture(), nullptr);
+  EXPECT_EQ(blue->getTexture()->getPixelsWide(), 8);
+
+  frames->prefetchAtlases({"sheets/sheet.plist"});
+  frames->removeSpriteFrames();  // nothing of the prefetch is left behind
+  ASSERT_TRUE(frames->addSpriteFramesWithFile("sheet.plist"));
+  EXPECT_EQ(frames->size(), 2u);
 }
 
 TEST_F(AtlasCache, MissingOrMalformedAtlasIsLoggedOnceAndAddsNothing) {
