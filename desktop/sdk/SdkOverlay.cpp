@@ -119,6 +119,7 @@ bool SdkOverlay::_build() {
   _board = _box(qe::Color4B(10, 30, 60, 255));
   frameBox(_board, qe::Color4B(200, 215, 240, 255));
   _boardText = _text(kSmallText);
+  _boardText->setName(kBoardTextName);
   _board->addChild(_boardText);
   // Ads cover the whole screen, opaque, so nothing of the game shows through;
   // the countdown stands in a framed chip at the top right, the ad's name in
@@ -250,14 +251,16 @@ void SdkOverlay::refresh() {
     for (int lb = 0; lb < 2; ++lb) {
       if (v.leaderboardShown != 2 && v.leaderboardShown != lb) continue;
       text += lb == 0 ? "NORMAL\n" : "EXTREME\n";
-      if (auto best = _sdk->database().bestScore(lb)) {
-        std::snprintf(line, sizeof(line), "%s  %lld\n", _sdk->settings().playerName.c_str(),
-                      static_cast<long long>(best->score));
-        text += line;
-      }
-      for (const SdkFriend& f : _sdk->database().friends(lb)) {
-        std::snprintf(line, sizeof(line), "%s  %lld\n", f.name.c_str(),
-                      static_cast<long long>(f.score));
+      // The player among the friends, ranked by score (the player first on a tie).
+      std::vector<std::pair<std::string, long long>> rows;
+      if (auto best = _sdk->database().bestScore(lb))
+        rows.emplace_back(_sdk->settings().playerName, static_cast<long long>(best->score));
+      for (const SdkFriend& f : _sdk->database().friends(lb))
+        rows.emplace_back(f.name, static_cast<long long>(f.score));
+      std::stable_sort(rows.begin(), rows.end(),
+                       [](const auto& a, const auto& b) { return a.second > b.second; });
+      for (const auto& [name, score] : rows) {
+        std::snprintf(line, sizeof(line), "%s  %lld\n", name.c_str(), score);
         text += line;
       }
       text += "\n";

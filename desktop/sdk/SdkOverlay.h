@@ -4,7 +4,7 @@
 // buttons where the store keys put them, due notifications as a toast and an
 // open leaderboard as a panel (a tap closes it), and the quit alert with its
 // Yes and No buttons. Boxes are opaque, framed and shadowed, so they read over
-// any scene. While an ad, an alert, the quit alert or a leaderboard is up, the
+// any scene. The leaderboard ranks the player among the friends. While an ad, an alert, the quit alert or a leaderboard is up, the
 // overlay swallows every touch; the toast and the app tiles swallow the
 // touches on them.
 // Depends on: SdkStandIn (its View), engine scene graph (Node, LayerColor,
@@ -29,6 +29,8 @@ class SdkOverlay : public qe::Node {
   // Above every z-order the game uses.
   static constexpr int kZOrder = 1 << 20;
   static constexpr const char* kName = "sdkOverlay";
+  // The open leaderboard's text (a label, found by name in tests).
+  static constexpr const char* kBoardTextName = "sdkOverlay.boardText";
 
   // An autoreleased overlay showing sdk's view (sdk must outlive it).
   static SdkOverlay* create(SdkStandIn* sdk);

@@ -16,6 +16,7 @@
 #include "engine/bridge/Envelope.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneRenderer.h"
@@ -219,4 +220,20 @@ TEST_F(OverlayTest, TheToastAndTheAppTilesTakeTheTapsOnThemAndNoOthers) {
   harness->tap(qe::Vec2(112, 312));
   frames(1);
   EXPECT_EQ(touchesBelow - before, 1) << "hidden tiles take nothing";
+}
+
+TEST_F(OverlayTest, TheLeaderboardRanksThePlayerAmongTheFriends) {
+  // Friends of the default settings on the normal board: Bob 12, Ann 5.
+  send("submitScoreReceiver",
+       Value(ValueMap{{"leaderboard", Value(0)}, {"score", Value("7")}, {"context", Value("0")}}));
+  send("openLeaderboardReceiver", Value(ValueMap{{"leaderboard", Value(0)}}));
+  frames(1);
+  ASSERT_TRUE(overlay->isModal());
+  qe::Label* text = nullptr;
+  for (qe::Node* box : overlay->getChildren()) {
+    if (qe::Node* n = box->getChildByName(SdkOverlay::kBoardTextName))
+      text = dynamic_cast<qe::Label*>(n);
+  }
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->getString(), "NORMAL\nBob  12\nYou  7\nAnn  5\n\n(tap to close)");
 }
