@@ -225,6 +225,43 @@ const cases = {
     check(page.errors().length === 0, "console errors:\n" + errorsOf(page));
   },
 
+  // 60 ticks a second of page time whatever the display's refresh rate: the
+  // page's frames come from a fake display (its requestAnimationFrame and
+  // clock) at 144, 30 and 120 Hz.
+  async refresh() {
+    const server = await startedServer();
+    const page = await launch();
+    atEnd(() => page.close());
+    await page.send("Page.addScriptToEvaluateOnNewDocument", {source: `(() => {
+      let now = 0, callbacks = [];
+      window.fakeDisplay = {hz: 144, now: () => now};
+      performance.now = () => now;
+      window.requestAnimationFrame = (cb) => callbacks.push(cb);
+      window.cancelAnimationFrame = () => {};
+      const refresh = () => {
+        now += 1000 / fakeDisplay.hz;
+        const due = callbacks;
+        callbacks = [];
+        for (const cb of due) cb(now);
+        setTimeout(refresh, 0);
+      };
+      setTimeout(refresh, 0);
+    })()`});
+    await page.goto(`${server.url}/?offline`);
+    await page.waitFor("window.QuilloPage && QuilloPage.firstFrameMs > 0", 60000, "the first frame");
+    const sample = () => page.eval("({t: performance.now(), ticks: frameStats().ticks})");
+    for (const hz of [144, 30, 120]) {
+      await page.eval(`fakeDisplay.hz = ${hz}`);
+      await sleep(100);  // a frame at the new rate before counting
+      const a = await sample();
+      await page.waitFor(`performance.now() >= ${a.t + 3000}`, 30000, `3 s of page time at ${hz} Hz`);
+      const b = await sample();
+      const rate = (b.ticks - a.ticks) / ((b.t - a.t) / 1000);
+      console.log(`${hz} Hz: ${rate.toFixed(2)} ticks a second`);
+      check(Math.abs(rate - 60) < 1, `${rate.toFixed(2)} ticks a second of page time at ${hz} Hz`);
+    }
+  },
+
   // The autopilot passes 20 columns, ends its run at 21 and restarts; score,
   // coins and best score agree with the desktop's --dump-state.
   async autoplay() {
