@@ -1,4 +1,4 @@
-// Include directions: reads every #include of engine/, game/ and desktop/ and
+// Include directions: reads every #include of engine/, game/, desktop/ and web/ and
 // checks it against the rules table of docs/ARCHITECTURE.md (the table is read
 // from the note itself, so the note and the tree cannot drift apart).
 #include <gtest/gtest.h>
@@ -53,7 +53,8 @@ Rules readRules(std::istream& note) {
     if (!inRules || !std::regex_match(line, m, row)) continue;
     Rule rule;
     for (const std::string& dep : splitCell(m[2]))
-      rule.modules.insert(dep == "*" || dep == "game" || dep == "desktop" ? dep : "engine/" + dep);
+      rule.modules.insert(
+          dep == "*" || dep == "game" || dep == "desktop" || dep == "web" ? dep : "engine/" + dep);
     rule.thirdParty = splitCell(m[3]);
     rules[m[1]] = rule;
   }
@@ -65,11 +66,11 @@ Rules noteRules() {
   return readRules(note);
 }
 
-// engine/<module>/<file>, engine/<module>/<room>/<file> (a back end's room), game, desktop.
+// engine/<module>/<file>, engine/<module>/<room>/<file> (a back end's room), game, desktop, web.
 std::string moduleOf(const std::string& path) {
   const std::size_t slash = path.find('/');
   const std::string top = path.substr(0, slash);
-  if (top == "game" || top == "desktop") return top;
+  if (top == "game" || top == "desktop" || top == "web") return top;
   if (top != "engine" || slash == std::string::npos) return "";
   std::vector<std::string> parts;
   std::stringstream in(path);
@@ -105,7 +106,10 @@ std::string violation(const std::string& file, const std::string& header, bool a
   if (header.rfind("quillo/", 0) == 0) return "";  // the generated build settings
   const std::string to = moduleOf(header);
   if (to.empty()) return file + ": \"" + header + "\" is in no module";
-  if (to == from || rule->second.modules.count("*")) return "";
+  if (to == from) return "";
+  // "*" is every module but the web host, which no other code includes.
+  if (rule->second.modules.count("*") && (to != "web" || rule->second.modules.count("web")))
+    return "";
   if (to.rfind(from + "/", 0) == 0)
     return file + ": the interface " + from + " includes its back end " + to + " (\"" + header +
            "\"); the host chooses back ends";
@@ -123,7 +127,7 @@ struct Include {
 std::vector<Include> treeIncludes() {
   std::vector<Include> out;
   const std::regex include(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
-  for (const char* top : {"engine", "game", "desktop"}) {
+  for (const char* top : {"engine", "game", "desktop", "web"}) {
     for (const auto& entry : fs::recursive_directory_iterator(kRoot / top)) {
       const std::string ext = entry.path().extension().string();
       if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp" && ext != ".hpp")) continue;
@@ -142,7 +146,7 @@ std::vector<Include> treeIncludes() {
 TEST(IncludeRules, TheNoteHasARowForEveryEngineFolderAndAFolderForEveryRow) {
   const Rules rules = noteRules();
   ASSERT_GT(rules.size(), 10u) << "the rules table of docs/ARCHITECTURE.md was not found";
-  std::set<std::string> folders = {"game", "desktop"};
+  std::set<std::string> folders = {"game", "desktop", "web"};
   for (const auto& entry : fs::directory_iterator(kRoot / "engine")) {
     if (!entry.is_directory()) continue;
     folders.insert(fs::relative(entry.path(), kRoot).generic_string());
@@ -197,6 +201,10 @@ TEST(IncludeRules, ForbiddenDirectionsAreCaught) {
       {"engine/render/RenderContext.cpp", "engine/scene/Node.h", false, "may not include"},
       {"engine/newmodule/Thing.cpp", "engine/base/Ref.h", false, "has no row"},
       {"engine/scene/Node.cpp", "stray.h", false, "in no module"},
+      {"desktop/main.cpp", "web/PageSdk.h", false, "may not include web"},
+      {"game/scene/GameLayer.cpp", "web/PageSdk.h", false, "may not include web"},
+      {"web/main.cpp", "curl/curl.h", true, "third-party header <curl/curl.h>"},
+      {"web/PageSdk.cpp", "httplib.h", true, "third-party"},
       // allowed
       {"engine/ui/Button.cpp", "engine/input/EventDispatcher.h", false, ""},
       {"engine/store/sqlite/SqliteStore.cpp", "sqlite3.h", true, ""},
@@ -204,6 +212,9 @@ TEST(IncludeRules, ForbiddenDirectionsAreCaught) {
       {"game/data/SaveHelper.cpp", "rapidjson/document.h", true, ""},
       {"game/data/SaveHelper.cpp", "quillo/BuildSettings.h", false, ""},
       {"desktop/main.cpp", "engine/store/sqlite/SqliteStore.h", false, ""},
+      {"web/main.cpp", "desktop/Window.h", false, ""},
+      {"web/main.cpp", "engine/store/browser/BrowserStorage.h", false, ""},
+      {"web/main.cpp", "emscripten/html5.h", true, ""},
       {"engine/base/Clock.cpp", "sys/time.h", true, ""},
       {"engine/base/Clock.cpp", "unordered_map", true, ""},
   };
