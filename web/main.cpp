@@ -195,6 +195,11 @@ int main(int argc, char** argv) {
   qe::Director* director = qe::Director::getInstance();
   director->setFrameSize(static_cast<float>(config.width), static_cast<float>(config.height));
   qe::AudioEngine::setInstance(qe::MixerAudio::open());
+  // The player's saved comfort choices (muted, reduced motion), or those asked for.
+  if (!desktop::applyComfortOptions(options, error)) {
+    std::fprintf(stderr, "quillo: %s\n", error.c_str());
+    return 2;
+  }
 
   gHost = new WebHost();
   desktop::SessionSettings settings;
