@@ -82,16 +82,25 @@ struct TextureCache::Batch {
       job.surface = loadPngFile(job.path, job.why);
     }
   }
-  // Starts up to `count` workers (fewer when there are fewer files).
+  // Starts up to `count` workers (fewer when there are fewer files). The
+  // caller starts one, which starts the others: making threads costs the
+  // caller a fraction of a millisecond each.
   void start(std::size_t count) {
     const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
     count = std::min<std::size_t>({count, jobs.size(), cores - 1, kMaxDecoders});
-    for (std::size_t i = 0; i < count; ++i) {
-      workers.emplace_back([this] {
-        decodeNext();
-        SDL_TLSCleanup();  // the error text SDL kept for this thread
-      });
-    }
+    if (count == 0) return;
+    workers.emplace_back([this, count] {
+      std::vector<std::thread> others;
+      for (std::size_t i = 1; i < count; ++i) {
+        others.emplace_back([this] {
+          decodeNext();
+          SDL_TLSCleanup();  // the error text SDL kept for this thread
+        });
+      }
+      decodeNext();
+      for (std::thread& other : others) other.join();
+      SDL_TLSCleanup();
+    });
   }
   // Decodes what no worker has taken yet on the calling thread, then waits for the workers.
   void finish() {

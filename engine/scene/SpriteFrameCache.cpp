@@ -1,6 +1,8 @@
 #include "engine/scene/SpriteFrameCache.h"
 
 #include <filesystem>  // Required for: path (directory of the atlas)
+#include <fstream>     // Required for: the prefetch's reading
+#include <iterator>    // Required for: istreambuf_iterator
 
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
@@ -30,7 +32,6 @@ SpriteFrameCache* SpriteFrameCache::getInstance() {
 
 struct SpriteFrameCache::Parsed {
   std::string path;  // normalised
-  std::string text;
   Atlas atlas;
   std::string error;
   bool ok = false;
@@ -53,15 +54,18 @@ void SpriteFrameCache::prefetchAtlases(const std::vector<std::string>& plists) {
     if (path.empty()) continue;  // said when it is added
     Parsed parsed;
     parsed.path = std::filesystem::path(path).lexically_normal().string();
-    parsed.text = files->getStringFromFile(path);
     _parsed.push_back(std::move(parsed));
   }
-  // Only the thread touches the new entries until _joinPrefetch.
+  // Only the thread touches the new entries until _joinPrefetch. A file it
+  // cannot read is read (and reported) again when it is added.
   _parsing = std::thread([this, first] {
     for (std::size_t i = first; i < _parsed.size(); ++i) {
       Parsed& p = _parsed[i];
-      p.ok = parseAtlas(p.text, p.atlas, p.error);
-      p.text.clear();
+      std::ifstream in(p.path, std::ios::binary);
+      if (!in) continue;  // not ok
+      const std::string text((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+      p.ok = parseAtlas(text, p.atlas, p.error);
     }
   });
 #else
