@@ -81,6 +81,11 @@ bool decode(std::FILE* f, std::string& why, SDL_Surface*& surface) {
   }
   png_init_io(png, f);
   png_set_sig_bytes(png, 8);  // the caller has read and checked the signature
+#ifdef PNG_IGNORE_ADLER32
+  // Every chunk's CRC is still checked, so the pixel data's own checksum adds
+  // nothing but time (a tenth of the decoding).
+  png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
   png_set_user_limits(png, kMaxPngSide, kMaxPngSide);
   png_read_info(png, info);
   png_uint_32 width = 0, height = 0;

@@ -150,6 +150,11 @@ TEST_F(PngFile, WhatIsNotAWholePngOrIsTooLargeIsRefusedWithAReason) {
   const png_uint_32 crc =
       static_cast<png_uint_32>(crc32(0, reinterpret_cast<const Bytef*>(huge.data() + 12), 17));
   for (int i = 0; i < 4; ++i) huge[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+  // The compressed pixels with one byte changed (their chunk's CRC no longer matches).
+  std::string flipped = whole;
+  const std::size_t idat = flipped.find("IDAT");
+  ASSERT_NE(idat, std::string::npos);
+  flipped[idat + 4 + 20] = static_cast<char>(flipped[idat + 4 + 20] ^ 0x5a);
   const struct {
     const char* name;
     std::string bytes;
@@ -158,6 +163,7 @@ TEST_F(PngFile, WhatIsNotAWholePngOrIsTooLargeIsRefusedWithAReason) {
       {"text", "not an image at all"},
       {"signature only", whole.substr(0, 8)},
       {"cut in the pixels", whole.substr(0, whole.size() / 2)},
+      {"a byte of the pixels changed", flipped},
       {"too wide", huge},
   };
   for (const auto& c : cases) {
