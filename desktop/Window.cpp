@@ -18,7 +18,8 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config) {
     QE_LOGE("WINDOW: no video (%s)", SDL_GetError());
     return nullptr;
   }
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN;
+  if (config.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
   if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   int width = config.width, height = config.height;
   SDL_Rect usable{};

@@ -37,6 +37,9 @@ struct WindowConfig {
   bool vsync = true;
   bool fullscreen = false;
   bool fitScreen = true;  // shrink the size (keeping its shape) to fit the screen's usable area
+  // A frame of the screen's own pixels on a high-DPI screen, else of screen
+  // coordinates (a browser's window surface is as big as the latter).
+  bool highDpi = true;
   qe::WindowBackEnd backEnd = qe::WindowBackEnd::Auto;
   // With Auto: ask which GL driver a window gets in a child process first
   // (desktop/GlProbe), so a CPU one never loads into this one.

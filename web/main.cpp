@@ -230,6 +230,9 @@ int main(int argc, char** argv) {
                  options.getString("--renderer").c_str());
     return 2;
   }
+  // The engine's rasteriser draws into the canvas through SDL's window
+  // surface, which has the page's CSS pixels, not the device's.
+  config.highDpi = config.backEnd != qe::WindowBackEnd::Software;
   // The canvas takes the frame's size until the page has the game started; it
   // then fills the page, where the renderer letterboxes the frame.
   emscripten_set_element_css_size("#canvas", config.width, config.height);

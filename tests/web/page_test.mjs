@@ -117,29 +117,34 @@ const cases = {
   },
 
   // At a phone's viewport the game lays itself out for the phone's tall
-  // shape (320 points wide, 320 x 844 / 390 high); a touch on the title
-  // screen starts a run.
+  // shape (320 points wide, 320 x 844 / 390 high) and fills the page, drawn
+  // by either renderer; a touch on the title screen starts a run.
   async tap() {
     const server = await startedServer();
-    const page = await open(server, "offline", {width: 390, height: 844, scale: 3, touch: true});
-    await sleep(500);
-    const title = await state(page);
-    check(title.gameState === 0, "not on the title screen");
-    check(Math.abs(title.visibleHeight - 320 * 844 / 390) < 1,
-          `the game shows ${title.visibleHeight} points high, not the page's shape`);
-    // A layout made for a shorter screen leaves a black band across the page.
-    const shot = decodePng(await page.screenshot());
-    const blackRows = [];
-    for (let y = Math.floor(shot.height * 0.02); y < shot.height * 0.98; ++y) {
-      let lit = false;
-      for (let x = 0; x < shot.width && !lit; ++x) {
-        const i = 4 * (y * shot.width + x);
-        lit = shot.rgba[i] + shot.rgba[i + 1] + shot.rgba[i + 2] > 30;
+    let page;
+    for (const renderer of ["software", "auto"]) {
+      page = await open(server, `offline&renderer=${renderer}`, kPhone);
+      await sleep(500);
+      const title = await state(page);
+      check(title.gameState === 0, "not on the title screen");
+      check(Math.abs(title.visibleHeight - 320 * 844 / 390) < 1,
+            `the game shows ${title.visibleHeight} points high, not the page's shape`);
+      // A layout made for a shorter screen, or a frame drawn into part of the
+      // canvas, leaves a black band across the page.
+      const shot = decodePng(await page.screenshot());
+      const blackRows = [];
+      for (let y = Math.floor(shot.height * 0.02); y < shot.height * 0.98; ++y) {
+        let lit = false;
+        for (let x = 0; x < shot.width && !lit; ++x) {
+          const i = 4 * (y * shot.width + x);
+          lit = shot.rgba[i] + shot.rgba[i + 1] + shot.rgba[i + 2] > 30;
+        }
+        if (!lit) blackRows.push(y);
       }
-      if (!lit) blackRows.push(y);
+      check(blackRows.length === 0, `${renderer} renderer: ${blackRows.length} black rows across ` +
+                                    `the page, from row ${blackRows[0]} of ${shot.height}`);
+      if (renderer === "software") await page.close();
     }
-    check(blackRows.length === 0,
-          `${blackRows.length} black rows across the page, from row ${blackRows[0]} of ${shot.height}`);
     await page.tap(195, 600);
     await page.waitFor("dumpState().gameState === 1", 10000, "a run after the tap");
     check(page.errors().length === 0, "console errors:\n" + errorsOf(page));
