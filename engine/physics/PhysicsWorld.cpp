@@ -36,7 +36,9 @@ Pose nodePose(const Node& node, const Vec2& offset) {
   AffineTransform t = node.getNodeToWorldTransform();
   Pose pose;
   pose.position = t.apply(node.getAnchorPointInPoints() + offset);
-  pose.angle = std::atan2(t.b, t.a);
+  // An unturned node (the common case: every scrolling column piece) needs no
+  // atan2: atan2(+-0, x > 0) is +-0, which is t.b itself.
+  pose.angle = t.b == 0.0f && t.a > 0.0f ? t.b : std::atan2(t.b, t.a);
   return pose;
 }
 
