@@ -11,8 +11,13 @@ namespace qe {
 
 namespace {
 
-std::unordered_map<const Node*, EventDispatcher::TouchClipTest>& touchClips() {
-  static std::unordered_map<const Node*, EventDispatcher::TouchClipTest> clips;
+struct TouchClips {
+  std::unordered_map<const Node*, EventDispatcher::TouchClipTest> tests;
+  NodeSlotFilter filter;  // the nodes in tests
+};
+
+TouchClips& touchClips() {
+  static TouchClips clips;
   return clips;
 }
 
@@ -51,10 +56,14 @@ void EventDispatcher::reset() {
 EventDispatcher::~EventDispatcher() { removeAllEventListeners(); }
 
 void EventDispatcher::setTouchClip(const Node* node, TouchClipTest contains) {
-  touchClips()[node] = contains;
+  TouchClips& clips = touchClips();
+  if (clips.tests.insert_or_assign(node, contains).second) clips.filter.add(node);
 }
 
-void EventDispatcher::clearTouchClip(const Node* node) { touchClips().erase(node); }
+void EventDispatcher::clearTouchClip(const Node* node) {
+  TouchClips& clips = touchClips();
+  if (clips.tests.erase(node) != 0) clips.filter.remove(node);
+}
 
 bool EventDispatcher::isNodeReachable(const Node* node) {
   if (!node || !node->isRunning()) return false;
@@ -75,7 +84,9 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
   listener->_order = _nextOrder++;
   node->retain();
   _listeners.emplace_back(listener);
-  _byNode[node].push_back(listener);
+  auto& list = _byNode[node];
+  if (list.empty()) _byNodeFilter.add(node);
+  list.push_back(listener);
 }
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int priority) {
@@ -101,7 +112,10 @@ void EventDispatcher::_forget(EventListener* listener) {
     if (it != _byNode.end()) {
       auto& list = it->second;
       list.erase(std::remove(list.begin(), list.end(), listener), list.end());
-      if (list.empty()) _byNode.erase(it);
+      if (list.empty()) {
+        _byNode.erase(it);
+        _byNodeFilter.remove(node);
+      }
     }
     listener->_node = nullptr;
     node->release();
@@ -166,15 +180,16 @@ void EventDispatcher::_collect(Node* node, unsigned typeMask, const Vec2* touchP
   const auto& children = node->getChildren();
   std::size_t i = 0;
   bool childrenReachable = true;
-  if (touchPoint && !touchClips().empty()) {
-    auto clip = touchClips().find(node);
-    if (clip != touchClips().end()) childrenReachable = clip->second(node, *touchPoint);
+  const TouchClips& clips = touchClips();
+  if (touchPoint && clips.filter.mayHold(node)) {
+    auto clip = clips.tests.find(node);
+    if (clip != clips.tests.end()) childrenReachable = clip->second(node, *touchPoint);
   }
   if (childrenReachable) {
     for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
       _collect(children[i], typeMask, touchPoint, drawOrder);
   }
-  auto own = _byNode.find(node);
+  auto own = _byNodeFilter.mayHold(node) ? _byNode.find(node) : _byNode.end();
   if (own != _byNode.end()) {
     // drawOrder is read backwards: a node's own listeners go in backwards so they come out in registration order.
     const auto& list = own->second;

@@ -25,6 +25,8 @@
 // Engine thread only; listeners may add or remove listeners while called.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <unordered_map>
@@ -39,6 +41,26 @@
 namespace qe {
 
 class Node;
+
+// A count of registered nodes per slot of their address, kept beside a map
+// keyed by node: a walk over a scene asks the map about a node only when its
+// slot is not empty (most nodes carry nothing, and the small table stays in
+// cache where the map's buckets do not).
+class NodeSlotFilter {
+ public:
+  void add(const Node* node) { ++_counts[slot(node)]; }
+  void remove(const Node* node) { --_counts[slot(node)]; }
+  bool mayHold(const Node* node) const { return _counts[slot(node)] != 0; }
+  void clear() { _counts.fill(0); }
+
+ private:
+  static std::size_t slot(const Node* node) {
+    const auto address = reinterpret_cast<std::uintptr_t>(node);
+    return ((address >> 4) ^ (address >> 14)) % kSlots;
+  }
+  static constexpr std::size_t kSlots = 1024;
+  std::array<std::uint32_t, kSlots> _counts{};
+};
 
 class EventDispatcher {
  public:
@@ -130,6 +152,7 @@ class EventDispatcher {
 
   std::vector<RefPtr<EventListener>> _listeners;  // every registered listener
   std::unordered_map<const Node*, std::vector<EventListener*>> _byNode;  // scene-graph listeners
+  NodeSlotFilter _byNodeFilter;                                          // the nodes in _byNode
   unsigned long _nextOrder = 1;
   std::vector<Queued> _queue;
   std::map<int, RefPtr<Touch>> _touches;

@@ -178,6 +178,27 @@ TEST_F(TouchDispatchTest, ForgottenNodeIsReleasedAndItsListenerDropped) {
   EXPECT_EQ(listener->getAssociatedNode(), nullptr);
 }
 
+// Far more listening nodes than the dispatcher's slot table has slots, so
+// nodes share slots: removing the listeners of some leaves every other one
+// reachable, in draw order, a node with one listener left included.
+TEST_F(TouchDispatchTest, ManyListeningNodesStayReachableAfterOthersLeave) {
+  constexpr int kNodes = 3000;
+  std::vector<EventListener*> listeners;
+  std::vector<Node*> nodes;
+  for (int i = 0; i < kNodes; ++i) {
+    Node* node = child(scene);
+    nodes.push_back(node);
+    listeners.push_back(listen(node, std::to_string(i), false));
+  }
+  EventListener* extra = listen(nodes[1], "extra", false);
+  for (int i = 0; i < kNodes; i += 2) dispatcher->removeEventListener(listeners[i]);
+  dispatcher->removeEventListener(extra);
+  tap();
+  std::vector<std::string> expected;
+  for (int i = kNodes - 1; i >= 1; i -= 2) expected.push_back(std::to_string(i) + ":began");
+  EXPECT_EQ(log, expected);
+}
+
 TEST_F(TouchDispatchTest, ListenerRemovedDuringDispatchIsNotCalledAgain) {
   Node* a = child(scene, 1);
   Node* b = child(scene, 0);
