@@ -56,7 +56,12 @@ SdkDatabase::SdkDatabase(const std::string& path) {
     int rc = sqlite3_open_v2(p.empty() ? ":memory:" : p.c_str(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     _db.reset(db);
-    return rc == SQLITE_OK && _exec("PRAGMA journal_mode=WAL;") && _exec(kSchema);
+    // WAL with synchronous NORMAL, as the game's store: a commit is written to
+    // the log without waiting for the disk, so a killed process keeps it (only
+    // a power cut may lose the last ones), and a score submitted at the end of
+    // a run costs the engine thread no fsync.
+    return rc == SQLITE_OK && _exec("PRAGMA journal_mode=WAL;") &&
+           _exec("PRAGMA synchronous=NORMAL;") && _exec(kSchema);
   };
   if (!open(path)) {
     qe::logOnce(qe::LogLevel::Warn,
