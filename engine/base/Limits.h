@@ -59,6 +59,11 @@ inline constexpr long kMaxBitmapFontValue = 1L << 16;
 inline constexpr int kStoreBusyTimeoutMs = 250;
 inline constexpr int kStoreFinalFlushTimeoutMs = 5000;
 
+// ----- the log ------------------------------------------------------------------------------
+// One-time lines remembered; past this many different ones (a peer inventing
+// message names, say) further one-time lines are not shown, which is said once.
+inline constexpr std::size_t kMaxLogOnceLines = 256;
+
 // ----- the desktop host ------------------------------------------------------------------------
 // The configuration server's --config-file: a regular file of at most this size.
 inline constexpr std::size_t kMaxConfigFileBytes = kMaxHttpBodyBytes;

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "engine/base/Limits.h"
+
 namespace qe {
 namespace {
 
@@ -56,9 +58,22 @@ void log(LogLevel level, const char* fmt, ...) {
 
 void logOnce(LogLevel level, const std::string& line) {
   static std::unordered_set<std::string> seen;
+  static bool full = false;
+  bool sayFull = false;
   {
     std::lock_guard<std::mutex> lock(logMutex());
-    if (!seen.insert(line).second) return;
+    if (seen.count(line)) return;
+    if (seen.size() >= limits::kMaxLogOnceLines) {
+      if (full) return;
+      full = sayFull = true;
+    } else {
+      seen.insert(line);
+    }
+  }
+  if (sayFull) {
+    emit(LogLevel::Warn, "LOG: more than " + std::to_string(limits::kMaxLogOnceLines) +
+                             " different one-time lines; the rest are not shown");
+    return;
   }
   emit(level, line);
 }

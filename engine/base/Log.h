@@ -20,6 +20,7 @@ void log(LogLevel level, const char* fmt, ...) __attribute__((format(printf, 2, 
 #define QE_LOGE(...) ::qe::log(::qe::LogLevel::Error, __VA_ARGS__)
 
 // Logs the line only the first time this exact text is seen (missing files, bad frames).
+// At most limits::kMaxLogOnceLines different lines are remembered and shown.
 void logOnce(LogLevel level, const std::string& line);
 
 // Test hook: every emitted line is also handed to the sink (nullptr removes it).

@@ -1,13 +1,17 @@
 // Base types and file lookup: affine transform algebra, rectangles,
-// FileUtils' search paths and reads, and the factory helpers of Ref.
+// FileUtils' search paths and reads, the factory helpers of Ref, and the
+// one-time log lines' bound.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/base/FileUtils.h"
+#include "engine/base/Limits.h"
+#include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
@@ -96,6 +100,37 @@ TEST(Ref, AdoptTakesOverTheReferenceWithoutRetaining) {
     EXPECT_EQ(owned->getReferenceCount(), 2u);
   }
   EXPECT_EQ(Counted::alive, 0) << "adopted and shared references were all released";
+}
+
+std::vector<std::string>& loggedLines() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+
+// A peer that invents a new message name each time must not grow the
+// remembered one-time lines without end: past the bound they stop showing,
+// which is said once, and a line seen before stays quiet.
+TEST(LogOnce, RemembersABoundedNumberOfLinesAndSaysOnceWhenItStops) {
+  setLogSink([](LogLevel, const std::string& line) { loggedLines().push_back(line); });
+  const std::size_t cap = limits::kMaxLogOnceLines;
+  logOnce(LogLevel::Warn, "once: first");
+  for (std::size_t i = 0; i < 3 * cap; ++i) {
+    logOnce(LogLevel::Warn, "once: name " + std::to_string(i));
+    logOnce(LogLevel::Warn, "once: name " + std::to_string(i));
+  }
+  logOnce(LogLevel::Warn, "once: first");
+  setLogSink(nullptr);
+  std::size_t shown = 0, notices = 0, first = 0;
+  for (const std::string& line : loggedLines()) {
+    if (line.rfind("once: name ", 0) == 0) ++shown;
+    if (line == "once: first") ++first;
+    if (line.rfind("LOG: more than", 0) == 0) ++notices;
+  }
+  EXPECT_EQ(first, 1u);
+  EXPECT_LT(shown, cap) << "no more lines shown than remembered";
+  EXPECT_GT(shown, cap - 16) << "lines under the bound still show (a few other tests' lines count)";
+  EXPECT_EQ(notices, 1u);
+  EXPECT_EQ(loggedLines().size(), first + shown + notices) << "each line at most once";
 }
 
 class FileUtilsTest : public ::testing::Test {
