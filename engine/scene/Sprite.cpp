@@ -193,6 +193,13 @@ void Sprite::draw(RenderContext& context, const AffineTransform& worldTransform)
     v0 = std::clamp(_rectInPixels.origin.y / th, 0.0f, 1.0f);
     u1 = std::clamp((_rectInPixels.origin.x + size.width) / tw, 0.0f, 1.0f);
     v1 = std::clamp((_rectInPixels.origin.y + size.height) / th, 0.0f, 1.0f);
+    // A rectangle one texel across (a colour stretched over a whole backdrop)
+    // samples that texel's centre: a GPU interpolating towards the texel's
+    // edge lands a hair outside it, in an atlas frame's transparent padding,
+    // which the stretch makes rows of nothing along the screen's edge.
+    // (Under 1.5 texels: the span of 286/428 to 287/428 is not exactly one.)
+    if ((u1 - u0) * tw < 1.5f) u0 = u1 = (u0 + u1) * 0.5f;
+    if ((v1 - v0) * th < 1.5f) v0 = v1 = (v0 + v1) * 0.5f;
   }
   QuadTexCoords uv = QuadTexCoords::upright(u0, v0, u1, v1);
   if (_flippedX) {

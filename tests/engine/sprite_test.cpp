@@ -56,6 +56,52 @@ TEST_F(SpriteTest, OnePixelImageStretchesOverALargeRectangle) {
   }
 }
 
+// A one-texel atlas frame stretched over the screen (a theme's backdrop
+// colour) hands the renderer texture coordinates well inside that texel, so
+// that a GPU's interpolation error, magnified by the stretch, never reaches
+// the transparent padding around the frame.
+TEST_F(SpriteTest, AStretchedOneTexelFrameSamplesInsideItsTexel) {
+  struct Recorder final : Renderer {
+    std::vector<RenderVertex> vertices;
+    const char* name() const override { return "recorder"; }
+    int outputWidth() const override { return 640; }
+    int outputHeight() const override { return 960; }
+    void setClip(const PixelRect*) override {}
+    void drawGeometry(const Texture*, const RenderVertex* v, int vn, const int*, int) override {
+      vertices.insert(vertices.end(), v, v + vn);
+    }
+    SurfaceOwner readPixels() override { return nullptr; }
+  };
+  // 7 rows high: the frame's top and bottom, 3/7 and 4/7, are no exact floats.
+  writePngFile("sheet.png", makeImage(8, 7, [](int x, int y) {
+                 return x == 5 && y == 3 ? Color4B(28, 56, 110, 255) : Color4B(0, 0, 0, 0);
+               }));
+  writeText("sheet.plist", atlasPlist("sheet.png", {{"bg.png", 5, 3, 1, 1}}));
+  SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sheet.plist");
+  for (bool flipped : {false, true}) {
+    Sprite* bg = Sprite::createWithSpriteFrameName("bg.png");
+    ASSERT_NE(bg, nullptr);
+    bg->setScale(160, 240);  // the frame's 2 x 2 design units over 320 x 480
+    bg->setPosition(160, 240);
+    bg->setFlippedY(flipped);
+    scene()->removeAllChildren();
+    scene()->addChild(bg);
+    Recorder recorder;
+    drawSceneRoot(recorder, scene());
+    ASSERT_EQ(recorder.vertices.size(), 4u);
+    for (const RenderVertex& v : recorder.vertices) {
+      EXPECT_GT(v.u * 8, 5.25f) << "flipped " << flipped;
+      EXPECT_LT(v.u * 8, 5.75f) << "flipped " << flipped;
+      EXPECT_GT(v.v * 7, 3.25f) << "flipped " << flipped;
+      EXPECT_LT(v.v * 7, 3.75f) << "flipped " << flipped;
+    }
+  }
+  // The software renderer's picture is the frame's colour to every edge.
+  SurfaceOwner shot = render();
+  for (auto [x, y] : {std::pair{0, 0}, {639, 0}, {0, 959}, {639, 959}, {320, 480}})
+    EXPECT_TRUE(colorNear(pixelAt(shot.get(), x, y), Color4B(28, 56, 110, 255))) << x << "," << y;
+}
+
 TEST_F(SpriteTest, SetSpriteFrameAndFlips) {
   writePngFile("sheet.png", makeImage(8, 4, [](int x, int) {
                  return x < 2   ? Color4B(255, 0, 0, 255)

@@ -133,7 +133,7 @@ const cases = {
       // canvas, leaves a black band across the page.
       const shot = decodePng(await page.screenshot());
       const blackRows = [];
-      for (let y = Math.floor(shot.height * 0.02); y < shot.height * 0.98; ++y) {
+      for (let y = 0; y < shot.height; ++y) {
         let lit = false;
         for (let x = 0; x < shot.width && !lit; ++x) {
           const i = 4 * (y * shot.width + x);
