@@ -59,6 +59,23 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config) {
     QE_LOGE("WINDOW: cannot draw the window: %s", chosen.description.c_str());
     return nullptr;
   }
+  if (config.highDpi && dynamic_cast<qe::WindowSurfaceRenderer*>(chosen.renderer.get())) {
+    // The rasteriser took over from a GPU renderer that could not be had. Its
+    // window surface has the window's size in screen coordinates, which on a
+    // high-DPI screen is a part of the drawable (a browser's canvas shows it
+    // in its top-left corner): the window is opened again without high DPI.
+    int ww = 0, wh = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(w->_window.get(), &ww, &wh);
+    SDL_GetWindowSizeInPixels(w->_window.get(), &pw, &ph);
+    if (ww != pw || wh != ph) {
+      QE_LOGI("WINDOW: %s; opened again in screen coordinates", chosen.description.c_str());
+      WindowConfig plain = config;
+      plain.highDpi = false;
+      chosen.renderer.reset();
+      w.reset();
+      return open(plain);
+    }
+  }
   w->_renderer = std::move(chosen.renderer);
   QE_LOGI("WINDOW: %dx%d frame drawn by %s", w->_frameWidth, w->_frameHeight,
           chosen.description.c_str());

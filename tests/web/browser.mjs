@@ -13,7 +13,7 @@ import {join} from "node:path";
 const kChromium = process.env.QUILLO_CHROMIUM || "/usr/bin/chromium";
 
 export async function launch({profile = null, width = 640, height = 960, scale = 1,
-                              touch = false} = {}) {
+                              touch = false, webgl = true} = {}) {
   const fresh = !profile;
   const dir = profile || mkdtempSync(join(tmpdir(), "quillo-chromium-"));
   const args = [
@@ -27,6 +27,7 @@ export async function launch({profile = null, width = 640, height = 960, scale =
     "about:blank",
   ];
   if (process.getuid && process.getuid() === 0) args.unshift("--no-sandbox");
+  if (!webgl) args.unshift("--disable-webgl");  // no WebGL context can be created
   // Its own process group: the browser's helper processes (zygote, GPU,
   // renderers) outlive its main process by a moment, and a browser started on
   // the same profile while they hold it can hand its work over to them and

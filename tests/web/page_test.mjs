@@ -118,17 +118,22 @@ const cases = {
 
   // At a phone's viewport the game lays itself out for the phone's tall
   // shape (320 points wide, 320 x 844 / 390 high) and fills the page, drawn
-  // by either renderer; a touch on the title screen starts a run.
+  // by either renderer, and by the rasteriser the page falls back to when the
+  // browser has no WebGL; a touch on the title screen starts a run.
   async tap() {
     const server = await startedServer();
-    let page;
-    for (const renderer of ["software", "auto"]) {
-      page = await open(server, `offline&renderer=${renderer}`, kPhone);
+    for (const [renderer, webgl] of [["software", true], ["auto", false], ["auto", true]]) {
+      const what = `${renderer} renderer${webgl ? "" : " without WebGL"}`;
+      const page = await open(server, `offline&renderer=${renderer}`, {...kPhone, webgl});
       await sleep(500);
       const title = await state(page);
       check(title.gameState === 0, "not on the title screen");
       check(Math.abs(title.visibleHeight - 320 * 844 / 390) < 1,
             `the game shows ${title.visibleHeight} points high, not the page's shape`);
+      if (!webgl) {
+        const said = page.console.map((m) => m.text).join("\n");
+        check(/frame drawn by the engine's rasteriser/.test(said), `${what}: no fallback:\n${said}`);
+      }
       // A layout made for a shorter screen, or a frame drawn into part of the
       // canvas, leaves a black band across the page.
       const shot = decodePng(await page.screenshot());
@@ -141,13 +146,13 @@ const cases = {
         }
         if (!lit) blackRows.push(y);
       }
-      check(blackRows.length === 0, `${renderer} renderer: ${blackRows.length} black rows across ` +
+      check(blackRows.length === 0, `${what}: ${blackRows.length} black rows across ` +
                                     `the page, from row ${blackRows[0]} of ${shot.height}`);
-      if (renderer === "software") await page.close();
+      await page.tap(195, 600);
+      await page.waitFor("dumpState().gameState === 1", 10000, `a run after the tap (${what})`);
+      check(page.errors().length === 0, `${what}: console errors:\n` + errorsOf(page));
+      await page.close();
     }
-    await page.tap(195, 600);
-    await page.waitFor("dumpState().gameState === 1", 10000, "a run after the tap");
-    check(page.errors().length === 0, "console errors:\n" + errorsOf(page));
   },
 
   // A phone plays with touches alone: a run and its game over, two videos in
