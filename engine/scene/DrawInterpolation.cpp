@@ -13,8 +13,23 @@ bool same(float a, float b) { return a == b; }
 
 }  // namespace
 
+const DrawInterpolation::Entry* DrawInterpolation::_previousOf(Node* node) {
+  std::size_t at = _cursor;
+  if (at >= _previous.size() || _previous[at].node != node) {
+    if (!_indexed) {
+      _index.clear();
+      for (std::size_t i = 0; i < _previous.size(); ++i) _index.emplace(_previous[i].node, i);
+      _indexed = true;
+    }
+    const auto found = _index.find(node);
+    if (found == _index.end()) return nullptr;
+    at = found->second;
+  }
+  _cursor = at + 1;
+  return &_previous[at];
+}
+
 void DrawInterpolation::_record(Node* node) {
-  Entry& e = _entries[node];
   Pose pose;
   pose.position = node->getPosition();
   pose.rotation = node->getRotation();
@@ -22,26 +37,25 @@ void DrawInterpolation::_record(Node* node) {
   pose.scaleY = node->getScaleY();
   pose.opacity = node->getOpacity();
   // A node new since the last tick (or another at a reused address) has no past.
-  const bool continues = e.node == node && e.serial == node->getSerial() && e.seen + 1 == _tick;
-  e.before = continues ? e.now : pose;
-  e.now = pose;
-  e.node = node;
-  e.serial = node->getSerial();
-  e.seen = _tick;
+  const Entry* past = _previousOf(node);
+  const bool continues = past && past->serial == node->getSerial();
+  _entries.push_back(Entry{node, node->getSerial(), continues ? past->now : pose, pose});
   for (Node* child : node->getChildren()) _record(child);
 }
 
 void DrawInterpolation::recordTick(Node* root) {
-  ++_tick;
+  std::swap(_entries, _previous);
+  _entries.clear();
+  _cursor = 0;
+  _indexed = false;
   if (root) _record(root);
-  for (auto it = _entries.begin(); it != _entries.end();)
-    it = it->second.seen == _tick ? std::next(it) : _entries.erase(it);
 }
 
 void DrawInterpolation::drawBetween(float alpha, const std::function<void()>& draw) {
   const float a = std::fmin(std::fmax(alpha, 0.0f), 1.0f);
   std::vector<Entry*> blended;
-  for (auto& [node, e] : _entries) {
+  for (Entry& e : _entries) {
+    Node* node = e.node;
     const Pose& p = e.before;
     const Pose& q = e.now;
     if (same(p.position.x, q.position.x) && same(p.position.y, q.position.y) &&

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/base/Types.h"  // Required for: Vec2
 
@@ -46,13 +47,20 @@ class DrawInterpolation {
   struct Entry {
     Node* node = nullptr;
     std::uint64_t serial = 0;
-    std::uint64_t seen = 0;  // the recordTick() that noted it last
     Pose before, now;
   };
   void _record(Node* node);
+  // The last tick's entry for the node, or nullptr when it was not there.
+  const Entry* _previousOf(Node* node);
 
-  std::unordered_map<Node*, Entry> _entries;
-  std::uint64_t _tick = 0;
+  // The nodes of the last recordTick() in the order it met them, and those of
+  // the one before. The tree is walked in the same order every tick, so a
+  // node's past is nearly always the next entry of the previous walk; only
+  // when it is not is the previous walk indexed (once a tick).
+  std::vector<Entry> _entries, _previous;
+  std::size_t _cursor = 0;                        // where in _previous the walk is expected next
+  std::unordered_map<Node*, std::size_t> _index;  // of _previous, when built
+  bool _indexed = false;
 };
 
 }  // namespace qe

@@ -545,6 +545,45 @@ TEST_F(Render, PixelsPaintedOverLaterAreLeftOutAndThePictureStaysTheSame) {
   EXPECT_EQ(differing, 0);
 }
 
+TEST_F(Render, TheClearShowsWhereverTheFramesFirstQuadDoesNotPaintOpaquely) {
+  // Each frame starts over what the one before left; only an opaque first
+  // quad may stand in for the clear, and only where it paints.
+  std::unique_ptr<SoftwareRenderer> r = SoftwareRenderer::create(64, 48);
+  ASSERT_TRUE(r);
+  const Color4B kClear(0, 0, 90, 255), kHalfGreen(0, 255, 0, 128);
+  const int quad[6] = {0, 1, 2, 1, 3, 2};
+  auto rect = [](float x0, float x1, const Color4B& c) {
+    return std::vector<RenderVertex>{
+        {x0, 48, 0, 0, c}, {x1, 48, 0, 0, c}, {x0, 0, 0, 0, c}, {x1, 0, 0, 0, c}};
+  };
+  struct Case {
+    const char* what;
+    std::vector<RenderVertex> first;  // empty: nothing drawn
+    Color4B left, right;              // at x = 10 and x = 50
+  };
+  const Color4B blended(0, 128, 45, 255);  // half green over the clear colour
+  const Case cases[] = {
+      {"opaque over the whole frame", rect(0, 64, kRed), kRed, kRed},
+      {"translucent over the whole frame", rect(0, 64, kHalfGreen), blended, blended},
+      {"opaque over the left half", rect(0, 32, kRed), kRed, kClear},
+      {"nothing drawn", {}, kClear, kClear},
+  };
+  for (const Case& c : cases) {
+    // The frame before paints everything white, so a missed clear shows.
+    r->beginFrame(Color4B::WHITE);
+    r->present();
+    r->beginFrame(kClear);
+    if (!c.first.empty()) r->drawGeometry(nullptr, c.first.data(), 4, quad, 6);
+    r->present();
+    SurfaceOwner shot = r->readPixels();
+    ASSERT_TRUE(shot);
+    for (int y : {0, 24, 47}) {
+      EXPECT_TRUE(colorNear(pixelAt(shot.get(), 10, y), c.left)) << c.what << " y " << y;
+      EXPECT_TRUE(colorNear(pixelAt(shot.get(), 50, y), c.right)) << c.what << " y " << y;
+    }
+  }
+}
+
 TEST_F(Render, NullRendererCountsWithoutPixels) {
   NullRenderer null(640, 960);
   square("n.png", kRed, 10, 10);

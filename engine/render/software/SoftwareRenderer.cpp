@@ -294,11 +294,48 @@ void SoftwareRenderer::beginFrame(const Color4B& clear) {
   Renderer::beginFrame(clear);
   _clip = PixelRect{0, 0, _width, _height};
   _covered = PixelRect{};
-  const std::uint8_t c[4] = {clear.r, clear.g, clear.b, clear.a};
-  auto* row0 = static_cast<std::uint8_t*>(_target->pixels);
-  for (int x = 0; x < _width; ++x) std::memcpy(row0 + x * 4, c, 4);
-  for (int y = 1; y < _height; ++y)
-    std::memcpy(row0 + y * _target->pitch, row0, static_cast<std::size_t>(_width) * 4);
+  _clearPending = true;
+  _clearColour = clear;
+}
+
+void SoftwareRenderer::_finishClear(const PixelRect* painted) {
+  if (!_clearPending) return;
+  _clearPending = false;
+  const std::uint32_t colour =
+      packPixel(_clearColour.r, _clearColour.g, _clearColour.b, _clearColour.a);
+  auto* target = static_cast<std::uint8_t*>(_target->pixels);
+  for (int y = 0; y < _height; ++y) {
+    // The row's pixels left out: up to two ranges, in order.
+    int skip[2][2];
+    int count = 0;
+    auto leaveOut = [&](const PixelRect& r) {
+      if (r.w > 0 && y >= r.y && y < r.y + r.h) {
+        skip[count][0] = r.x;
+        skip[count][1] = r.x + r.w;
+        ++count;
+      }
+    };
+    if (painted) leaveOut(*painted);
+    leaveOut(_covered);
+    if (count == 2 && skip[1][0] < skip[0][0]) std::swap(skip[0], skip[1]);
+    std::uint8_t* row = target + static_cast<std::ptrdiff_t>(y) * _target->pitch;
+    int x = 0;
+    for (int k = 0; k < count; ++k) {
+      if (skip[k][0] > x) fillSpan(row + x * 4, colour, skip[k][0] - x);
+      x = std::max(x, skip[k][1]);
+    }
+    if (x < _width) fillSpan(row + x * 4, colour, _width - x);
+  }
+}
+
+void SoftwareRenderer::present() {
+  _finishClear(nullptr);
+  Renderer::present();
+}
+
+SDL_Surface* SoftwareRenderer::frame() {
+  _finishClear(nullptr);
+  return _target.get();
 }
 
 void SoftwareRenderer::setClip(const PixelRect* clip) {
@@ -343,6 +380,16 @@ void SoftwareRenderer::drawGeometry(const Texture* texture, const RenderVertex* 
                                     int vertexCount, const int* indices, int indexCount) {
   if (vertexCount <= 0 || indexCount <= 0) return;
   Renderer::drawGeometry(texture, vertices, vertexCount, indices, indexCount);
+  if (_clearPending) {
+    // The first quad of the frame, when it paints its pixels opaquely, needs nothing under it.
+    PixelRect painted;
+    const int b = indices[0];
+    const bool opaque = indexCount >= 6 && indices[1] == b + 1 && indices[2] == b + 2 &&
+                        indices[3] == b + 1 && indices[4] == b + 3 && indices[5] == b + 2 &&
+                        b >= 0 && b + 3 < vertexCount &&
+                        _paintsOpaque(texture, vertices + b, painted);
+    _finishClear(opaque ? &painted : nullptr);
+  }
   if (_clip.w <= 0 || _clip.h <= 0) return;
   for (int i = 0; i + 2 < indexCount;) {
     // RenderContext's quads: base, base+1, base+2, base+1, base+3, base+2.
@@ -362,6 +409,43 @@ void SoftwareRenderer::drawGeometry(const Texture* texture, const RenderVertex* 
     }
     i += 3;
   }
+}
+
+bool SoftwareRenderer::_paintsOpaque(const Texture* texture, const RenderVertex* q,
+                                     PixelRect& area) const {
+  // The same shape _drawAxisQuad draws upright: bl, br, tl, tr, u with x, v with y.
+  const RenderVertex &bl = q[0], &br = q[1], &tl = q[2], &tr = q[3];
+  if (bl.y != br.y || tl.y != tr.y || bl.x != tl.x || br.x != tr.x) return false;
+  if (bl.v != br.v || tl.v != tr.v || bl.u != tl.u || br.u != tr.u) return false;
+  if (bl.color != br.color || bl.color != tl.color || bl.color != tr.color) return false;
+  if (bl.color.a != 255) return false;
+  int xs, xe, ys, ye;
+  pixelSpan(std::min(bl.x, br.x), std::max(bl.x, br.x), _clip.x, _clip.x + _clip.w, xs, xe);
+  pixelSpan(std::min(bl.y, tl.y), std::max(bl.y, tl.y), _clip.y, _clip.y + _clip.h, ys, ye);
+  if (xs >= xe || ys >= ye) return false;
+  if (texture) {
+    // One opaque colour (filled whatever the sampling), or nearest texels that
+    // are all opaque (copied): every texel of the texture, or the one texel a
+    // quad with fixed texture coordinates reads everywhere. A modulating
+    // colour of full opacity keeps them opaque.
+    const Texture::TexelRows& rows = texture->texelRows();
+    const Modulation mod(bl.color);
+    auto texel = [](float t, int size) {
+      return std::clamp(static_cast<int>(std::floor(t * static_cast<float>(size))), 0, size - 1);
+    };
+    bool opaque = false;
+    if (rows.oneColour) {
+      opaque = alphaOf(mod.apply(rows.colour)) == 255;
+    } else if (texture->getFilter() == TextureFilter::Nearest && !rows.rows.empty()) {
+      const Sampler s(texture);
+      opaque = rows.allOpaque(0, s.h) ||
+               (bl.u == br.u && bl.v == tl.v &&
+                alphaOf(mod.apply(loadPixel(s.at(texel(bl.u, s.w), texel(bl.v, s.h))))) == 255);
+    }
+    if (!opaque) return false;
+  }
+  area = PixelRect{xs, ys, xe - xs, ye - ys};
+  return true;
 }
 
 bool SoftwareRenderer::_drawAxisQuad(const Texture* texture, const RenderVertex* q, bool turned) {
@@ -727,10 +811,12 @@ void SoftwareRenderer::_drawTriangle(const Texture* texture, const RenderVertex&
 }
 
 SurfaceOwner SoftwareRenderer::readPixels() {
+  _finishClear(nullptr);
   return SurfaceOwner(SDL_ConvertSurfaceFormat(_target.get(), SDL_PIXELFORMAT_RGBA32, 0));
 }
 
-std::uint32_t SoftwareRenderer::pixelDigest() const {
+std::uint32_t SoftwareRenderer::pixelDigest() {
+  _finishClear(nullptr);
   std::uint32_t h = 2166136261u;
   const auto* base = static_cast<const std::uint8_t*>(_target->pixels);
   for (int y = 0; y < _height; ++y) {

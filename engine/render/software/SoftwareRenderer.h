@@ -6,7 +6,10 @@
 // of a quad never blend a pixel twice. Nearest or linear sampling per
 // texture, colour modulation, straight-alpha blending, clip rectangles.
 // Pixels that a later quad paints over (setCoveredLater) are left out by
-// upright and quarter-turned quads. Nearest-sampled upright quads, and those
+// upright and quarter-turned quads. The clear of beginFrame waits for the
+// frame's first draw, which then leaves out what that draw's first quad
+// paints with opaque colour (a full-frame backdrop: nothing left to clear)
+// and what is painted over later. Nearest-sampled upright quads, and those
 // turned by a quarter, fetch each
 // texel line once and copy opaque runs; what each texture row can show
 // (Texture::texelRows) lets rows that are all opaque be copied without
@@ -42,13 +45,14 @@ class SoftwareRenderer final : public Renderer {
   void setCoveredLater(const PixelRect* area) override;
   void drawGeometry(const Texture* texture, const RenderVertex* vertices, int vertexCount,
                     const int* indices, int indexCount) override;
+  void present() override;
   SurfaceOwner readPixels() override;
   // The frame itself (RGBA32, outputWidth x outputHeight), valid until the
   // renderer goes: a presenter copies it out after present().
-  SDL_Surface* frame() const { return _target.get(); }
+  SDL_Surface* frame();
   // FNV-1a (32 bits) of the frame's pixels as drawn so far: a cheap way for
   // benchmarks and tests to see that two frames are the same.
-  std::uint32_t pixelDigest() const;
+  std::uint32_t pixelDigest();
 
  private:
   SoftwareRenderer() = default;
@@ -57,6 +61,12 @@ class SoftwareRenderer final : public Renderer {
   // run along its edges: upright (u with x) or, with `turned`, turned by a
   // quarter (v with x; nearest sampling only).
   bool _drawAxisQuad(const Texture* texture, const RenderVertex* q, bool turned);
+  // The pixels the upright quad q paints with opaque colour whatever lies
+  // under them, every one of them; false when it may blend or skip some.
+  bool _paintsOpaque(const Texture* texture, const RenderVertex* q, PixelRect& area) const;
+  // Does the clear beginFrame asked for, if it is still to do, leaving out
+  // painted (nullptr: nothing) and what is painted over later.
+  void _finishClear(const PixelRect* painted);
   // The pixels [begin, end) of the n from xs on row y that are painted over
   // later (begin == end: none).
   void _coveredIn(int y, int xs, int n, int& begin, int& end) const;
@@ -88,6 +98,8 @@ class SoftwareRenderer final : public Renderer {
   int _width = 0, _height = 0;
   PixelRect _clip;     // always within the frame
   PixelRect _covered;  // within the frame; empty when nothing is painted over later
+  bool _clearPending = false;
+  Color4B _clearColour;
 };
 
 }  // namespace qe
