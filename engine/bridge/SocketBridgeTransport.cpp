@@ -65,6 +65,9 @@ struct SocketBridgeTransport::Io {
     [[maybe_unused]] ssize_t n = ::write(wakeWrite.get(), &c, 1);
   }
 
+  // The connection the constructor made, for the thread to serve first.
+  Fd first;
+
   Fd connectOnce() {
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
@@ -136,7 +139,7 @@ struct SocketBridgeTransport::Io {
       delayMs = std::min(delayMs * 2, limits::kReconnectMaxMs);
     };
     while (!stop.load()) {
-      Fd fd = connectOnce();
+      Fd fd = first ? std::move(first) : connectOnce();
       if (!fd) {
         if (!warned) QE_LOGW("BRIDGE: no platform side at %s yet; retrying", path.c_str());
         warned = true;
@@ -250,6 +253,10 @@ SocketBridgeTransport::SocketBridgeTransport(std::string path) : _io(std::make_u
   }
   _io->wakeRead = Fd(fds[0]);
   _io->wakeWrite = Fd(fds[1]);
+  // The first attempt is made here, so that a peer already listening hears
+  // what the game sends at once (a local socket connects without waiting).
+  _io->first = _io->connectOnce();
+  if (_io->first) _io->connected.store(true);
   _io->thread = std::thread([io = _io.get()] { io->run(); });
 }
 

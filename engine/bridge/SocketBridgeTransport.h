@@ -1,7 +1,8 @@
 // SocketBridgeTransport: the bridge over a Unix-domain stream socket, one
 // envelope per line in each direction, so the platform side can be another
 // process written in any language. The engine is the client: it connects to
-// the socket path, and reconnects when the peer is not there yet or goes
+// the socket path (the first attempt in the constructor, so a peer already
+// listening hears what is sent at once), and reconnects when the peer is not there yet or goes
 // away, backing off from limits::kReconnectMinMs to kReconnectMaxMs while
 // attempts fail or connections end at once (and logging such a streak once
 // per kReconnectLogIntervalMs). While disconnected, envelopes are dropped, as

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -58,11 +59,13 @@ class RawPeer {
   void write(const std::string& s) {
     ASSERT_EQ(::send(_client, s.data(), s.size(), MSG_NOSIGNAL), static_cast<ssize_t>(s.size()));
   }
-  // Reads until n newlines have arrived.
+  // Reads until n newlines have arrived, or nothing more came for 3 s.
   std::string readLines(int n) {
     std::string got;
     char buf[4096];
     while (std::count(got.begin(), got.end(), '\n') < n) {
+      pollfd readable{_client, POLLIN, 0};
+      if (::poll(&readable, 1, 3000) <= 0) break;
       ssize_t k = ::read(_client, buf, sizeof(buf));
       if (k <= 0) break;
       got.append(buf, static_cast<std::size_t>(k));
@@ -131,6 +134,18 @@ TEST_F(SocketBridgeTest, EnvelopesTravelAsLinesBothWays) {
   peer.write("not json\n{\"calling_method_name\":\"cb\",\"calling_method_params\":3}\n");
   ASSERT_TRUE(tickUntil([&] { return got.size() >= 3; }));
   EXPECT_EQ(got, (std::vector<Value>{Value(1), Value(2), Value(3)}));
+}
+
+// A peer that listens before the game starts hears the game's first words,
+// sent before the I/O thread has had any time to run.
+TEST_F(SocketBridgeTest, APeerListeningAtTheStartHearsWhatIsSentAtOnce) {
+  RawPeer peer(path);
+  auto transport = std::make_unique<qe::SocketBridgeTransport>(path);
+  EXPECT_TRUE(transport->isConnected());
+  qe::MessageBridge::getInstance()->setTransport(std::move(transport));
+  qe::MessageBridge::getInstance()->sendMessage("first");
+  peer.accept();
+  EXPECT_EQ(peer.readLines(1), "{\"calling_method_name\":\"first\"}\n");
 }
 
 TEST_F(SocketBridgeTest, DropsWhileNobodyListensAndReconnects) {
