@@ -9,6 +9,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>  // Required for: the four-pixel channel swap
 #endif
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
+#define QE_SWAP_AVX2 1
+#include <immintrin.h>  // Required for: the eight-pixel byte shuffle (when the processor has AVX2)
+#endif
 
 #include "engine/base/Log.h"
 #include "engine/render/software/SoftwareRenderer.h"
@@ -16,9 +20,31 @@
 namespace qe {
 namespace {
 
+#if defined(QE_SWAP_AVX2)
+bool hasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+// Red and blue swapped in the first n pixels of s into d, eight at a time by
+// one byte shuffle; returns how many it did (a multiple of eight).
+__attribute__((target("avx2"))) int swapRedBlueAvx2(const std::uint32_t* s, std::uint32_t* d,
+                                                    int n) {
+  const __m256i order = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1,
+                                         0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+  int x = 0;
+  for (; x + 8 <= n; x += 8) {
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_shuffle_epi8(p, order));
+  }
+  return x;
+}
+#endif
+
 // RGBA32 rows into a 32-bit surface whose colour channels sit in the other
 // order (XRGB8888 / ARGB8888 on little-endian machines, the usual X11 and web
-// window formats): red and blue swapped, four pixels at a time with SSE2.
+// window formats): red and blue swapped, eight pixels at a time with AVX2
+// where the processor has it, else four with SSE2.
 void swapRedBlueRows(const SDL_Surface* from, SDL_Surface* to, int toX, int toY) {
   const int w = std::min(from->w, to->w - toX), h = std::min(from->h, to->h - toY);
   for (int y = 0; y < h; ++y) {
@@ -29,6 +55,9 @@ void swapRedBlueRows(const SDL_Surface* from, SDL_Surface* to, int toX, int toY)
                                                static_cast<std::ptrdiff_t>(y + toY) * to->pitch) +
               toX;
     int x = 0;
+#if defined(QE_SWAP_AVX2)
+    if (hasAvx2()) x = swapRedBlueAvx2(s, d, w);
+#endif
 #if defined(__SSE2__)
     const __m128i keep = _mm_set1_epi32(static_cast<int>(0xFF00FF00u)), low = _mm_set1_epi32(0xFF);
     for (; x + 4 <= w; x += 4) {
