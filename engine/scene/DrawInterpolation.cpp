@@ -7,12 +7,6 @@
 
 namespace qe {
 
-namespace {
-
-bool same(float a, float b) { return a == b; }
-
-}  // namespace
-
 const DrawInterpolation::Entry* DrawInterpolation::_previousOf(Node* node) {
   std::size_t at = _cursor;
   if (at >= _previous.size() || _previous[at].node != node) {
@@ -53,18 +47,17 @@ void DrawInterpolation::recordTick(Node* root) {
 
 void DrawInterpolation::drawBetween(float alpha, const std::function<void()>& draw) {
   const float a = std::fmin(std::fmax(alpha, 0.0f), 1.0f);
-  std::vector<Entry*> blended;
+  _blended.clear();
   for (Entry& e : _entries) {
     Node* node = e.node;
     const Pose& p = e.before;
     const Pose& q = e.now;
-    if (same(p.position.x, q.position.x) && same(p.position.y, q.position.y) &&
-        same(p.rotation, q.rotation) && same(p.scaleX, q.scaleX) && same(p.scaleY, q.scaleY) &&
-        p.opacity == q.opacity)
+    if (p.position.x == q.position.x && p.position.y == q.position.y && p.rotation == q.rotation &&
+        p.scaleX == q.scaleX && p.scaleY == q.scaleY && p.opacity == q.opacity)
       continue;
     if (p.position.distance(q.position) > kJump || std::fabs(q.rotation - p.rotation) > kTurn)
       continue;
-    blended.push_back(&e);
+    _blended.push_back(&e);
     auto mix = [a](float from, float to) { return from + (to - from) * a; };
     node->setPosition(Vec2(mix(p.position.x, q.position.x), mix(p.position.y, q.position.y)));
     node->setRotation(mix(p.rotation, q.rotation));
@@ -74,7 +67,7 @@ void DrawInterpolation::drawBetween(float alpha, const std::function<void()>& dr
         std::lround(mix(static_cast<float>(p.opacity), static_cast<float>(q.opacity)))));
   }
   draw();
-  for (Entry* e : blended) {
+  for (Entry* e : _blended) {
     e->node->setPosition(e->now.position);
     e->node->setRotation(e->now.rotation);
     e->node->setScaleX(e->now.scaleX);

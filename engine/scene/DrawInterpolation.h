@@ -61,6 +61,7 @@ class DrawInterpolation {
   std::size_t _cursor = 0;                        // where in _previous the walk is expected next
   std::unordered_map<Node*, std::size_t> _index;  // of _previous, when built
   bool _indexed = false;
+  std::vector<Entry*> _blended;  // drawBetween()'s changed entries, kept for their capacity
 };
 
 }  // namespace qe
