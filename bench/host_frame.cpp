@@ -8,7 +8,11 @@
 // Each prints the median, 99th percentile and maximum of the whole frame
 // (ms) and of the host tick without the drawing (us), in real time, and the
 // frame's median and 99th percentile in the thread's CPU time (steadier on
-// a busy machine). "frame" is a digest of the last frame's pixels: a change
+// a busy machine). In play the host tick is also reported per kind of
+// frame, as the p99 and maximum of each: "plain" (nothing below), "tap" (the
+// autopilot's touch delivered), "spawn" (a column made), "cull" (a column
+// gone off screen) and "pass" (a column passed: the score changes); a frame
+// of several kinds counts in each. "frame" is a digest of the last frame's pixels: a change
 // that should not change the picture keeps it.
 // Targets: frame median <= 0.5 ms, p99 <= 1.5 ms, no frame over 4 ms; host
 // tick median <= 4 us, p99 <= 15 us.
@@ -18,6 +22,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,10 +84,15 @@ class HostRig {
 
   // One frame: tick (input, stand-in, game) and the autopilot, then the drawing.
   void frame(desktop::Autopilot* pilot) {
+    GameLayer* game = layer();
+    const int columnsMade = game->_columnsGenerated;
+    const auto columns = static_cast<int>(game->_columns.size());
+    const int score = game->getScore();
+    const std::uint64_t taps = pilot ? pilot->taps() : 0;
     const double cpuBegin = threadCpuMillis();
     const auto begin = Clock::now();
     _harness->step(1);
-    if (pilot) pilot->update(layer());
+    if (pilot) pilot->update(game);
     const auto ticked = Clock::now();
     qe::drawRunningScene(*_renderer);
     const auto drawn = Clock::now();
@@ -91,6 +101,20 @@ class HostRig {
       _frameCpuMillis.push_back(cpuEnd - cpuBegin);
       _tickMicros.push_back(std::chrono::duration<double, std::micro>(ticked - begin).count());
       _frameMillis.push_back(std::chrono::duration<double, std::milli>(drawn - begin).count());
+      if (pilot) {
+        // The autopilot's touch is queued after the tick and delivered in the next one.
+        const bool tap = taps != _tapsDelivered;
+        _tapsDelivered = taps;
+        const int made = game->_columnsGenerated - columnsMade;
+        const bool cull = static_cast<int>(game->_columns.size()) < columns + made;
+        const bool pass = game->getScore() != score;
+        const double tick = _tickMicros.back();
+        if (tap) _tickByKind["tap"].push_back(tick);
+        if (made > 0) _tickByKind["spawn"].push_back(tick);
+        if (cull) _tickByKind["cull"].push_back(tick);
+        if (pass) _tickByKind["pass"].push_back(tick);
+        if (!tap && made == 0 && !cull && !pass) _tickByKind["plain"].push_back(tick);
+      }
     }
   }
   void frames(int n, desktop::Autopilot* pilot = nullptr) {
@@ -109,6 +133,13 @@ class HostRig {
     state.counters["tick_median_us"] = tick.median;
     state.counters["tick_p99_us"] = tick.p99;
     state.counters["tick_max_us"] = tick.max;
+    for (const auto& [kind, ticks] : _tickByKind) {
+      const bench::Percentiles each(ticks);
+      state.counters[kind + "_n"] = static_cast<double>(ticks.size());
+      state.counters[kind + "_median_us"] = each.median;
+      if (kind == "plain") state.counters[kind + "_p99_us"] = each.p99;
+      state.counters[kind + "_max_us"] = each.max;
+    }
     state.counters["triangles"] = _renderer->stats().triangles;
     state.counters["frame"] = static_cast<double>(_renderer->pixelDigest());
   }
@@ -118,6 +149,8 @@ class HostRig {
   PlatformHost _platform;
   std::unique_ptr<qe::SoftwareRenderer> _renderer;
   std::vector<double> _frameMillis, _tickMicros, _frameCpuMillis;
+  std::map<std::string, std::vector<double>> _tickByKind;
+  std::uint64_t _tapsDelivered = 0;
   bool _measuring = false;
   bool _ok = false;
   std::string _error;
