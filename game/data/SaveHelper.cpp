@@ -85,7 +85,17 @@ std::string SaveHelper::getSHA1(std::string text) {
 }
 
 std::string SaveHelper::getHashForIntWithKey(int value, std::string salt) {
-  return getSHA1(std::to_string(value) + salt);
+  for (const Digest& digest : _digests)
+    if (!digest.text.empty() && digest.value == value && digest.salt == salt) return digest.text;
+  std::string text = getSHA1(std::to_string(value) + salt);
+  if (!text.empty()) {
+    Digest& slot = _digests[_nextDigest];
+    _nextDigest = (_nextDigest + 1) % _digests.size();
+    slot.value = value;
+    slot.salt = std::move(salt);
+    slot.text = text;
+  }
+  return text;
 }
 
 int SaveHelper::_verifiedRead(const std::string& key, const std::string& digestKey,

@@ -1,14 +1,17 @@
 // SaveHelper: the one access point to the saved values kept beside a SHA-1
 // digest (coin balance, the two best scores, shop item states, the daily
 // mission record), the six prop strings of what the fish wears, and the
-// one-time import of the earlier save layout. It keeps nothing itself: each
-// call reads or writes qe::Store at that moment. A value whose digest does not
-// match reads as 0. Engine thread only; the instance is never destroyed.
+// one-time import of the earlier save layout. It keeps no saved value itself:
+// each call reads or writes qe::Store at that moment (it only remembers the
+// last few digests it computed, which depend on nothing but value and salt, so
+// a read in play does not hash again). A value whose digest does not match
+// reads as 0. Engine thread only; the instance is never destroyed.
 //
 // Depends on: qe::Store, SHA1, the salts and legacy keys of quillo/BuildSettings.h,
 // ShopItem (item identifiers, for importSaves).
 #pragma once
 
+#include <array>
 #include <ctime>  // Required for: std::tm (the mission date)
 #include <string>
 
@@ -84,6 +87,12 @@ class SaveHelper : public qe::Ref {
   std::string getSHA1(std::string text);
 
  private:
+  struct Digest {
+    int value = 0;
+    std::string salt;
+    std::string text;  // empty: the slot holds nothing yet
+  };
+
   int _verifiedRead(const std::string& key, const std::string& digestKey, const std::string& salt);
   void _hashedWrite(int value, const std::string& key, const std::string& digestKey,
                     const std::string& salt);
@@ -92,4 +101,7 @@ class SaveHelper : public qe::Ref {
   int _missionRead(const std::string& key, const std::string& digestKey);
   std::string _propString(const std::string& key, const char* defaultName);
   void _setPropString(const std::string& key, const std::string& value);
+
+  std::array<Digest, 8> _digests;  // the most recent ones, replaced in turn
+  std::size_t _nextDigest = 0;
 };

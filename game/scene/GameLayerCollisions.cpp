@@ -3,6 +3,7 @@
 // the end of a run (white flash, shake, saved best and coins, the game-over
 // panel) and the scene's side of a continued run.
 #include <algorithm>
+#include <charconv>  // Required for: std::to_chars
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -36,9 +37,9 @@
 namespace {
 
 std::string qlText(int n) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "ql%d", n);
-  return buffer;
+  char buffer[16] = {'q', 'l'};
+  const auto end = std::to_chars(buffer + 2, buffer + sizeof buffer, n).ptr;
+  return std::string(buffer, end);
 }
 
 int qlValue(const std::string& text) { return text.size() <= 2 ? 0 : std::atoi(text.c_str() + 2); }

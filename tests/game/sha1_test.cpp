@@ -155,4 +155,20 @@ TEST(SHA1Test, DigestTextStopsAtTheFirstZeroByte) {
   EXPECT_EQ(save->getHashForIntWithKey(0, ""), save->getSHA1("0"));
 }
 
+// Recent digests are remembered: asked again, in any order and after more
+// pairs than are remembered, each is still the digest of its own value and salt.
+TEST(SHA1Test, RememberedDigestsStayTheDigestsOfTheirOwnValueAndSalt) {
+  SaveHelper* save = SaveHelper::getInstance();
+  std::vector<std::pair<int, std::string>> pairs;
+  for (int v : {0, 1, 2, 3, 10, 11, -1})
+    for (const char* salt : {"a", "b", "ab", ""}) pairs.emplace_back(v, salt);
+  for (int round = 0; round < 3; ++round)
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      const auto& [value, salt] = pairs[(i * 7 + round) % pairs.size()];
+      ASSERT_EQ(save->getHashForIntWithKey(value, salt),
+                save->getSHA1(std::to_string(value) + salt))
+          << value << " " << salt;
+    }
+}
+
 }  // namespace
