@@ -202,7 +202,37 @@ bool SdkOverlay::isModal() const {
          v.quitAsked;
 }
 
+SdkOverlay::Shown SdkOverlay::_nowShowing() const {
+  qe::Director* director = qe::Director::getInstance();
+  const SdkStandIn::View& v = _sdk->view();
+  Shown shown;
+  shown.size = director->getVisibleSize();
+  shown.origin = director->getVisibleOrigin();
+  shown.pixelsPerUnit = director->getScaleY();
+  shown.banner = v.bannerShown;
+  shown.bannerHeight = v.bannerHeight;
+  shown.appButtons = v.appButtonsShown;
+  shown.appButtonsX = v.appButtonsX;
+  shown.appButtonsY = v.appButtonsY;
+  shown.toastShown = !v.toasts.empty();
+  if (shown.toastShown) shown.toast = v.toasts.back();
+  shown.leaderboard = v.leaderboardShown;
+  shown.ad = static_cast<int>(v.ad);
+  if (v.ad != SdkStandIn::View::Ad::None)
+    shown.adSeconds = static_cast<int>(std::ceil(v.adRemaining));
+  shown.alertShown = !v.alerts.empty();
+  if (shown.alertShown) {
+    shown.alertTitle = v.alerts.front().title;
+    shown.alertMessage = v.alerts.front().message;
+  }
+  shown.quitAsked = v.quitAsked;
+  return shown;
+}
+
 void SdkOverlay::refresh() {
+  Shown shown = _nowShowing();
+  if (_shown == shown) return;
+  _shown = std::move(shown);
   qe::Director* director = qe::Director::getInstance();
   const qe::Size size = director->getVisibleSize();
   const qe::Vec2 origin = director->getVisibleOrigin();

@@ -14,6 +14,9 @@
 // frame re-parents it when the scene changes). Engine thread only.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "engine/scene/Node.h"  // Required for: qe::Node (base class)
 
 namespace qe {
@@ -37,7 +40,8 @@ class SdkOverlay : public qe::Node {
 
   // Puts the overlay on top of the running scene if it is not there yet.
   void attach();
-  // Brings the drawing up to date with the stand-in's view.
+  // Brings the drawing up to date with the stand-in's view (nothing to do on
+  // a frame where nothing it shows changed).
   void refresh();
   // True while the overlay takes every touch.
   bool isModal() const;
@@ -50,6 +54,22 @@ class SdkOverlay : public qe::Node {
   // True when a touch at the point is the overlay's: anything modal is up, or
   // the point is on the toast or on the app tiles.
   bool _covers(const qe::Vec2& point) const;
+
+  // Everything the drawing depends on, as of the last refresh: each value
+  // refresh() reads from the stand-in's view or the director belongs here, or
+  // a change of it would not be drawn.
+  struct Shown {
+    qe::Size size;
+    qe::Vec2 origin;
+    float pixelsPerUnit = 0.0f, bannerHeight = 0.0f, appButtonsX = 0.0f, appButtonsY = 0.0f;
+    bool banner = false, appButtons = false, toastShown = false, alertShown = false;
+    bool quitAsked = false;
+    int leaderboard = -1, ad = 0, adSeconds = 0;
+    std::string toast, alertTitle, alertMessage;
+    bool operator==(const Shown&) const = default;
+  };
+  Shown _nowShowing() const;
+  std::optional<Shown> _shown;
 
   SdkStandIn* _sdk;
   qe::LayerColor* _adCard = nullptr;
