@@ -247,37 +247,39 @@ class Node : public Ref {
   void _markTransformDirty();
   void _insertChild(Node* child, int localZOrder);
 
+  // What a frame reads of most nodes (the transform chain, the physics sync,
+  // movement, the visibility tests of the walks) comes first and together,
+  // so a node costs the frame one or two cache lines rather than four.
+  std::uint32_t _transformRevision = 0;
   Node* _parent = nullptr;
-  Vector<Node*> _children;
-  int _localZOrder = 0;
-  std::uint64_t _orderOfArrival = 0;
-  int _tag = kInvalidTag;
-  std::string _name;
-
-  bool _visible = true;
-  std::uint8_t _opacity = 255;
-  std::uint8_t _displayedOpacity = 255;
-  bool _cascadeOpacity = false;
-  Color3B _color = Color3B::WHITE;
-  Color3B _displayedColor = Color3B::WHITE;
-  bool _cascadeColor = false;
-
   Vec2 _position;
   Vec2 _anchorPoint;
   Size _contentSize;
   float _scaleX = 1.0f;
   float _scaleY = 1.0f;
   float _rotation = 0.0f;
+  mutable bool _transformDirty = true;
+  bool _visible = true;
+  bool _running = false;
   bool _ignoreAnchorPointForPosition = false;
   mutable AffineTransform _transform;
-  mutable bool _transformDirty = true;
-  std::uint32_t _transformRevision = 0;
-  std::uint64_t _serial = 0;
+  PhysicsBody* _physicsBody = nullptr;
+  Vector<Node*> _children;
+  int _localZOrder = 0;
+  int _tag = kInvalidTag;
+  std::uint64_t _orderOfArrival = 0;
 
-  bool _running = false;
+  std::uint8_t _opacity = 255;
+  std::uint8_t _displayedOpacity = 255;
+  bool _cascadeOpacity = false;
+  bool _cascadeColor = false;
+  Color3B _color = Color3B::WHITE;
+  Color3B _displayedColor = Color3B::WHITE;
+
+  std::string _name;
+  std::uint64_t _serial = 0;
   void* _userData = nullptr;
   RefPtr<Ref> _userObject;
-  PhysicsBody* _physicsBody = nullptr;
 
  private:
   void _detachChild(Node* child, bool cleanup);
