@@ -1,7 +1,10 @@
 // Physics world: bodies that follow their nodes, gravity and write-back,
-// mask rules for contacts, contact listeners and changes made inside them.
+// mask rules for contacts, contact listeners and changes made inside them;
+// and the Box2D the build compiles, whose steps read no clock.
+#include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -420,6 +423,37 @@ TEST_F(PhysicsWorldTest, BodyLeavesTheWorldWithItsNodeAndComesBack) {
   node->setPhysicsBody(nullptr);
   EXPECT_EQ(world->getBodies().size(), 0u);
   world->step(kStep);
+}
+
+// The build's Box2D times nothing (engine/physics/Box2DStepTimer.cpp): a world
+// busy with a falling pile fills no step profile. Box2D's own timers, or a
+// system library linked in place of the build's, give the pile's steps a time.
+TEST(Box2DBuildTest, AStepOfABusyWorldReadsNoClock) {
+  b2World pile(b2Vec2(0, -10));
+  b2BodyDef groundDef;
+  b2PolygonShape groundBox;
+  groundBox.SetAsBox(50, 1);
+  pile.CreateBody(&groundDef)->CreateFixture(&groundBox, 0);
+  b2PolygonShape box;
+  box.SetAsBox(0.5f, 0.5f);
+  std::vector<b2Body*> boxes;
+  for (int i = 0; i < 200; ++i) {
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.position.Set(static_cast<float>(i % 10) * 1.1f - 5, 2 + static_cast<float>(i / 10) * 1.1f);
+    boxes.push_back(pile.CreateBody(&def));
+    boxes.back()->CreateFixture(&box, 1);
+  }
+  float timed = 0;
+  for (int i = 0; i < 120; ++i) {
+    pile.Step(kStep, 8, 3);
+    const b2Profile& p = pile.GetProfile();
+    timed = std::max({timed, p.step, p.collide, p.solve, p.solveInit, p.solveVelocity,
+                      p.solvePosition, p.broadphase, p.solveTOI});
+  }
+  EXPECT_EQ(timed, 0.0f);
+  EXPECT_GT(pile.GetContactCount(), 150) << "the pile was in contact: the steps did work";
+  EXPECT_LT(boxes.back()->GetPosition().y, 23.0f) << "the top box fell";
 }
 
 }  // namespace
