@@ -31,8 +31,9 @@ target_link_libraries(quillo_web_deps INTERFACE
   ${dep}/lib/libsqlite3.a ${dep}/lib/libpugixml.a)
 
 file(GLOB_RECURSE WEB_ENGINE_SOURCES CONFIGURE_DEPENDS engine/*.cpp)
-# No curl, no Unix sockets and no threads in a page; the page's Box2D
-# (scripts/build-web-deps) keeps its own step timers.
+# No curl, no Unix sockets and no threads in a page. The page's Box2D
+# (scripts/build-web-deps) keeps its own step timers: Box2D's b2_timer.cpp
+# reads no clock when built with Emscripten.
 list(FILTER WEB_ENGINE_SOURCES EXCLUDE REGEX "/engine/net/curl/|/SocketBridgeTransport\\.cpp$|/Box2DStepTimer\\.cpp$")
 file(GLOB_RECURSE WEB_GAME_SOURCES CONFIGURE_DEPENDS game/*.cpp)
 # The desktop host's own folder is shared (options, autopilot, state dump,
