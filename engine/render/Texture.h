@@ -32,7 +32,7 @@ class Texture : public Ref {
   void setFilter(TextureFilter filter) { _filter = filter; }
   TextureFilter getFilter() const { return _filter; }
 
-  // Replaces the pixels (TTF labels re-render on text change); back ends re-upload.
+  // Replaces the pixels; back ends re-upload.
   void updateSurface(SurfaceOwner surface);
 
   // True when every texel of the rectangle [x0, x1) x [y0, y1) (clamped to

@@ -8,6 +8,7 @@
 
 #include <SDL.h>  // Required for: SDL_CreateRGBSurfaceWithFormat (the reduced text)
 
+#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/render/BitmapFont.h"
 #include "engine/render/Texture.h"
@@ -113,6 +114,59 @@ SurfaceOwner reduceTexels(const std::vector<float>& canvas, int w, int h, int ou
   }
   return out;
 }
+
+// TTF text already rendered, by everything the pixels depend on: markers
+// and panels show the same few texts again and again, and a text rendered
+// once is not rendered (nor converted) again. The textures are shared and
+// never changed. The least recently used go first past a count or a size;
+// a label still showing one keeps it.
+class RenderedTextCache {
+ public:
+  static RenderedTextCache& get() {
+    // Never destroyed: a texture outliving the renderers at exit would call into them.
+    static auto* cache = new RenderedTextCache();
+    return *cache;
+  }
+
+  Texture* find(const std::string& key) {
+    for (Entry& e : _entries) {
+      if (e.key == key) {
+        e.lastUse = ++_clock;
+        return e.texture.get();
+      }
+    }
+    return nullptr;
+  }
+
+  void add(std::string key, Texture* texture) {
+    _bytes += bytesOf(texture);
+    _entries.push_back(Entry{std::move(key), RefPtr<Texture>(texture), ++_clock});
+    while (_entries.size() > 1 && (_entries.size() > kMaxEntries || _bytes > kMaxBytes)) {
+      auto oldest =
+          std::min_element(_entries.begin(), _entries.end(),
+                           [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
+      _bytes -= bytesOf(oldest->texture.get());
+      *oldest = std::move(_entries.back());
+      _entries.pop_back();
+    }
+  }
+
+ private:
+  static constexpr std::size_t kMaxEntries = 64;
+  static constexpr std::size_t kMaxBytes = std::size_t{4} << 20;
+  struct Entry {
+    std::string key;
+    RefPtr<Texture> texture;
+    std::uint64_t lastUse = 0;
+  };
+  static std::size_t bytesOf(const Texture* t) {
+    return static_cast<std::size_t>(t->getPixelsWide()) *
+           static_cast<std::size_t>(t->getPixelsHigh()) * 4;
+  }
+  std::vector<Entry> _entries;
+  std::size_t _bytes = 0;
+  std::uint64_t _clock = 0;
+};
 
 }  // namespace
 
@@ -339,21 +393,38 @@ void Label::_layoutTTF() {
   const int pixelSize =
       static_cast<int>(std::lround(std::min(std::max(wanted, 1.0f), kMaxTtfPixelSize)));
   const float pxPerUnit = _fontSize > 0 ? static_cast<float>(pixelSize) / _fontSize : 1.0f;
+  const Uint32 wrap =
+      _dimensions.width > 0 ? static_cast<Uint32>(_dimensions.width * pxPerUnit) : 0;
+  const int outline = static_cast<int>(std::lround(static_cast<float>(_outlineSize) * pxPerUnit));
+  const int align = _hAlignment == TextHAlignment::CENTER  ? TTF_WRAPPED_ALIGN_CENTER
+                    : _hAlignment == TextHAlignment::RIGHT ? TTF_WRAPPED_ALIGN_RIGHT
+                                                           : TTF_WRAPPED_ALIGN_LEFT;
+  // Everything the rendered pixels depend on: the font file found (a file of
+  // the same name elsewhere on the search paths is another font), size,
+  // wrapping, alignment, colours and stroke, and the text.
+  std::string key;
+  if (!_text.empty()) {
+    const std::string found = FileUtils::getInstance()->fullPathForFilename(_ttfFile);
+    const Color4B stroke = outline > 0 ? _outlineColor : Color4B(0, 0, 0, 0);
+    const int numbers[] = {pixelSize,    static_cast<int>(wrap), outline,  align,    _textColor.r,
+                           _textColor.g, _textColor.b,           stroke.r, stroke.g, stroke.b,
+                           stroke.a};
+    key.reserve(found.size() + _ttfFile.size() + _text.size() + sizeof numbers + 2);
+    key.append(found.empty() ? _ttfFile : found).push_back('\0');
+    key.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+    key.append(_text);
+  }
+  RenderedTextCache& rendered = RenderedTextCache::get();
+  Texture* texture = key.empty() ? nullptr : rendered.find(key);
   // An empty text needs no font (SDL2_ttf is loaded with the first one opened).
-  TTF_Font* font = _text.empty() ? nullptr : openTrueTypeFont(_ttfFile, pixelSize);
+  TTF_Font* font = texture || _text.empty() ? nullptr : openTrueTypeFont(_ttfFile, pixelSize);
 
   SurfaceOwner surface;
   if (font) {
     const TrueTypeApi& ttf = trueType();
-    ttf.TTF_SetFontWrappedAlign(font,
-                                _hAlignment == TextHAlignment::CENTER  ? TTF_WRAPPED_ALIGN_CENTER
-                                : _hAlignment == TextHAlignment::RIGHT ? TTF_WRAPPED_ALIGN_RIGHT
-                                                                       : TTF_WRAPPED_ALIGN_LEFT);
-    const Uint32 wrap =
-        _dimensions.width > 0 ? static_cast<Uint32>(_dimensions.width * pxPerUnit) : 0;
+    ttf.TTF_SetFontWrappedAlign(font, align);
     const SDL_Color fill{_textColor.r, _textColor.g, _textColor.b, 255};
     surface.reset(ttf.TTF_RenderUTF8_Blended_Wrapped(font, _text.c_str(), fill, wrap));
-    const int outline = static_cast<int>(std::lround(static_cast<float>(_outlineSize) * pxPerUnit));
     if (surface && outline > 0) {
       ttf.TTF_SetFontOutline(font, outline);
       const SDL_Color stroke{_outlineColor.r, _outlineColor.g, _outlineColor.b, _outlineColor.a};
@@ -370,16 +441,15 @@ void Label::_layoutTTF() {
       logOnce(LogLevel::Warn, std::string("FONT: cannot render text: ") + TTF_GetError());
   }
 
-  Size textSize;
   if (surface) {
-    textSize = Size(static_cast<float>(surface->w) / pxPerUnit,
-                    static_cast<float>(surface->h) / pxPerUnit);
-    if (_ttfTexture)
-      _ttfTexture->updateSurface(std::move(surface));
-    else
-      _ttfTexture = Texture::createWithSurface(std::move(surface), "label:" + _ttfFile);
-  } else {
-    _ttfTexture = nullptr;
+    texture = Texture::createWithSurface(std::move(surface), "label:" + _ttfFile);
+    if (texture) rendered.add(std::move(key), texture);
+  }
+  _ttfTexture = texture;
+  Size textSize;
+  if (texture) {
+    textSize = Size(static_cast<float>(texture->getPixelsWide()) / pxPerUnit,
+                    static_cast<float>(texture->getPixelsHigh()) / pxPerUnit);
   }
   const Size box(_dimensions.width > 0 ? _dimensions.width : textSize.width,
                  _dimensions.height > 0 ? _dimensions.height : textSize.height);

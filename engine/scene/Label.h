@@ -3,7 +3,11 @@
 // labels rendered by SDL2_ttf into a texture, optionally with a stroke, at
 // the size the text is shown on screen (a font of 120 scaled by 0.1 renders
 // glyphs of 12; in a frame of half the density, of 6), again when that size
-// moves far from it (its own scale, a parent's, the frame's). The content size follows the text (or the dimensions, when set), in design
+// moves far from it (its own scale, a parent's, the frame's). Labels showing
+// the same text in the same font file, pixel size, colours, stroke, wrapping
+// and alignment share one rendering (the last few dozen are kept, so a text
+// shown again is not rendered again); a label never changes the pixels of a
+// texture it shows. The content size follows the text (or the dimensions, when set), in design
 // units; bitmap glyph pixels are divided by the content scale factor like
 // images. Bitmap text shown with less than one screen pixel per pixel of the
 // font's art is drawn from one texture of the whole text reduced to the
@@ -11,7 +15,8 @@
 // (nearest sampling would skip them); at a pixel or more per art pixel the
 // glyphs are sampled nearest, crisp. Anchor defaults to the middle. A missing font is logged once: a
 // bitmap label then stays empty, a TTF label falls back to a system font.
-// Depends on: Node, engine/render (BitmapFont, TrueTypeFont, Texture, RenderContext).
+// Depends on: Node, engine/base/FileUtils.h, engine/render (BitmapFont,
+// TrueTypeFont, Texture, RenderContext). Engine thread only.
 #pragma once
 
 #include <string>

@@ -6,6 +6,7 @@
 
 #include "engine/base/Limits.h"
 #include "engine/formats/BMFont.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/Label.h"
 #include "tests/engine/render_fixture.h"
 
@@ -271,6 +272,34 @@ TEST_F(LabelTest, TtfGlyphsAreRenderedAtTheSizeTheLabelsScaleShows) {
   render();
   EXPECT_GT(big->getTextTexture()->getPixelsHigh(),
             reference->getTextTexture()->getPixelsHigh() * 4);
+}
+
+TEST_F(LabelTest, TtfLabelsOfOneTextShareARenderingThatNoneOfThemChanges) {
+  if (!haveFallbackFont()) GTEST_SKIP() << "no system font to copy";
+  std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", path("face.ttf"));
+  Label* ann = Label::createWithTTF("Ann", "face.ttf", 12);
+  Label* again = Label::createWithTTF("Ann", "face.ttf", 12);
+  ASSERT_TRUE(ann->getTextTexture());
+  EXPECT_EQ(again->getTextTexture(), ann->getTextTexture());
+  EXPECT_EQ(again->getContentSize(), ann->getContentSize());
+  // Anything that changes the pixels gives another rendering.
+  Label* red = Label::createWithTTF("Ann", "face.ttf", 12);
+  red->setTextColor(Color4B(255, 0, 0, 255));
+  Label* stroked = Label::createWithTTF("Ann", "face.ttf", 12);
+  stroked->enableOutline(Color4B::BLACK, 1);
+  for (Label* other : {red, stroked, Label::createWithTTF("Ann", "face.ttf", 24)})
+    EXPECT_NE(other->getTextTexture(), ann->getTextTexture());
+
+  // A new text on one of them leaves the shared pixels alone.
+  const Texture* shared = ann->getTextTexture();
+  const std::uint32_t version = shared->version();
+  const int width = shared->getPixelsWide();
+  again->setString("Bob and Cleo");
+  EXPECT_NE(again->getTextTexture(), shared);
+  EXPECT_EQ(shared->version(), version);
+  EXPECT_EQ(shared->getPixelsWide(), width);
+  again->setString("Ann");
+  EXPECT_EQ(again->getTextTexture(), shared);
 }
 
 TEST_F(LabelTest, TtfGlyphsFollowTheDensityOfTheFrameTheyAreDrawnIn) {
