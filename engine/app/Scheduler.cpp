@@ -75,7 +75,7 @@ void Scheduler::unscheduleUpdate(void* target) {
       _dirty = true;
     }
   }
-  if (!_updating) _compact();
+  if (_dirty && !_updating) _compact();
 }
 
 bool Scheduler::isUpdateScheduled(const void* target) const {
@@ -84,12 +84,15 @@ bool Scheduler::isUpdateScheduled(const void* target) const {
 }
 
 void Scheduler::unscheduleAllForTarget(void* target) {
+  // Most nodes that go have nothing scheduled: nothing to mark, nothing to compact.
+  bool marked = false;
   for (UpdateEntry& e : _updates) {
-    if (e.target == target) e.dead = true;
+    if (e.target == target && !e.dead) e.dead = marked = true;
   }
   for (const auto& t : _timers) {
-    if (t->target == target) t->dead = true;
+    if (t->target == target && !t->dead) t->dead = marked = true;
   }
+  if (!marked) return;
   _dirty = true;
   if (!_updating) _compact();
 }
