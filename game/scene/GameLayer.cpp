@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/actions/Animate.h"  // Required for: qe::Animation (_coinSpin)
 #include "engine/app/Director.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Boxed.h"

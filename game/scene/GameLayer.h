@@ -31,6 +31,7 @@
 #include "engine/ui/Widget.h"  // Required for: Widget::TouchEventType (the prize button's handler)
 
 namespace qe {
+class Animation;
 class Scene;
 class Sprite;
 class SpriteBatchNode;
@@ -285,6 +286,7 @@ class GameLayer : public qe::LayerColor {
   int _columnsGenerated = 0;
   Column* _lastPassedColumn = nullptr;
   qe::Vector<Column*> _columns;
+  qe::RefPtr<qe::Animation> _coinSpin;  // the columns' coin frames (made with the first column)
   qe::Vector<qe::Sprite*> _groundItems;
   qe::Vector<Friend*> _friendMarkers;
   int _groundItemCountdown = 0;

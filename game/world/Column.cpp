@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "engine/actions/Animate.h"
 #include "engine/base/Random.h"
@@ -59,11 +59,13 @@ qe::PhysicsBody* pieceBody(const qe::Size& size) {
 
 bool Column::initWithNodePositionY(GameLayer* scene, float y) {
   if (!qe::Node::init()) return false;
-  const std::string frame = SaveHelper::getInstance()->getStringForFg() + "column_up.png";
+  qe::SpriteFrameCache* frames = qe::SpriteFrameCache::getInstance();
+  qe::SpriteFrame* pieceFrame =
+      frames->getSpriteFrameByName(SaveHelper::getInstance()->getStringForFg() + "column_up.png");
 
   setAnchorPoint(qe::Vec2(0.5f, 0.5f));
-  _upperPiece = qe::Sprite::createWithSpriteFrameName(frame);
-  _lowerPiece = qe::Sprite::createWithSpriteFrameName(frame);
+  _upperPiece = qe::Sprite::createWithSpriteFrame(pieceFrame);
+  _lowerPiece = qe::Sprite::createWithSpriteFrame(pieceFrame);
   _lowerPiece->setScaleY(-1.0f);
   _centreNode = qe::Node::create();
 
@@ -106,21 +108,22 @@ bool Column::initWithNodePositionY(GameLayer* scene, float y) {
   if (scene->_groundB) scene->_groundB->setLocalZOrder(8);
   scene->addChild(this, 4);
 
-  _coin = qe::Sprite::createWithSpriteFrameName("gamecoin_1.png");
+  _coin = qe::Sprite::createWithSpriteFrame(frames->getSpriteFrameByName("gamecoin_1.png"));
   _coin->setPosition(getCentreNodeScenePosition());
   scene->_foregroundsBatch->addChild(_coin, 4);
-  qe::Vector<qe::SpriteFrame*> frames;
-  for (int i = 1; i <= 6; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "gamecoin_%d.png", i);
-    if (qe::SpriteFrame* coinFrame =
-            qe::SpriteFrameCache::getInstance()->getSpriteFrameByName(name))
-      frames.pushBack(coinFrame);
+  // Every coin of the scene spins through the same frames: looked up with its first column.
+  if (!scene->_coinSpin) {
+    qe::Vector<qe::SpriteFrame*> coinFrames;
+    for (int i = 1; i <= 6; ++i) {
+      if (qe::SpriteFrame* coinFrame =
+              frames->getSpriteFrameByName("gamecoin_" + std::to_string(i) + ".png"))
+        coinFrames.pushBack(coinFrame);
+    }
+    scene->_coinSpin = qe::Animation::createWithSpriteFrames(coinFrames, 0.1125f, 9999999);
   }
-  qe::Action* spin =
-      qe::Animate::create(qe::Animation::createWithSpriteFrames(frames, 0.1125f, 9999999));
+  // A new sprite runs no action yet: the spin is its first.
+  qe::Action* spin = qe::Animate::create(scene->_coinSpin.get());
   spin->setTag(kCoinAnimationTag);
-  _coin->stopActionByTag(kCoinAnimationTag);
   _coin->runAction(spin);
   return true;
 }
