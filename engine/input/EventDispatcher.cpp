@@ -1,6 +1,6 @@
 #include "engine/input/EventDispatcher.h"
 
-#include <algorithm>  // Required for: std::stable_sort, std::find
+#include <algorithm>  // Required for: std::stable_sort, std::sort, std::find
 #include <cassert>
 
 #include "engine/scene/Node.h"
@@ -13,7 +13,8 @@ namespace {
 
 struct TouchClips {
   std::unordered_map<const Node*, EventDispatcher::TouchClipTest> tests;
-  NodeSlotFilter filter;  // the nodes in tests
+  NodeSlotFilter filter;       // the nodes in tests
+  std::uint64_t revision = 0;  // bumped by every change of tests
 };
 
 TouchClips& touchClips() {
@@ -21,11 +22,11 @@ TouchClips& touchClips() {
   return clips;
 }
 
-bool byPriority(const RefPtr<EventListener>& a, const RefPtr<EventListener>& b) {
-  if (a->getFixedPriority() != b->getFixedPriority())
-    return a->getFixedPriority() < b->getFixedPriority();
-  return false;  // stable sort keeps registration order
+bool byPriority(const EventListener* a, const EventListener* b) {
+  return a->getFixedPriority() < b->getFixedPriority();  // stable sort keeps registration order
 }
+
+unsigned bitOf(EventListener::Type type) { return 1u << static_cast<unsigned>(type); }
 
 }  // namespace
 
@@ -51,6 +52,7 @@ void EventDispatcher::reset() {
   _queue.clear();
   _touches.clear();
   _claimers.clear();
+  _graphOrder = GraphOrder();
 }
 
 EventDispatcher::~EventDispatcher() { removeAllEventListeners(); }
@@ -58,11 +60,14 @@ EventDispatcher::~EventDispatcher() { removeAllEventListeners(); }
 void EventDispatcher::setTouchClip(const Node* node, TouchClipTest contains) {
   TouchClips& clips = touchClips();
   if (clips.tests.insert_or_assign(node, contains).second) clips.filter.add(node);
+  ++clips.revision;
 }
 
 void EventDispatcher::clearTouchClip(const Node* node) {
   TouchClips& clips = touchClips();
-  if (clips.tests.erase(node) != 0) clips.filter.remove(node);
+  if (clips.tests.erase(node) == 0) return;
+  clips.filter.remove(node);
+  ++clips.revision;
 }
 
 bool EventDispatcher::isNodeReachable(const Node* node) {
@@ -84,8 +89,13 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
   listener->_order = _nextOrder++;
   node->retain();
   _listeners.emplace_back(listener);
+  ++_listenerRevision;
   auto& list = _byNode[node];
-  if (list.empty()) _byNodeFilter.add(node);
+  if (list.empty()) {
+    _byNodeFilter.add(node);
+    node->addWatch();
+    if (!node->isRunning()) _notRunning.push_back(node);
+  }
   list.push_back(listener);
 }
 
@@ -103,10 +113,12 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
   listener->_fixedPriority = priority;
   listener->_order = _nextOrder++;
   _listeners.emplace_back(listener);
+  ++_listenerRevision;
 }
 
 void EventDispatcher::_forget(EventListener* listener) {
   listener->_registered = false;
+  ++_listenerRevision;
   if (Node* node = listener->_node) {
     auto it = _byNode.find(node);
     if (it != _byNode.end()) {
@@ -115,6 +127,9 @@ void EventDispatcher::_forget(EventListener* listener) {
       if (list.empty()) {
         _byNode.erase(it);
         _byNodeFilter.remove(node);
+        node->removeWatch();
+        _notRunning.erase(std::remove(_notRunning.begin(), _notRunning.end(), node),
+                          _notRunning.end());
       }
     }
     listener->_node = nullptr;
@@ -159,47 +174,103 @@ bool EventDispatcher::hasListener(const EventListener* listener) const {
                      [listener](const RefPtr<EventListener>& l) { return l.get() == listener; });
 }
 
+// A node is abandoned when it is not running and only this dispatcher holds
+// it (once for each of its listeners): nothing can put it back in a scene.
+// Such a node got there by leaving the running scene (a watched exit) or was
+// never in it, and then lost its other holders; so only the nodes found not
+// running since the last watched exit need a look, and with none of them a
+// delivery costs nothing here.
 void EventDispatcher::_sweepAbandoned() {
-  // Only this dispatcher still holds such a node: nothing can put it back in a scene.
-  std::vector<EventListener*> abandoned;
-  for (auto& listener : _listeners) {
-    Node* node = listener->_node;
-    if (node && !node->isRunning() && node->getReferenceCount() == 1)
-      abandoned.push_back(listener.get());
-  }
-  for (EventListener* listener : abandoned) removeEventListener(listener);
-}
-
-namespace {
-unsigned bitOf(EventListener::Type type) { return 1u << static_cast<unsigned>(type); }
-}  // namespace
-
-void EventDispatcher::_collect(Node* node, unsigned typeMask, const Vec2* touchPoint,
-                               std::vector<EventListener*>& drawOrder) const {
-  if (!node->isVisible()) return;
-  const auto& children = node->getChildren();
-  std::size_t i = 0;
-  bool childrenReachable = true;
-  const TouchClips& clips = touchClips();
-  if (touchPoint && clips.filter.mayHold(node)) {
-    auto clip = clips.tests.find(node);
-    if (clip != clips.tests.end()) childrenReachable = clip->second(node, *touchPoint);
-  }
-  if (childrenReachable) {
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
-      _collect(children[i], typeMask, touchPoint, drawOrder);
-  }
-  auto own = _byNodeFilter.mayHold(node) ? _byNode.find(node) : _byNode.end();
-  if (own != _byNode.end()) {
-    // drawOrder is read backwards: a node's own listeners go in backwards so they come out in registration order.
-    const auto& list = own->second;
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-      if (typeMask & bitOf((*it)->getType())) drawOrder.push_back(*it);
+  if (Node::getWatchedExitCount() != _exitsSeen) {
+    _exitsSeen = Node::getWatchedExitCount();
+    _notRunning.clear();
+    for (const auto& entry : _byNode) {
+      if (!entry.first->isRunning()) _notRunning.push_back(entry.first);
     }
   }
-  if (childrenReachable) {
-    for (; i < children.size(); ++i) _collect(children[i], typeMask, touchPoint, drawOrder);
+  if (_notRunning.empty()) return;
+  std::vector<RefPtr<EventListener>> abandoned;
+  for (std::size_t i = 0; i < _notRunning.size();) {
+    const Node* node = _notRunning[i];
+    if (node->isRunning()) {  // back in a scene: its next exit is watched
+      _notRunning[i] = _notRunning.back();
+      _notRunning.pop_back();
+      continue;
+    }
+    const auto& list = _byNode.find(node)->second;
+    if (node->getReferenceCount() == list.size())
+      abandoned.insert(abandoned.end(), list.begin(), list.end());
+    ++i;
   }
+  // In order of registration, as the listeners came.
+  std::sort(abandoned.begin(), abandoned.end(),
+            [](const RefPtr<EventListener>& a, const RefPtr<EventListener>& b) {
+              return a->_order < b->_order;
+            });
+  for (auto& listener : abandoned) removeEventListener(listener.get());
+}
+
+// Appends the scene-graph listeners of the visible subtree at node in draw
+// order (read backwards, they are the call order). clipPath holds the
+// touch-clipping nodes above node.
+void EventDispatcher::_collect(Node* node, std::vector<const Node*>& clipPath,
+                               std::vector<Reachable>& drawOrder) {
+  // Only subtrees that hold a watched node (one with listeners) can add anything.
+  if (!node->isVisible() || !node->holdsWatched()) return;
+  const auto& children = node->getChildren();
+  const TouchClips& clips = touchClips();
+  const bool clipsChildren = clips.filter.mayHold(node) && clips.tests.count(node) != 0;
+  std::size_t i = 0;
+  if (clipsChildren) clipPath.push_back(node);
+  for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
+    _collect(children[i], clipPath, drawOrder);
+  if (clipsChildren) clipPath.pop_back();
+  auto own = _byNodeFilter.mayHold(node) ? _byNode.find(node) : _byNode.end();
+  if (own != _byNode.end()) {
+    // Backwards, so that a node's own listeners come out in registration order.
+    const auto& list = own->second;
+    const auto clipBegin = static_cast<std::uint32_t>(_graphOrder.clips.size());
+    _graphOrder.clips.insert(_graphOrder.clips.end(), clipPath.begin(), clipPath.end());
+    const auto clipEnd = static_cast<std::uint32_t>(_graphOrder.clips.size());
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+      drawOrder.push_back({*it, (*it)->getType(), clipBegin, clipEnd});
+  }
+  if (clipsChildren) clipPath.push_back(node);
+  for (; i < children.size(); ++i) _collect(children[i], clipPath, drawOrder);
+  if (clipsChildren) clipPath.pop_back();
+}
+
+const EventDispatcher::GraphOrder& EventDispatcher::_graphOrderFor(Node* root) {
+  GraphOrder& order = _graphOrder;
+  const std::uint64_t clipRevision = touchClips().revision;
+  if (order.root == root && order.rootSerial == root->getSerial() &&
+      order.graphRevision == Node::getWatchedGraphRevision() &&
+      order.listenerRevision == _listenerRevision && order.clipRevision == clipRevision)
+    return order;
+  order.root = root;
+  order.rootSerial = root->getSerial();
+  order.graphRevision = Node::getWatchedGraphRevision();
+  order.listenerRevision = _listenerRevision;
+  order.clipRevision = clipRevision;
+  order.listeners.clear();
+  order.clips.clear();
+  std::vector<const Node*> clipPath;
+  _collect(root, clipPath, order.listeners);
+  std::reverse(order.listeners.begin(), order.listeners.end());
+  return order;
+}
+
+void EventDispatcher::_refreshFixedOrder() {
+  if (_fixedRevision == _listenerRevision) return;
+  _fixedRevision = _listenerRevision;
+  _fixedBefore.clear();
+  _fixedAfter.clear();
+  for (auto& listener : _listeners) {
+    if (listener->_node) continue;
+    (listener->getFixedPriority() < 0 ? _fixedBefore : _fixedAfter).push_back(listener.get());
+  }
+  std::stable_sort(_fixedBefore.begin(), _fixedBefore.end(), byPriority);
+  std::stable_sort(_fixedAfter.begin(), _fixedAfter.end(), byPriority);
 }
 
 std::vector<RefPtr<EventListener>> EventDispatcher::listenersInOrder(EventListener::Type type,
@@ -217,26 +288,40 @@ std::vector<RefPtr<EventListener>> EventDispatcher::listenersInOrder(EventListen
 
 std::vector<RefPtr<EventListener>> EventDispatcher::_inOrder(unsigned typeMask, Node* root,
                                                              const Vec2* touchPoint) {
-  std::vector<RefPtr<EventListener>> before, after;
-  for (auto& listener : _listeners) {
-    if (!(typeMask & bitOf(listener->getType())) || !listener->isEnabled() || listener->_node)
-      continue;
-    (listener->getFixedPriority() < 0 ? before : after).push_back(listener);
-  }
-  std::stable_sort(before.begin(), before.end(), byPriority);
-  std::stable_sort(after.begin(), after.end(), byPriority);
-
-  std::vector<EventListener*> drawOrder;
-  if (root && root->isRunning() && !_byNode.empty())
-    _collect(root, typeMask, touchPoint, drawOrder);
-
   std::vector<RefPtr<EventListener>> ordered;
-  ordered.reserve(before.size() + drawOrder.size() + after.size());
-  for (auto& l : before) ordered.push_back(l);
-  for (auto it = drawOrder.rbegin(); it != drawOrder.rend(); ++it) {
-    if ((*it)->isEnabled()) ordered.emplace_back(*it);
+  _refreshFixedOrder();
+  auto addFixed = [&](const std::vector<EventListener*>& fixed) {
+    for (EventListener* listener : fixed) {
+      if ((typeMask & bitOf(listener->getType())) && listener->isEnabled())
+        ordered.emplace_back(listener);
+    }
+  };
+  addFixed(_fixedBefore);
+  if (root && root->isRunning() && !_byNode.empty()) {
+    const GraphOrder& order = _graphOrderFor(root);
+    // Each clipping node answers once for this touch point.
+    std::vector<std::pair<const Node*, bool>> answers;
+    auto reaches = [&](const Reachable& entry) {
+      const TouchClips& clips = touchClips();
+      for (std::uint32_t c = entry.clipBegin; c < entry.clipEnd; ++c) {
+        const Node* clip = order.clips[c];
+        auto known = std::find_if(answers.begin(), answers.end(),
+                                  [clip](const auto& answer) { return answer.first == clip; });
+        if (known == answers.end()) {
+          answers.emplace_back(clip, clips.tests.find(clip)->second(clip, *touchPoint));
+          known = answers.end() - 1;
+        }
+        if (!known->second) return false;
+      }
+      return true;
+    };
+    for (const Reachable& entry : order.listeners) {
+      if (!(typeMask & bitOf(entry.type)) || !entry.listener->isEnabled()) continue;
+      if (touchPoint && !reaches(entry)) continue;
+      ordered.emplace_back(entry.listener);
+    }
   }
-  for (auto& l : after) ordered.push_back(l);
+  addFixed(_fixedAfter);
   return ordered;
 }
 

@@ -12,16 +12,24 @@
 // (EventListenerTouchOneByOne::coversPoint), unless that listener's node sits
 // inside the scroller's own node.
 // Depends on: base/Ref, base/Types, input/Event, input/EventListener,
-// input/Touch, scene/Node, scene/SceneHost (the input phase of the frame).
+// input/Touch, scene/Node (watches on the nodes with listeners),
+// scene/SceneHost (the input phase of the frame).
 //
 // Input arrives through the inject* calls (desktop window, test harness) and
 // is queued; deliverQueued() hands it out in the frame's input phase, so
 // listeners always run at the same point of the frame.
 //
+// The call order is kept between changes of the scene graph that touch a
+// node with listeners (Node watches, see Node::getWatchedGraphRevision) and
+// changes of the listeners or the touch-clipping nodes, so a touch, a key or
+// a contact costs the listeners it reaches, not a walk of the scene.
+//
 // Ownership: the dispatcher retains registered listeners, and the node of a
-// scene-graph listener while it stays registered. A listener whose node is
-// held by nothing else and is not running is dropped at the next delivery
-// (so a node removed from the scene and forgotten is still destroyed).
+// scene-graph listener while it stays registered (once for each listener). A
+// listener whose node is held by nothing else and is not running is dropped
+// at the next delivery (so a node removed from the scene and forgotten is
+// still destroyed); a delivery looks only at the nodes found not running
+// since one with listeners last left the running scene.
 // Engine thread only; listeners may add or remove listeners while called.
 #pragma once
 
@@ -142,9 +150,30 @@ class EventDispatcher {
     float scrollY;
   };
 
+  // A scene-graph listener reachable from the root, with the touch-clipping
+  // nodes above its node ([clipBegin, clipEnd) in GraphOrder::clips).
+  struct Reachable {
+    EventListener* listener;
+    EventListener::Type type;
+    std::uint32_t clipBegin, clipEnd;
+  };
+  // The scene-graph listeners reachable from root, in call order, as they
+  // stood at the revisions recorded; enabled state and touch clipping are
+  // applied on each use.
+  struct GraphOrder {
+    const Node* root = nullptr;
+    std::uint64_t rootSerial = 0;
+    std::uint64_t graphRevision = 0;
+    std::uint64_t listenerRevision = 0;
+    std::uint64_t clipRevision = 0;
+    std::vector<Reachable> listeners;
+    std::vector<const Node*> clips;
+  };
+
+  void _collect(Node* node, std::vector<const Node*>& clipPath, std::vector<Reachable>& drawOrder);
+  const GraphOrder& _graphOrderFor(Node* root);
+  void _refreshFixedOrder();
   // typeMask: bit (1 << type) set for each type wanted.
-  void _collect(Node* node, unsigned typeMask, const Vec2* touchPoint,
-                std::vector<EventListener*>& drawOrder) const;
   std::vector<RefPtr<EventListener>> _inOrder(unsigned typeMask, Node* root,
                                               const Vec2* touchPoint);
   void _sweepAbandoned();
@@ -154,6 +183,18 @@ class EventDispatcher {
   std::unordered_map<const Node*, std::vector<EventListener*>> _byNode;  // scene-graph listeners
   NodeSlotFilter _byNodeFilter;                                          // the nodes in _byNode
   unsigned long _nextOrder = 1;
+  std::uint64_t _listenerRevision = 1;  // bumped by every registration and removal
+
+  GraphOrder _graphOrder;
+  // Fixed-priority listeners by priority (registration order among equals),
+  // below and above the scene graph, as of _fixedRevision.
+  std::vector<EventListener*> _fixedBefore, _fixedAfter;
+  std::uint64_t _fixedRevision = 0;
+
+  // Nodes in _byNode that were not running when last looked at: the only ones
+  // that can be abandoned until a watched node leaves the running scene again.
+  std::vector<const Node*> _notRunning;
+  std::uint64_t _exitsSeen = 0;  // Node::getWatchedExitCount() when _notRunning was made
   std::vector<Queued> _queue;
   std::map<int, RefPtr<Touch>> _touches;
   std::map<int, std::vector<RefPtr<EventListener>>> _claimers;  // per touch id, in call order

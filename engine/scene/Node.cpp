@@ -11,6 +11,8 @@ namespace qe {
 
 namespace {
 std::uint64_t g_arrivalCounter = 0;
+std::uint64_t g_watchedGraphRevision = 0;
+std::uint64_t g_watchedExits = 0;
 NodePhysicsHooks g_physicsHooks;
 constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 
@@ -31,6 +33,7 @@ Node::Node() {
 
 Node::~Node() {
   // Children outlive nothing of ours: detach them first so none points back here.
+  if (_watchedInSubtree != 0) ++g_watchedGraphRevision;
   for (Node* child : _children) child->_parent = nullptr;
   _children.clear();
   if (SceneHost* h = SceneHost::get()) {
@@ -61,6 +64,7 @@ void Node::addChild(Node* child, int localZOrder) {
   }
   _insertChild(child, localZOrder);
   child->_parent = this;
+  if (child->_watchedInSubtree != 0) _addWatchedInSubtree(child->_watchedInSubtree);
   child->_markTransformDirty();
   child->updateDisplayedOpacity(_cascadeOpacity ? _displayedOpacity : 255);
   child->updateDisplayedColor(_cascadeColor ? _displayedColor : Color3B::WHITE);
@@ -80,6 +84,7 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
 }
 
 void Node::_insertChild(Node* child, int localZOrder) {
+  if (child->_watchedInSubtree != 0) ++g_watchedGraphRevision;
   child->_localZOrder = localZOrder;
   child->_orderOfArrival = ++g_arrivalCounter;
   // Children stay sorted by (z, arrival); a new arrival goes after every child of the same z.
@@ -109,6 +114,10 @@ void Node::_detachChild(Node* child, bool cleanup) {
   RefPtr<Node> keep(child);
   if (child->_running) child->onExit();
   if (cleanup) child->cleanup();
+  if (child->_watchedInSubtree != 0) {
+    _addWatchedInSubtree(-static_cast<std::int64_t>(child->_watchedInSubtree));
+    ++g_watchedGraphRevision;
+  }
   child->_parent = nullptr;
   child->_markTransformDirty();
   _children.eraseObject(child);
@@ -159,6 +168,12 @@ Scene* Node::getScene() const {
 }
 
 // ----- appearance ---------------------------------------------------------------------
+
+void Node::setVisible(bool visible) {
+  if (visible == _visible) return;
+  _visible = visible;
+  if (_watchedInSubtree != 0) ++g_watchedGraphRevision;
+}
 
 void Node::setOpacity(std::uint8_t opacity) {
   _opacity = opacity;
@@ -399,6 +414,7 @@ void Node::unscheduleAllCallbacks() {
 
 void Node::onEnter() {
   RefPtr<Node> keep(this);
+  if (_watchedInSubtree != 0) ++g_watchedGraphRevision;
   _running = true;
   resume();
   if (_physicsBody && g_physicsHooks.entered) g_physicsHooks.entered(this);
@@ -417,7 +433,34 @@ void Node::onExit() {
   pause();
   if (_physicsBody && g_physicsHooks.exited) g_physicsHooks.exited(this);
   _running = false;
+  if (_watchedInSubtree != 0) ++g_watchedGraphRevision;
+  if (_watches != 0) ++g_watchedExits;
 }
+
+// ----- watched nodes ------------------------------------------------------------------
+
+void Node::addWatch() {
+  ++_watches;
+  _addWatchedInSubtree(1);
+  ++g_watchedGraphRevision;
+}
+
+void Node::removeWatch() {
+  assert(_watches != 0 && "removeWatch without addWatch");
+  if (_watches == 0) return;
+  --_watches;
+  _addWatchedInSubtree(-1);
+  ++g_watchedGraphRevision;
+}
+
+void Node::_addWatchedInSubtree(std::int64_t delta) {
+  for (Node* n = this; n; n = n->_parent)
+    n->_watchedInSubtree = static_cast<std::uint32_t>(n->_watchedInSubtree + delta);
+}
+
+std::uint64_t Node::getWatchedGraphRevision() { return g_watchedGraphRevision; }
+
+std::uint64_t Node::getWatchedExitCount() { return g_watchedExits; }
 
 void Node::cleanup() {
   stopAllActions();

@@ -98,7 +98,7 @@ class Node : public Ref {
   const std::string& getName() const { return _name; }
 
   // ----- appearance ---------------------------------------------------------
-  virtual void setVisible(bool visible) { _visible = visible; }
+  virtual void setVisible(bool visible);
   bool isVisible() const { return _visible; }
 
   // The displayed opacity is this node's opacity times its parent's displayed
@@ -228,6 +228,24 @@ class Node : public Ref {
   virtual void pause();
   virtual void resume();
 
+  // ----- watched nodes ------------------------------------------------------------
+  // Another module may watch nodes to keep an order of them (the event
+  // dispatcher watches the nodes it holds listeners for). Watches count: each
+  // add is undone by one remove.
+  void addWatch();
+  void removeWatch();
+  bool isWatched() const { return _watches != 0; }
+  // Whether this node or a descendant is watched.
+  bool holdsWatched() const { return _watchedInSubtree != 0; }
+  // Bumped by every change that can move a watched node in draw order, show
+  // or hide it, or take it into or out of the running scene: a watch added or
+  // removed, and for a subtree that holds a watched node, being added,
+  // removed, reordered, shown, hidden, entering or leaving the running scene.
+  // Changes to subtrees without one leave it alone. Process-wide.
+  static std::uint64_t getWatchedGraphRevision();
+  // Bumped each time a watched node leaves the running scene.
+  static std::uint64_t getWatchedExitCount();
+
   void setUserData(void* data) { _userData = data; }
   void* getUserData() const { return _userData; }
   // Retained.
@@ -278,11 +296,15 @@ class Node : public Ref {
 
   std::string _name;
   std::uint64_t _serial = 0;
+  std::uint16_t _watches = 0;
+  std::uint32_t _watchedInSubtree = 0;  // watches on this node and its descendants
   void* _userData = nullptr;
   RefPtr<Ref> _userObject;
 
  private:
   void _detachChild(Node* child, bool cleanup);
+  // Adds delta watches to this node's and its ancestors' subtree counts.
+  void _addWatchedInSubtree(std::int64_t delta);
 };
 
 }  // namespace qe

@@ -2,6 +2,8 @@
 // removal with and without clean-up, and the life cycle.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -403,6 +405,71 @@ TEST(NodeLifeCycle, ANodeFreedWhileItsActionsRunIsForgotten) {
   int before = calls;
   h.step(30);
   EXPECT_EQ(calls, before);
+}
+
+// Which nodes hold a watched one follows every move of the graph, and only
+// changes that touch a subtree holding one bump the watched revision.
+TEST(NodeWatch, SubtreeCountsFollowTheGraphAndOnlyChangesAroundWatchedNodesCount) {
+  test::Harness h;
+  Scene* scene = h.scene();
+  Node* p = Node::create();
+  Node* q = Node::create();
+  Node* w = Node::create();
+  Node* other = Node::create();
+  scene->addChild(p);
+  scene->addChild(q);
+  scene->addChild(other);
+  p->addChild(w);
+  w->addWatch();
+  Node* far = Node::create();  // built outside the scene: far -> middle -> nested (watched)
+  Node* middle = Node::create();
+  Node* nested = Node::create();
+  far->addChild(middle);
+  middle->addChild(nested);
+  nested->addWatch();
+  RefPtr<Node> keepFar(far), keepQ(q);
+
+  struct Change {
+    const char* name;
+    std::function<void()> make;
+    bool bumps;
+  };
+  const Change changes[] = {
+      {"unwatched child added", [&] { other->addChild(Node::create()); }, false},
+      {"unwatched node hidden", [&] { other->setVisible(false); }, false},
+      {"unwatched node reordered", [&] { other->setLocalZOrder(5); }, false},
+      {"unwatched node removed", [&] { other->removeFromParent(); }, false},
+      {"watched node's parent hidden", [&] { p->setVisible(false); }, true},
+      {"hidden again", [&] { p->setVisible(false); }, false},
+      {"watched node's parent reordered", [&] { p->setLocalZOrder(3); }, true},
+      {"watched node moved to another parent",
+       [&] {
+         RefPtr<Node> keep(w);
+         w->removeFromParent();
+         q->addChild(w);
+       },
+       true},
+      {"subtree holding one deep down added", [&] { q->addChild(far); }, true},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    const std::uint64_t before = Node::getWatchedGraphRevision();
+    change.make();
+    EXPECT_EQ(Node::getWatchedGraphRevision() != before, change.bumps);
+  }
+  EXPECT_FALSE(p->holdsWatched());
+  EXPECT_TRUE(q->holdsWatched());
+  EXPECT_TRUE(scene->holdsWatched());
+
+  // Leaving the running scene is counted for the watched nodes themselves.
+  const std::uint64_t exits = Node::getWatchedExitCount();
+  q->removeFromParent();
+  EXPECT_EQ(Node::getWatchedExitCount(), exits + 2);  // w and nested
+  EXPECT_FALSE(scene->holdsWatched());
+  w->removeWatch();
+  nested->removeWatch();
+  EXPECT_FALSE(far->holdsWatched());
+  EXPECT_FALSE(q->holdsWatched());
 }
 
 TEST(Layers, ColorLayerTakesTheWindowSizeAndItsColour) {

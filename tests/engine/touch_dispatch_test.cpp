@@ -2,6 +2,7 @@
 // claimed touches, unreachable nodes, touch clipping and the input queue.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,162 @@ TEST_F(TouchDispatchTest, ForgottenNodeIsReleasedAndItsListenerDropped) {
   harness.step();
   EXPECT_FALSE(dispatcher->hasListener(listener));
   EXPECT_EQ(listener->getAssociatedNode(), nullptr);
+}
+
+// A node that reports its destruction.
+class Tracked : public Node {
+ public:
+  static Tracked* create(bool* gone) { return initialized(new Tracked(gone), &Node::init); }
+  ~Tracked() override { *_gone = true; }
+
+ private:
+  explicit Tracked(bool* gone) : _gone(gone) {}
+  bool* _gone;
+};
+
+// A listened node that nothing but the dispatcher holds any more, outside the
+// running scene, is destroyed at a later delivery however it got there; one
+// still held elsewhere keeps its listeners. The scene is otherwise idle, as
+// on a title screen: no other node comes or goes.
+TEST_F(TouchDispatchTest, AbandonedNodesAreDestroyedAtALaterDelivery) {
+  struct Case {
+    const char* name;
+    // Leaves node abandoned, or not yet when holds is set: releasing it then
+    // abandons it. Without it, the node never enters the scene and is held.
+    std::function<void(Node* node, RefPtr<Node>& holds)> leave;
+    int listeners;
+  };
+  const Case cases[] = {
+      {"removed and forgotten", [](Node* node, RefPtr<Node>&) { node->removeFromParent(); }, 1},
+      {"with two listeners", [](Node* node, RefPtr<Node>&) { node->removeFromParent(); }, 2},
+      {"released frames after it left",
+       [](Node* node, RefPtr<Node>& holds) {
+         holds = node;
+         node->removeFromParent();
+       },
+       1},
+      {"its parent removed and forgotten",
+       [](Node* node, RefPtr<Node>&) { node->getParent()->removeFromParent(); }, 1},
+      {"left, came back, left and was released",
+       [this](Node* node, RefPtr<Node>& holds) {
+         holds = node;
+         Node* parent = node->getParent();
+         node->removeFromParent();
+         harness.step(2);
+         parent->addChild(node);
+         harness.step(2);
+         holds.reset();
+         harness.step(2);
+         holds = node;
+         node->removeFromParent();
+       },
+       1},
+      {"never in a scene", nullptr, 1},  // held from the start, then released
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool gone = false;
+    Node* parent = child(scene);
+    Tracked* node = Tracked::create(&gone);
+    RefPtr<Node> holds;
+    if (c.leave)
+      parent->addChild(node);
+    else
+      holds = node;
+    std::vector<EventListener*> listeners;
+    for (int i = 0; i < c.listeners; ++i) listeners.push_back(listen(node, c.name));
+    std::vector<RefPtr<EventListener>> keepListeners(listeners.begin(), listeners.end());
+    harness.step(2);  // the pool lets go of everything made above
+    if (c.leave) c.leave(node, holds);
+    harness.step(5);
+    if (holds) {
+      EXPECT_FALSE(gone) << "destroyed while still held";
+      for (EventListener* l : listeners) EXPECT_TRUE(dispatcher->hasListener(l));
+      holds.reset();
+      harness.step(2);
+    }
+    EXPECT_TRUE(gone);
+    for (EventListener* l : listeners) {
+      EXPECT_FALSE(dispatcher->hasListener(l));
+      EXPECT_EQ(l->getAssociatedNode(), nullptr);
+    }
+    parent->removeFromParent();
+  }
+}
+
+// The call order is kept between changes; every change that can reorder,
+// hide or show a listener is seen at the next touch, made after the order
+// was last used. Listeners claim nothing, so each is asked in turn.
+TEST_F(TouchDispatchTest, CallOrderFollowsEveryChangeMadeAfterItWasUsed) {
+  Node* groupA = child(scene, 0);
+  Node* groupB = child(scene, 1);
+  Node* a = child(groupA);
+  Node* b = child(groupB);
+  EventListener* onA = listen(a, "a", false);
+  listen(b, "b", false);
+  RefPtr<Node> keepA(groupA);
+  EventListener* second = nullptr;
+  ClippingRectangleNode* clip = nullptr;
+  struct Step {
+    const char* change;
+    std::function<void()> make;
+    std::vector<std::string> expected;  // who is asked about a touch at (10, 10)
+  };
+  const Step steps[] = {
+      {"none", [] {}, {"b", "a"}},
+      {"a group raised", [&] { groupA->setLocalZOrder(2); }, {"a", "b"}},
+      {"a group hidden", [&] { groupA->setVisible(false); }, {"b"}},
+      {"b's group raised while a's is hidden", [&] { groupB->setLocalZOrder(3); }, {"b"}},
+      {"shown again", [&] { groupA->setVisible(true); }, {"b", "a"}},
+      {"moved behind a",
+       [&] {
+         RefPtr<Node> keep(b);
+         b->removeFromParent();
+         groupA->addChild(b, -1);
+       },
+       {"a", "b"}},
+      {"moved in front of a", [&] { b->setLocalZOrder(1); }, {"b", "a"}},
+      {"a second listener on a", [&] { second = listen(a, "a2", false); }, {"b", "a", "a2"}},
+      {"a disabled", [&] { onA->setEnabled(false); }, {"b", "a2"}},
+      {"a enabled, its second listener removed",
+       [&] {
+         onA->setEnabled(true);
+         dispatcher->removeEventListener(second);
+       },
+       {"b", "a"}},
+      {"a fixed priority",
+       [&] { dispatcher->addEventListenerWithFixedPriority(listen(nullptr, "fixed", false), -1); },
+       {"fixed", "b", "a"}},
+      {"a group out of the scene", [&] { groupA->removeFromParent(); }, {"fixed"}},
+      {"back in it", [&] { scene->addChild(groupA, 0); }, {"fixed", "b", "a"}},
+      {"an unrelated node in front", [&] { child(scene, 9); }, {"fixed", "b", "a"}},
+      {"a clipped away from the touch",
+       [&] {
+         clip = ClippingRectangleNode::create(Rect(50, 50, 10, 10));
+         groupA->addChild(clip);
+         RefPtr<Node> keep(a);
+         a->removeFromParent();
+         clip->addChild(a);
+       },
+       {"fixed", "b"}},
+      {"the clip region moved over the touch",
+       [&] { clip->setPosition(Vec2(-45, -45)); },
+       {"fixed", "b", "a"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.change);
+    step.make();
+    log.clear();
+    dispatcher->injectTouchBegan(0, Vec2(10, 10));
+    dispatcher->injectTouchCancelled(0, Vec2(10, 10));
+    harness.step();
+    std::vector<std::string> asked;
+    for (const std::string& entry : log) {
+      if (entry.size() > 6 && entry.compare(entry.size() - 6, 6, ":began") == 0)
+        asked.push_back(entry.substr(0, entry.size() - 6));
+    }
+    EXPECT_EQ(asked, step.expected);
+  }
 }
 
 // Far more listening nodes than the dispatcher's slot table has slots, so
