@@ -35,6 +35,7 @@ class Animation;
 class Scene;
 class Sprite;
 class SpriteBatchNode;
+class SpriteFrame;
 class Touch;
 class AudioEngine;
 class Store;
@@ -287,6 +288,9 @@ class GameLayer : public qe::LayerColor {
   Column* _lastPassedColumn = nullptr;
   qe::Vector<Column*> _columns;
   qe::RefPtr<qe::Animation> _coinSpin;  // the columns' coin frames (made with the first column)
+  // The columns' piece frame and the foreground theme it was looked up for.
+  std::string _columnPieceTheme;
+  qe::RefPtr<qe::SpriteFrame> _columnPieceFrame;
   qe::Vector<qe::Sprite*> _groundItems;
   qe::Vector<Friend*> _friendMarkers;
   int _groundItemCountdown = 0;

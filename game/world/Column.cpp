@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "engine/actions/Animate.h"
 #include "engine/base/Random.h"
@@ -60,8 +61,13 @@ qe::PhysicsBody* pieceBody(const qe::Size& size) {
 bool Column::initWithNodePositionY(GameLayer* scene, float y) {
   if (!qe::Node::init()) return false;
   qe::SpriteFrameCache* frames = qe::SpriteFrameCache::getInstance();
-  qe::SpriteFrame* pieceFrame =
-      frames->getSpriteFrameByName(SaveHelper::getInstance()->getStringForFg() + "column_up.png");
+  // The frame of the theme's piece, looked up again when the theme changes.
+  std::string theme = SaveHelper::getInstance()->getStringForFg();
+  if (!scene->_columnPieceFrame || theme != scene->_columnPieceTheme) {
+    scene->_columnPieceFrame = frames->getSpriteFrameByName(theme + "column_up.png");
+    scene->_columnPieceTheme = std::move(theme);
+  }
+  qe::SpriteFrame* pieceFrame = scene->_columnPieceFrame.get();
 
   setAnchorPoint(qe::Vec2(0.5f, 0.5f));
   _upperPiece = qe::Sprite::createWithSpriteFrame(pieceFrame);
