@@ -49,12 +49,14 @@ FriendsData* FriendsData::getInstance() {
 
 bool FriendsData::init() {
   friends.clear();
+  scores.clear();
   return true;
 }
 
 void FriendsData::createFriendsArray(const qe::ValueVector& entries) {
   if (entries.empty()) return;
   friends.clear();
+  scores.clear();
   for (const qe::Value& entry : entries) {
     if (entry.getType() != qe::Value::Type::MAP) continue;
     if (friends.size() == quillo::limits::kMaxFriends) {
@@ -67,5 +69,6 @@ void FriendsData::createFriendsArray(const qe::ValueVector& entries) {
     friends.pushBack(FriendItem::friendItem(
         boundedName(entry["name"].asString(), quillo::limits::kMaxFriendNameCharacters),
         readScore(entry["score"]), props));
+    scores.push_back(friends.back()->score);
   }
 }

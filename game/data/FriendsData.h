@@ -8,6 +8,8 @@
 // the life of the process. Engine thread only.
 #pragma once
 
+#include <vector>
+
 #include "engine/base/Ref.h"    // Required for: qe::Ref (base class), qe::Vector
 #include "engine/base/Value.h"  // Required for: qe::ValueVector (the SDK's entries)
 #include "game/data/FriendItem.h"
@@ -28,6 +30,9 @@ class FriendsData : public qe::Ref {
 
   // The last non-empty list received, in the SDK's order.
   qe::Vector<FriendItem*> friends;
+  // friends[i]->score for each i, side by side: the scene walks them at every
+  // column, and a few cache lines of numbers cost less than a visit to each entry.
+  std::vector<int> scores;
 
  protected:
   FriendsData() = default;

@@ -34,11 +34,12 @@ void GameLayer::generateNewColumn() {
     addChild(_extremeSign, 4);
   }
 
-  for (FriendItem* entry : FriendsData::getInstance()->friends) {
+  const FriendsData* friends = FriendsData::getInstance();
+  for (std::size_t i = 0; i < friends->scores.size(); ++i) {
     if (_friendMarkers.size() >= quillo::limits::kMaxFriendMarkers) break;
-    if (entry->score == _columnsGenerated)
+    if (friends->scores[i] == _columnsGenerated)
       Friend::friendWithNodeXFriendItem(this, static_cast<float>(qe::Random::next() % 150 + 350),
-                                        entry);
+                                        friends->friends.at(i));
   }
 }
 
