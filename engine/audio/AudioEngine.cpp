@@ -1,5 +1,7 @@
 #include "engine/audio/AudioEngine.h"
 
+#include <algorithm>  // Required for: std::rotate
+
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 
@@ -35,9 +37,28 @@ std::string AudioEngine::_resolve(const std::string& file) {
 
 bool AudioEngine::_record(const std::string& file, bool loop, float pitch, float pan, float gain) {
   bool found = !_resolve(file).empty();
-  if (_played.size() >= kPlayedKept) _played.erase(_played.begin());
-  _played.push_back(PlayedEffect{file, pitch, pan, gain, loop, found});
+  if (_played.size() < kPlayedKept) {
+    _played.push_back(PlayedEffect{file, pitch, pan, gain, loop, found});
+    return found;
+  }
+  PlayedEffect& slot = _played[_oldest];
+  slot.file = file;  // the slot's text storage is reused
+  slot.pitch = pitch;
+  slot.pan = pan;
+  slot.gain = gain;
+  slot.loop = loop;
+  slot.found = found;
+  _oldest = (_oldest + 1) % _played.size();
   return found;
+}
+
+const std::vector<PlayedEffect>& AudioEngine::playedEffects() const {
+  if (_oldest != 0) {
+    std::rotate(_played.begin(), _played.begin() + static_cast<std::ptrdiff_t>(_oldest),
+                _played.end());
+    _oldest = 0;
+  }
+  return _played;
 }
 
 }  // namespace qe

@@ -52,8 +52,11 @@ class AudioEngine {
   bool isMuted() const { return _muted; }
 
   // The last play requests (at most 256 kept), oldest first.
-  const std::vector<PlayedEffect>& playedEffects() const { return _played; }
-  void clearPlayedEffects() { _played.clear(); }
+  const std::vector<PlayedEffect>& playedEffects() const;
+  void clearPlayedEffects() {
+    _played.clear();
+    _oldest = 0;
+  }
 
  protected:
   // Records the request; returns whether the file exists (logs once if not).
@@ -62,7 +65,12 @@ class AudioEngine {
   static std::string _resolve(const std::string& file);
 
   bool _muted = false;
-  std::vector<PlayedEffect> _played;
+
+ private:
+  // Once full, a ring: a request takes the oldest one's place, _oldest moves
+  // on, and playedEffects() puts the ring back in order when asked.
+  mutable std::vector<PlayedEffect> _played;
+  mutable std::size_t _oldest = 0;
 };
 
 // The silent back end: resolves and records, plays nothing.

@@ -50,8 +50,7 @@ EventDispatcher::EventDispatcher() = default;
 void EventDispatcher::reset() {
   removeAllEventListeners();
   _queue.clear();
-  _touches.clear();
-  _claimers.clear();
+  _down.clear();
   _graphOrder = GraphOrder();
 }
 
@@ -166,7 +165,7 @@ void EventDispatcher::removeAllEventListeners() {
   std::vector<RefPtr<EventListener>> all;
   all.swap(_listeners);
   for (auto& listener : all) _forget(listener.get());
-  _claimers.clear();
+  for (TouchDown& down : _down) down.claimers.clear();
 }
 
 bool EventDispatcher::hasListener(const EventListener* listener) const {
@@ -276,19 +275,22 @@ void EventDispatcher::_refreshFixedOrder() {
 std::vector<RefPtr<EventListener>> EventDispatcher::listenersInOrder(EventListener::Type type,
                                                                      Node* root,
                                                                      const Vec2* touchPoint) {
-  return _inOrder(bitOf(type), root, touchPoint);
+  std::vector<RefPtr<EventListener>> ordered;
+  _inOrder(bitOf(type), root, touchPoint, ordered);
+  return ordered;
 }
 
 std::vector<RefPtr<EventListener>> EventDispatcher::listenersInOrder(EventListener::Type type,
                                                                      EventListener::Type otherType,
                                                                      Node* root,
                                                                      const Vec2* touchPoint) {
-  return _inOrder(bitOf(type) | bitOf(otherType), root, touchPoint);
+  std::vector<RefPtr<EventListener>> ordered;
+  _inOrder(bitOf(type) | bitOf(otherType), root, touchPoint, ordered);
+  return ordered;
 }
 
-std::vector<RefPtr<EventListener>> EventDispatcher::_inOrder(unsigned typeMask, Node* root,
-                                                             const Vec2* touchPoint) {
-  std::vector<RefPtr<EventListener>> ordered;
+void EventDispatcher::_inOrder(unsigned typeMask, Node* root, const Vec2* touchPoint,
+                               std::vector<RefPtr<EventListener>>& ordered) {
   _refreshFixedOrder();
   auto addFixed = [&](const std::vector<EventListener*>& fixed) {
     for (EventListener* listener : fixed) {
@@ -322,7 +324,6 @@ std::vector<RefPtr<EventListener>> EventDispatcher::_inOrder(unsigned typeMask, 
     }
   }
   addFixed(_fixedAfter);
-  return ordered;
 }
 
 // ----- input --------------------------------------------------------------------
@@ -369,18 +370,41 @@ void EventDispatcher::deliverQueued(Node* root) {
   }
 }
 
+std::vector<EventDispatcher::TouchDown>::iterator EventDispatcher::_findDown(int id) {
+  return std::find_if(_down.begin(), _down.end(),
+                      [id](const TouchDown& down) { return down.id == id; });
+}
+
+bool EventDispatcher::isTouchDown(int id) const {
+  return std::any_of(_down.begin(), _down.end(),
+                     [id](const TouchDown& down) { return down.id == id; });
+}
+
 void EventDispatcher::dispatchTouch(EventTouch::EventCode code, int id, const Vec2& location,
                                     Node* root) {
   using Code = EventTouch::EventCode;
   if (code == Code::BEGAN) {
-    if (_touches.count(id)) dispatchTouch(Code::CANCELLED, id, _touches[id]->getLocation(), root);
+    auto old = _findDown(id);
+    if (old != _down.end()) {
+      const Vec2 at = old->touch->getLocation();
+      dispatchTouch(Code::CANCELLED, id, at, root);
+    }
     RefPtr<Touch> touch(new Touch(id, location));
     touch->release();  // RefPtr holds the only reference
-    _touches[id] = touch;
+    auto down = _findDown(id);
+    if (down != _down.end()) {
+      down->touch = touch;
+      down->claimers.clear();
+    } else {
+      _down.push_back({id, touch, {}});
+    }
 
     EventTouch event(Code::BEGAN);
     std::vector<RefPtr<EventListener>> claimers;
-    for (auto& l : listenersInOrder(EventListener::Type::TOUCH_ONE_BY_ONE, root, &location)) {
+    std::vector<RefPtr<EventListener>> order;
+    order.swap(_spareOrder);  // a listener that dispatches a touch itself gets a fresh one
+    _inOrder(bitOf(EventListener::Type::TOUCH_ONE_BY_ONE), root, &location, order);
+    for (auto& l : order) {
       auto* listener = static_cast<EventListenerTouchOneByOne*>(l.get());
       if (!listener->_registered || !listener->isEnabled() || !listener->onTouchBegan) continue;
       if (listener->_node && !isNodeReachable(listener->_node)) continue;
@@ -393,18 +417,23 @@ void EventDispatcher::dispatchTouch(EventTouch::EventCode code, int id, const Ve
       }
       if (event.isStopped()) break;
     }
-    _claimers[id] = std::move(claimers);
+    order.clear();
+    if (order.capacity() > _spareOrder.capacity()) _spareOrder.swap(order);
+    down = _findDown(id);
+    if (down != _down.end()) down->claimers = std::move(claimers);
     return;
   }
 
-  auto touchIt = _touches.find(id);
-  if (touchIt == _touches.end()) return;  // never began (or already ended): nothing claimed it
-  RefPtr<Touch> touch = touchIt->second;
+  auto down = _findDown(id);
+  if (down == _down.end()) return;  // never began (or already ended): nothing claimed it
+  RefPtr<Touch> touch = down->touch;
   touch->_moveTo(location);
-  std::vector<RefPtr<EventListener>> claimers = _claimers[id];
-  if (code != Code::MOVED) {
-    _touches.erase(id);
-    _claimers.erase(id);
+  std::vector<RefPtr<EventListener>> claimers;
+  if (code == Code::MOVED) {
+    claimers = down->claimers;
+  } else {
+    claimers = std::move(down->claimers);
+    _down.erase(down);
   }
   EventTouch event(code);
   for (auto& l : claimers) {

@@ -36,7 +36,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -127,7 +126,7 @@ class EventDispatcher {
   void dispatchMouseScroll(const Vec2& location, float scrollY, Node* root);
 
   // Touches currently down, by id.
-  bool isTouchDown(int id) const { return _touches.count(id) != 0; }
+  bool isTouchDown(int id) const;
 
   // ----- touch clipping -----------------------------------------------------------
   // contains(node, worldPoint) says whether a touch at worldPoint may reach the
@@ -170,34 +169,45 @@ class EventDispatcher {
     std::vector<const Node*> clips;
   };
 
+  // A touch that is down and the listeners that claimed it, in call order.
+  struct TouchDown {
+    int id;
+    RefPtr<Touch> touch;
+    std::vector<RefPtr<EventListener>> claimers;
+  };
+
   void _collect(Node* node, std::vector<const Node*>& clipPath, std::vector<Reachable>& drawOrder);
   const GraphOrder& _graphOrderFor(Node* root);
   void _refreshFixedOrder();
-  // typeMask: bit (1 << type) set for each type wanted.
-  std::vector<RefPtr<EventListener>> _inOrder(unsigned typeMask, Node* root,
-                                              const Vec2* touchPoint);
+  // Appends to ordered. typeMask: bit (1 << type) set for each type wanted.
+  void _inOrder(unsigned typeMask, Node* root, const Vec2* touchPoint,
+                std::vector<RefPtr<EventListener>>& ordered);
   void _sweepAbandoned();
   void _forget(EventListener* listener);
+  std::vector<TouchDown>::iterator _findDown(int id);
 
-  std::vector<RefPtr<EventListener>> _listeners;  // every registered listener
-  std::unordered_map<const Node*, std::vector<EventListener*>> _byNode;  // scene-graph listeners
-  NodeSlotFilter _byNodeFilter;                                          // the nodes in _byNode
-  unsigned long _nextOrder = 1;
+  // What every delivery reads comes first, together (a frame without input
+  // touches one line of the dispatcher).
+  // Nodes in _byNode that were not running when last looked at: the only ones
+  // that can be abandoned until a watched node leaves the running scene again.
+  alignas(64) std::vector<const Node*> _notRunning;
+  std::vector<Queued> _queue;
+  std::uint64_t _exitsSeen = 0;  // Node::getWatchedExitCount() when _notRunning was made
+
+  // What a touch reads next: the kept call orders and the touches down.
   std::uint64_t _listenerRevision = 1;  // bumped by every registration and removal
-
-  GraphOrder _graphOrder;
+  std::uint64_t _fixedRevision = 0;
   // Fixed-priority listeners by priority (registration order among equals),
   // below and above the scene graph, as of _fixedRevision.
   std::vector<EventListener*> _fixedBefore, _fixedAfter;
-  std::uint64_t _fixedRevision = 0;
+  GraphOrder _graphOrder;
+  std::vector<TouchDown> _down;
+  std::vector<RefPtr<EventListener>> _spareOrder;  // capacity kept for the next touch
 
-  // Nodes in _byNode that were not running when last looked at: the only ones
-  // that can be abandoned until a watched node leaves the running scene again.
-  std::vector<const Node*> _notRunning;
-  std::uint64_t _exitsSeen = 0;  // Node::getWatchedExitCount() when _notRunning was made
-  std::vector<Queued> _queue;
-  std::map<int, RefPtr<Touch>> _touches;
-  std::map<int, std::vector<RefPtr<EventListener>>> _claimers;  // per touch id, in call order
+  std::vector<RefPtr<EventListener>> _listeners;  // every registered listener
+  std::unordered_map<const Node*, std::vector<EventListener*>> _byNode;  // scene-graph listeners
+  unsigned long _nextOrder = 1;
+  NodeSlotFilter _byNodeFilter;  // the nodes in _byNode
 };
 
 }  // namespace qe

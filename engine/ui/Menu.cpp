@@ -27,9 +27,16 @@ void MenuItem::activate() {
   callback(this);
 }
 
+namespace {
+// Whether worldPoint falls on node's content rectangle.
+bool contentContains(const Node* node, const Vec2& worldPoint) {
+  const Size& size = node->getContentSize();
+  return Rect(0, 0, size.width, size.height).containsPoint(node->convertToNodeSpace(worldPoint));
+}
+}  // namespace
+
 bool MenuItem::containsWorldPoint(const Vec2& worldPoint) const {
-  const Size& size = getContentSize();
-  return Rect(0, 0, size.width, size.height).containsPoint(convertToNodeSpace(worldPoint));
+  return contentContains(this, worldPoint);
 }
 
 // ----- MenuItemSprite ---------------------------------------------------------------
@@ -168,9 +175,10 @@ MenuItem* Menu::_itemAt(const Vec2& worldPoint) const {
   const auto& children = getChildren();
   for (auto it = children.end(); it != children.begin();) {
     --it;
+    // The geometry first: most touches miss every item, and then no child's type is looked up.
+    if (!(*it)->isVisible() || !contentContains(*it, worldPoint)) continue;
     auto* item = dynamic_cast<MenuItem*>(*it);
-    if (item && item->isVisible() && item->isEnabled() && item->containsWorldPoint(worldPoint))
-      return item;
+    if (item && item->isEnabled()) return item;
   }
   return nullptr;
 }

@@ -59,6 +59,29 @@ TEST_F(AudioTest, SilentEngineRecordsPlaysAndLogsMissingFilesOnce) {
   EXPECT_FALSE(audio.playedEffects()[1].found);
 }
 
+// Only the last 256 requests are kept, oldest first, however reads and
+// plays interleave once the record is full.
+TEST_F(AudioTest, PlayRecordKeepsTheLastRequestsInOrder) {
+  writeWav(path("F_fish_sound.wav"), 100);
+  SilentAudio audio;
+  auto play = [&](int n) { audio.playEffect("F_fish_sound.wav", false, 1.0f, 0.0f, n / 1000.0f); };
+  auto expectKept = [&](int first, int last) {
+    const auto& played = audio.playedEffects();
+    ASSERT_EQ(played.size(), static_cast<std::size_t>(last - first + 1));
+    for (std::size_t i = 0; i < played.size(); ++i)
+      EXPECT_FLOAT_EQ(played[i].gain, static_cast<int>(first + i) / 1000.0f) << i;
+  };
+  for (int n = 0; n < 300; ++n) play(n);
+  expectKept(44, 299);
+  play(300);
+  expectKept(45, 300);
+  for (int n = 301; n < 301 + 256 + 10; ++n) play(n);
+  expectKept(311, 566);
+  audio.clearPlayedEffects();
+  play(7);
+  expectKept(7, 7);
+}
+
 TEST_F(AudioTest, InstanceIsSilentByDefaultAndKeepsMuteAcrossSwaps) {
   AudioEngine::setInstance(nullptr);
   EXPECT_STREQ(AudioEngine::getInstance()->name(), "silent");
