@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "engine/actions/Animate.h"  // Required for: qe::Animation (_coinSpin)
+#include "engine/actions/Animate.h"  // Required for: qe::Animation (_columnArt)
 #include "engine/app/Director.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Boxed.h"

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,11 +32,9 @@
 #include "engine/ui/Widget.h"  // Required for: Widget::TouchEventType (the prize button's handler)
 
 namespace qe {
-class Animation;
 class Scene;
 class Sprite;
 class SpriteBatchNode;
-class SpriteFrame;
 class Touch;
 class AudioEngine;
 class Store;
@@ -49,6 +48,7 @@ class Layout;
 
 class Fish;
 class Column;
+struct ColumnArt;
 class BackgroundNode;
 class HUDNode;
 class ShopNode;
@@ -287,10 +287,7 @@ class GameLayer : public qe::LayerColor {
   int _columnsGenerated = 0;
   Column* _lastPassedColumn = nullptr;
   qe::Vector<Column*> _columns;
-  qe::RefPtr<qe::Animation> _coinSpin;  // the columns' coin frames (made with the first column)
-  // The columns' piece frame and the foreground theme it was looked up for.
-  std::string _columnPieceTheme;
-  qe::RefPtr<qe::SpriteFrame> _columnPieceFrame;
+  std::unique_ptr<ColumnArt> _columnArt;  // made with the first column
   qe::Vector<qe::Sprite*> _groundItems;
   qe::Vector<Friend*> _friendMarkers;
   int _groundItemCountdown = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -61,13 +62,25 @@ qe::PhysicsBody* pieceBody(const qe::Size& size) {
 bool Column::initWithNodePositionY(GameLayer* scene, float y) {
   if (!qe::Node::init()) return false;
   qe::SpriteFrameCache* frames = qe::SpriteFrameCache::getInstance();
-  // The frame of the theme's piece, looked up again when the theme changes.
-  std::string theme = SaveHelper::getInstance()->getStringForFg();
-  if (!scene->_columnPieceFrame || theme != scene->_columnPieceTheme) {
-    scene->_columnPieceFrame = frames->getSpriteFrameByName(theme + "column_up.png");
-    scene->_columnPieceTheme = std::move(theme);
+  if (!scene->_columnArt) {
+    auto art = std::make_unique<ColumnArt>();
+    art->coin = frames->getSpriteFrameByName("gamecoin_1.png");
+    qe::Vector<qe::SpriteFrame*> spin;
+    for (int i = 1; i <= 6; ++i) {
+      if (qe::SpriteFrame* frame =
+              frames->getSpriteFrameByName("gamecoin_" + std::to_string(i) + ".png"))
+        spin.pushBack(frame);
+    }
+    art->coinSpin = qe::Animation::createWithSpriteFrames(spin, 0.1125f, 9999999);
+    scene->_columnArt = std::move(art);
   }
-  qe::SpriteFrame* pieceFrame = scene->_columnPieceFrame.get();
+  ColumnArt& art = *scene->_columnArt;
+  std::string theme = SaveHelper::getInstance()->getStringForFg();
+  if (!art.piece || theme != art.pieceTheme) {
+    art.piece = frames->getSpriteFrameByName(theme + "column_up.png");
+    art.pieceTheme = std::move(theme);
+  }
+  qe::SpriteFrame* pieceFrame = art.piece.get();
 
   setAnchorPoint(qe::Vec2(0.5f, 0.5f));
   _upperPiece = qe::Sprite::createWithSpriteFrame(pieceFrame);
@@ -114,21 +127,11 @@ bool Column::initWithNodePositionY(GameLayer* scene, float y) {
   if (scene->_groundB) scene->_groundB->setLocalZOrder(8);
   scene->addChild(this, 4);
 
-  _coin = qe::Sprite::createWithSpriteFrame(frames->getSpriteFrameByName("gamecoin_1.png"));
+  _coin = qe::Sprite::createWithSpriteFrame(art.coin.get());
   _coin->setPosition(getCentreNodeScenePosition());
   scene->_foregroundsBatch->addChild(_coin, 4);
-  // Every coin of the scene spins through the same frames: looked up with its first column.
-  if (!scene->_coinSpin) {
-    qe::Vector<qe::SpriteFrame*> coinFrames;
-    for (int i = 1; i <= 6; ++i) {
-      if (qe::SpriteFrame* coinFrame =
-              frames->getSpriteFrameByName("gamecoin_" + std::to_string(i) + ".png"))
-        coinFrames.pushBack(coinFrame);
-    }
-    scene->_coinSpin = qe::Animation::createWithSpriteFrames(coinFrames, 0.1125f, 9999999);
-  }
   // A new sprite runs no action yet: the spin is its first.
-  qe::Action* spin = qe::Animate::create(scene->_coinSpin.get());
+  qe::Action* spin = qe::Animate::create(art.coinSpin.get());
   spin->setTag(kCoinAnimationTag);
   _coin->runAction(spin);
   return true;

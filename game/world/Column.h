@@ -11,13 +11,29 @@
 // until it scrolls off or the world is reset. Engine thread only.
 #pragma once
 
+#include <string>
+
+#include "engine/base/Ref.h"    // Required for: qe::RefPtr
 #include "engine/scene/Node.h"  // Required for: qe::Node (base class)
 
 namespace qe {
+class Animation;
 class Sprite;
-}
+class SpriteFrame;
+}  // namespace qe
 
 class GameLayer;
+
+// The art every column of a scene shows: the piece's frame with the
+// foreground theme it was looked up for, the coin's first frame and its spin.
+// The scene keeps one (GameLayer::_columnArt), made with its first column;
+// the piece's frame is looked up again when the theme changes.
+struct ColumnArt {
+  std::string pieceTheme;
+  qe::RefPtr<qe::SpriteFrame> piece;
+  qe::RefPtr<qe::SpriteFrame> coin;
+  qe::RefPtr<qe::Animation> coinSpin;
+};
 
 class Column : public qe::Node {
  public:
