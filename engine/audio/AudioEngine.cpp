@@ -13,6 +13,8 @@ std::unique_ptr<AudioEngine>& instanceSlot() {
   return *slot;
 }
 constexpr std::size_t kPlayedKept = 256;
+
+void logMissing(const std::string& file) { logOnce(LogLevel::Warn, "AUDIO: missing file " + file); }
 }  // namespace
 
 AudioEngine* AudioEngine::getInstance() {
@@ -31,12 +33,13 @@ void AudioEngine::setInstance(std::unique_ptr<AudioEngine> engine) {
 std::string AudioEngine::_resolve(const std::string& file) {
   std::string path =
       file.empty() ? std::string() : FileUtils::getInstance()->fullPathForFilename(file);
-  if (path.empty()) logOnce(LogLevel::Warn, "AUDIO: missing file " + file);
+  if (path.empty()) logMissing(file);
   return path;
 }
 
 bool AudioEngine::_record(const std::string& file, bool loop, float pitch, float pan, float gain) {
-  bool found = !_resolve(file).empty();
+  const bool found = !file.empty() && FileUtils::getInstance()->isFileExist(file);
+  if (!found) logMissing(file);
   if (_played.size() < kPlayedKept) {
     _played.push_back(PlayedEffect{file, pitch, pan, gain, loop, found});
     return found;

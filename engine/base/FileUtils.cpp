@@ -80,6 +80,7 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
 }
 
 bool FileUtils::isFileExist(const std::string& filename) const {
+  if (_cache.count(filename) != 0) return true;  // a found file, without copying its path
   return !fullPathForFilename(filename).empty();
 }
 
