@@ -19,7 +19,6 @@
 #include "engine/app/Director.h"
 #include "engine/base/Log.h"
 #include "engine/render/software/SoftwareRenderer.h"
-#include "engine/scene/DrawInterpolation.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneRenderer.h"
 
@@ -38,56 +37,72 @@ int FixedStepAccumulator::advance(double elapsedSeconds) {
   return ticks;
 }
 
+FrameStep::FrameStep(long long maxTicks, bool interpolate)
+    : _interval(qe::Director::getInstance()->getAnimationInterval()),
+      _accumulator(_interval, FrameLoop::kMaxCatchUpTicks),
+      _maxTicks(maxTicks),
+      _interpolate(interpolate) {
+  _accumulator.primeOneTick();
+}
+
+bool FrameStep::run(double now, const std::function<void()>& draw) {
+  const int due = _accumulator.advance(_started ? now - _last : 0.0);
+  _started = true;
+  _last = now;
+  bool drawn = false;
+  runFrameGuarded([&] {
+    qe::Director* director = qe::Director::getInstance();
+    int ran = 0;
+    for (; ran < due && !finished(); ++ran) {
+      ++_ticks;
+      director->tick();
+      if (_interpolate) _interpolation.recordTick(director->getRunningScene());
+    }
+    if (_interpolate && _ticks > 0) {
+      // What the last tick left, drawn as far towards it from the one before
+      // as real time has gone past the last tick.
+      const float alpha =
+          finished() ? 1.0f : static_cast<float>(_accumulator.pending() / _interval);
+      _interpolation.drawBetween(alpha, draw);
+      drawn = true;
+    } else if (ran > 0) {
+      draw();  // blocks for vsync when the renderer has it
+      drawn = true;
+    }
+  });
+  return drawn;
+}
+
 long long FrameLoop::run(long long maxTicks) {
-  qe::Director* director = qe::Director::getInstance();
-  const double interval = director->getAnimationInterval();
-  FixedStepAccumulator accumulator(interval, kMaxCatchUpTicks);
-  accumulator.primeOneTick();
+  const double interval = qe::Director::getInstance()->getAnimationInterval();
+  FrameStep step(maxTicks, _interpolate);
   const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-  Uint64 last = SDL_GetPerformanceCounter();
-  long long ticks = 0;
+  const auto seconds = [frequency] {
+    return static_cast<double>(SDL_GetPerformanceCounter()) / frequency;
+  };
   bool shown = false;
-  qe::DrawInterpolation interpolation;
   // With interpolation a frame is drawn at every display refresh.
   double refresh = interval;
   if (SDL_DisplayMode mode;
       _interpolate && SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
     refresh = std::min(interval, 1.0 / mode.refresh_rate);
-  while (!_window.quitRequested() && (maxTicks < 0 || ticks < maxTicks)) {
+  while (!_window.quitRequested() && !step.finished()) {
     _window.pollEvents();
-    const Uint64 now = SDL_GetPerformanceCounter();
-    int due = accumulator.advance(static_cast<double>(now - last) / frequency);
-    last = now;
-    runFrameGuarded([&] {
-      for (int i = 0; i < due && (maxTicks < 0 || ticks < maxTicks); ++i) {
-        ++ticks;
-        director->tick();
-        if (_interpolate) interpolation.recordTick(director->getRunningScene());
-      }
-      if (_interpolate && ticks > 0) {
-        // What the last tick left, drawn as far towards it from the one before
-        // as real time has gone past the last tick.
-        interpolation.drawBetween(static_cast<float>(accumulator.pending() / interval),
-                                  [this] { _window.drawFrame(); });
-        if (!shown && _firstFrame) _firstFrame();
-        shown = true;
-      } else if (due > 0) {
-        _window.drawFrame();  // blocks for vsync when the renderer has it
-        if (!shown && _firstFrame) _firstFrame();
-        shown = true;
-      }
-    });
+    const double now = seconds();
+    if (step.run(now, [this] { _window.drawFrame(); }) && !shown) {
+      shown = true;
+      if (_firstFrame) _firstFrame();
+    }
     if (_window.isMinimised()) {
       SDL_Delay(10);
       continue;
     }
-    // Sleep until the next tick is due (what the frame's work took counts towards it).
-    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
+    // Sleep until the next refresh or tick is due (what the frame's work took counts towards it).
     const double wait =
-        std::min(interval - accumulator.pending(), _interpolate ? refresh : interval) - spent;
+        std::min(step.untilNextTick(), _interpolate ? refresh : interval) - (seconds() - now);
     if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
   }
-  return ticks;
+  return step.ticks();
 }
 
 bool parseWindowBackEnd(const std::string& text, qe::WindowBackEnd& out) {

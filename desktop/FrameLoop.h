@@ -1,15 +1,19 @@
 // FrameLoop: the three ways the host runs frames (in a window, headless, and
 // headless ending in a screenshot), each frame behind the same guard so that
-// no exception crosses the loop.
-// The windowed run: simulation ticks run at exactly the director's
-// animation interval (60 per second) whatever the display's refresh rate,
-// counted by a fixed-step accumulator over real time; after a stall at most a
-// few catch-up ticks run and the rest of the backlog is dropped. With
-// interpolation (the default of runWindowed) a frame is drawn at every display
-// refresh, between the last two ticks (engine/scene/DrawInterpolation);
-// without it the frame is drawn once after each batch of ticks, then the loop
-// sleeps until the next tick is due. Depends on: desktop/Window.h, engine/render/sdl/WindowBackEnd.h,
-// engine/app/Director.h, SDL2 (performance counter).
+// no exception crosses the loop; and FrameStep, the one frame of real time,
+// ticks and drawing that the window's loop and the web page's animation-frame
+// callback both run.
+// A window or a page ticks at exactly the director's animation interval (60
+// per second) whatever the display's refresh rate, counted by a fixed-step
+// accumulator over real time; after a stall at most a few catch-up ticks run
+// and the rest of the backlog is dropped. With interpolation (the default of
+// runWindowed and of the page) a frame is drawn at every display refresh,
+// between the last two ticks (engine/scene/DrawInterpolation); without it the
+// frame is drawn once after each batch of ticks. The window's loop sleeps
+// until the next refresh or tick is due; the browser calls the page's step
+// once per refresh. Depends on: desktop/Window.h,
+// engine/render/sdl/WindowBackEnd.h, engine/app/Director.h,
+// engine/scene/DrawInterpolation.h, SDL2 (performance counter).
 // Engine thread only.
 #pragma once
 
@@ -17,6 +21,7 @@
 #include <string>
 
 #include "engine/render/sdl/WindowBackEnd.h"  // Required for: qe::WindowBackEnd
+#include "engine/scene/DrawInterpolation.h"   // Required for: qe::DrawInterpolation
 
 namespace desktop {
 
@@ -55,6 +60,44 @@ class FrameLoop {
   Window& _window;
   void (*_firstFrame)();
   bool _interpolate;
+};
+
+// One frame of a window or a page: the real time since the previous frame
+// becomes the ticks due (at most FrameLoop::kMaxCatchUpTicks, none past the
+// run's limit), then the frame is drawn. With interpolation every frame after
+// the first tick draws, each changed node as far from its place at the tick
+// before towards the last tick's as real time has gone past the last tick;
+// without it only a frame that ticked draws. The frame whose ticks end the run
+// shows the last tick as it is (no tick follows to move towards). Nothing
+// thrown leaves a frame (runFrameGuarded). Made once the game has set the
+// director's animation interval.
+class FrameStep {
+ public:
+  // maxTicks: the ticks of the whole run (< 0: no limit).
+  FrameStep(long long maxTicks, bool interpolate);
+  // The frame at now, in seconds on any steady clock: runs the ticks due and
+  // calls draw when there is something to show; true when it drew. The
+  // first frame runs one tick at once.
+  bool run(double now, const std::function<void()>& draw);
+  // The real time up to now is not played (the page was hidden).
+  void skipTo(double now) {
+    _last = now;
+    _started = true;
+  }
+  long long ticks() const { return _ticks; }
+  bool finished() const { return _maxTicks >= 0 && _ticks >= _maxTicks; }
+  // Seconds of real time until the next tick is due.
+  double untilNextTick() const { return _interval - _accumulator.pending(); }
+
+ private:
+  double _interval;
+  FixedStepAccumulator _accumulator;
+  long long _maxTicks;
+  bool _interpolate;
+  qe::DrawInterpolation _interpolation;
+  long long _ticks = 0;
+  bool _started = false;
+  double _last = 0.0;
 };
 
 // Runs one frame's work (ticks, drawing) so that nothing thrown leaves it:

@@ -61,8 +61,8 @@ const std::vector<OptionSpec>& optionTable() {
        "a hit dims the screen briefly instead of shaking it, with a dim flash (kept; key R)"},
       {"--mute", OptionKind::STRING, "on|off", "start with the sound off or on (kept; key M)"},
       {"--no-interpolation", OptionKind::FLAG, "",
-       "in a window, draw only the ticks (60 a second) instead of every display refresh between "
-       "the last two ticks"},
+       "in a window (and in the web page), draw only the ticks (60 a second) instead of every "
+       "display refresh between the last two ticks"},
       {"--record", OptionKind::STRING, "FILE",
        "record the session's touches, seed and saved values into FILE"},
       {"--replay", OptionKind::STRING, "FILE",

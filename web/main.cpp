@@ -5,8 +5,10 @@
 // bridge to the page's SDK stand-in), launches the game, opens the canvas
 // through the desktop's Window and input mapper, and hands the frames to the
 // browser: one callback per display refresh (requestAnimationFrame) that runs
-// fixed 1/60 s ticks by the desktop's accumulator, so 60, 120 and 144 Hz
-// displays play at the same speed. main returns while the runtime stays up.
+// the desktop window's frame step (desktop/FrameLoop.h): fixed 1/60 s ticks,
+// so 60, 120 and 144 Hz displays play at the same speed, and every refresh
+// drawn between the last two ticks (?no-interpolation: only after a tick).
+// main returns while the runtime stays up.
 //
 // The page reads the game through exported functions: quillo_state_json()
 // (the desktop's --dump-state object), quillo_frame_stats() and
@@ -52,10 +54,7 @@ struct WebHost {
   std::unique_ptr<QuilloApp> app;
   std::unique_ptr<desktop::Window> window;
   std::unique_ptr<desktop::InputMapper> input;
-  desktop::FixedStepAccumulator accumulator{1.0 / 60.0, desktop::FrameLoop::kMaxCatchUpTicks};
-  double lastMs = 0;
-  long long ticks = 0;
-  long long maxTicks = -1;  // --frames: stop ticking after this many (-1: never)
+  std::unique_ptr<desktop::FrameStep> step;  // made once the game runs
   bool stopped = false;
   std::vector<float> frameMs;  // CPU milliseconds of each drawn frame
 };
@@ -80,18 +79,9 @@ void frame() {
     stopRunning();
     return;
   }
-  qe::Director* director = qe::Director::getInstance();
-  const int due = host.accumulator.advance((start - host.lastMs) / 1000.0);
-  host.lastMs = start;
-  for (int i = 0; i < due && (host.maxTicks < 0 || host.ticks < host.maxTicks); ++i) {
-    ++host.ticks;
-    director->tick();
-  }
-  if (due > 0) {
-    host.window->drawFrame();
+  if (host.step->run(start / 1000.0, [&host] { host.window->drawFrame(); }))
     host.frameMs.push_back(static_cast<float>(emscripten_get_now() - start));
-  }
-  if (host.maxTicks >= 0 && host.ticks >= host.maxTicks) stopRunning();
+  if (host.step->finished()) stopRunning();
 }
 
 // The screen shapes the game lays itself out for: from 427 to 693 design
@@ -130,7 +120,7 @@ EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* event, voi
   if (event->hidden)
     qe::Store::getInstance().flush();
   else
-    host.lastMs = emscripten_get_now();
+    host.step->skipTo(emscripten_get_now() / 1000.0);
   return EM_TRUE;
 }
 
@@ -157,7 +147,7 @@ EMSCRIPTEN_KEEPALIVE const char* quillo_frame_stats() {
   char buffer[160];
   std::snprintf(buffer, sizeof buffer,
                 "{\"frames\":%zu,\"ticks\":%lld,\"medianMs\":%.3f,\"p99Ms\":%.3f,\"maxMs\":%.3f}",
-                ms.size(), gHost ? gHost->ticks : 0, at(0.5), at(0.99),
+                ms.size(), gHost && gHost->step ? gHost->step->ticks() : 0, at(0.5), at(0.99),
                 ms.empty() ? 0.0 : ms.back());
   text = buffer;
   return text.c_str();
@@ -210,7 +200,6 @@ int main(int argc, char** argv) {
   settings.seed = static_cast<std::uint32_t>(options.getInt("--seed"));
   // A run of a fixed number of frames follows frames only, as a headless desktop run does.
   settings.frameClock = options.has("--frames");
-  gHost->maxTicks = options.getInt("--frames", -1);
   gHost->session = std::make_unique<desktop::GameSession>(settings);
   if (!gHost->session->beforeLaunch(error)) {
     std::fprintf(stderr, "quillo: %s\n", error.c_str());
@@ -248,13 +237,14 @@ int main(int argc, char** argv) {
   gHost->window->addEventCallback(
       [](const SDL_Event& event) { return gHost->input->handleEvent(event); });
   gHost->window->addEventCallback(desktop::handlePlayerKey);
+  // A run of --frames ticks ends there; the frame that ends it shows its last tick as it is.
+  gHost->step = std::make_unique<desktop::FrameStep>(options.getInt("--frames", -1),
+                                                     !options.has("--no-interpolation"));
   // The page's visibility is this host's to map (SDL's own handler would
   // deliver it only with the next frame, after the page is shown again).
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibilityChanged);
 
-  gHost->accumulator.primeOneTick();
-  gHost->lastMs = emscripten_get_now();
   EM_ASM({
     if (globalThis.QuilloPage) QuilloPage.started();
   });

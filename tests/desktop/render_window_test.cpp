@@ -1,6 +1,6 @@
 // The desktop window on SDL's dummy video driver (no display): the choice of
 // its back end, drawing through it and letterboxing, window keys, the application life cycle, event callbacks; and
-// the fixed-step accumulator of the frame loop.
+// the fixed-step accumulator and the frame step of the frame loop.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -12,13 +12,17 @@
 #include "desktop/GlProbe.h"
 #include "desktop/Window.h"
 #include "engine/app/Application.h"
+#include "engine/app/Director.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/render/sdl/SdlRenderer.h"
 #include "engine/render/sdl/WindowBackEnd.h"
 #include "engine/render/sdl/WindowSurfaceRenderer.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneRenderer.h"
 #include "tests/engine/render_fixture.h"
+#include "tests/support/Harness.h"
 
 namespace qe::test {
 namespace {
@@ -40,6 +44,52 @@ TEST(FixedStep, TicksFollowRealTimeWithABoundedCatchUp) {
   EXPECT_EQ(acc.advance(-5.0), 0);  // clocks going backwards add nothing
   acc.primeOneTick();
   EXPECT_EQ(acc.advance(0.0), 1);
+}
+
+// The frame step of the window and of the page, with a node that moves one
+// unit a tick: at 120 refreshes a second it ticks 60 times a second; with
+// interpolation every refresh draws, each half a unit on from the one before
+// (no frame shown twice), without it only the refreshes that ticked draw, a
+// unit apart. A stall runs only the catch-up ticks, time skipped (a hidden
+// page) none, and the frame that ends a run of N ticks shows tick N as it is.
+TEST(FrameStep, TicksSixtyTimesASecondAndDrawsEveryRefreshBetweenTheLastTwoTicks) {
+  for (const bool interpolate : {true, false}) {
+    SCOPED_TRACE(interpolate ? "interpolating" : "drawing the ticks only");
+    Harness h;
+    Node* node = Node::create();
+    h.scene()->addChild(node);
+    Director* director = Director::getInstance();
+    const int hook = director->addFrameHook(
+        FramePhase::Input, [node](float) { node->setPositionX(node->getPositionX() + 1.0f); });
+    desktop::FrameStep step(130, interpolate);
+    std::vector<float> drawn;
+    const auto draw = [&] { drawn.push_back(node->getPositionX()); };
+    const double refresh = 1.0 / 120.0;
+    double now = 1000.0;
+    for (int i = 0; i < 240; ++i, now += refresh) step.run(now, draw);
+    EXPECT_NEAR(step.ticks(), 120, 1);
+    EXPECT_EQ(drawn.size(), interpolate ? 240u : static_cast<std::size_t>(step.ticks()));
+    // The first tick has no tick before it to start from.
+    for (std::size_t i = 3; i < drawn.size(); ++i)
+      ASSERT_NEAR(drawn[i] - drawn[i - 1], interpolate ? 0.5f : 1.0f, 1e-3f) << "frame " << i;
+
+    const long long before = step.ticks();
+    step.run(now + 1.0, draw);  // a second without a frame
+    EXPECT_EQ(step.ticks(), before + desktop::FrameLoop::kMaxCatchUpTicks);
+    now += 60.0;
+    step.skipTo(now);  // a minute hidden
+    step.run(now + 0.001, draw);
+    EXPECT_EQ(step.ticks(), before + desktop::FrameLoop::kMaxCatchUpTicks);
+
+    for (int i = 0; i < 100 && !step.finished(); ++i) step.run(now += refresh, draw);
+    EXPECT_TRUE(step.finished());
+    EXPECT_EQ(step.ticks(), 130);
+    EXPECT_EQ(drawn.back(), 130.0f) << "the last frame is not the last tick";
+    step.run(now + 1.0, draw);
+    EXPECT_EQ(step.ticks(), 130);
+    EXPECT_EQ(node->getPositionX(), 130.0f);
+    director->removeFrameHook(hook);
+  }
 }
 
 class LifeCycleApp : public Application {

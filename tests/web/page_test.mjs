@@ -235,14 +235,13 @@ const cases = {
     check(page.errors().length === 0, "console errors:\n" + errorsOf(page));
   },
 
-  // 60 ticks a second of page time whatever the display's refresh rate: the
-  // page's frames come from a fake display (its requestAnimationFrame and
-  // clock) at 144, 30 and 120 Hz.
+  // 60 ticks a second of page time whatever the display's refresh rate, and
+  // every refresh drawn (between the last two ticks): the page's frames come
+  // from a fake display (its requestAnimationFrame and clock) at 144, 30 and
+  // 120 Hz. With ?no-interpolation only the refreshes that tick draw.
   async refresh() {
     const server = await startedServer();
-    const page = await launch();
-    atEnd(() => page.close());
-    await page.send("Page.addScriptToEvaluateOnNewDocument", {source: `(() => {
+    const fakeDisplay = `(() => {
       let now = 0, callbacks = [];
       window.fakeDisplay = {hz: 144, now: () => now};
       performance.now = () => now;
@@ -256,19 +255,30 @@ const cases = {
         setTimeout(refresh, 0);
       };
       setTimeout(refresh, 0);
-    })()`});
-    await page.goto(`${server.url}/?offline`);
-    await page.waitFor("window.QuilloPage && QuilloPage.firstFrameMs > 0", 60000, "the first frame");
-    const sample = () => page.eval("({t: performance.now(), ticks: frameStats().ticks})");
-    for (const hz of [144, 30, 120]) {
-      await page.eval(`fakeDisplay.hz = ${hz}`);
-      await sleep(100);  // a frame at the new rate before counting
-      const a = await sample();
-      await page.waitFor(`performance.now() >= ${a.t + 3000}`, 30000, `3 s of page time at ${hz} Hz`);
-      const b = await sample();
-      const rate = (b.ticks - a.ticks) / ((b.t - a.t) / 1000);
-      console.log(`${hz} Hz: ${rate.toFixed(2)} ticks a second`);
-      check(Math.abs(rate - 60) < 1, `${rate.toFixed(2)} ticks a second of page time at ${hz} Hz`);
+    })()`;
+    for (const [query, rates] of [["offline", [144, 30, 120]], ["offline&no-interpolation", [120]]]) {
+      const page = await launch();
+      atEnd(() => page.close());
+      await page.send("Page.addScriptToEvaluateOnNewDocument", {source: fakeDisplay});
+      await page.goto(`${server.url}/?${query}`);
+      await page.waitFor("window.QuilloPage && QuilloPage.firstFrameMs > 0", 60000, "the first frame");
+      const sample = () => page.eval("({t: performance.now(), ...frameStats()})");
+      const interpolating = !query.includes("no-interpolation");
+      for (const hz of rates) {
+        await page.eval(`fakeDisplay.hz = ${hz}`);
+        await sleep(100);  // a frame at the new rate before counting
+        const a = await sample();
+        await page.waitFor(`performance.now() >= ${a.t + 3000}`, 30000, `3 s of page time at ${hz} Hz`);
+        const b = await sample();
+        const seconds = (b.t - a.t) / 1000;
+        const rate = (b.ticks - a.ticks) / seconds, drawn = (b.frames - a.frames) / seconds;
+        console.log(`?${query} at ${hz} Hz: ${rate.toFixed(2)} ticks and ${drawn.toFixed(2)} frames drawn a second`);
+        check(Math.abs(rate - 60) < 1, `?${query}: ${rate.toFixed(2)} ticks a second of page time at ${hz} Hz`);
+        const frames = interpolating ? hz : Math.min(hz, 60);
+        check(Math.abs(drawn - frames) < 1,
+              `?${query}: ${drawn.toFixed(2)} frames drawn a second at ${hz} Hz, not ${frames}`);
+      }
+      await page.close();
     }
   },
 
