@@ -232,7 +232,8 @@ TEST_F(TouchDispatchTest, AbandonedNodesAreDestroyedAtALaterDelivery) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     bool gone = false;
-    Node* parent = child(scene);
+    Node* group = child(scene);  // outlives the case, whatever it removes below it
+    Node* parent = child(group);
     Tracked* node = Tracked::create(&gone);
     RefPtr<Node> holds;
     if (c.leave)
@@ -256,7 +257,7 @@ TEST_F(TouchDispatchTest, AbandonedNodesAreDestroyedAtALaterDelivery) {
       EXPECT_FALSE(dispatcher->hasListener(l));
       EXPECT_EQ(l->getAssociatedNode(), nullptr);
     }
-    parent->removeFromParent();
+    group->removeFromParent();
   }
 }
 
