@@ -117,29 +117,32 @@ class PhysicsBody : public Ref {
   // Applies a change now, or right after the step when the world is stepping.
   void _apply(std::function<void()> change);
 
-  ShapeType _shapeType = ShapeType::BOX;
-  Size _boxSize;
-  float _radius = 0.0f;
-  Vec2 _offset;
-  PhysicsMaterial _material;
-  bool _dynamic = true;
-  bool _gravityEnabled = true;
-  bool _rotationEnabled = true;
-  bool _enabled = true;
-  Vec2 _velocity;  // kept while not in a world, applied when the body joins one
-  std::uint32_t _category = 0xFFFFFFFFu;
-  std::uint32_t _collision = 0xFFFFFFFFu;
-  std::uint32_t _contactTest = 0;
-
+  // What the world's sync reads of every body on every step comes first and
+  // together (one cache line): the node, the simulation's body and the pose
+  // the two last agreed on.
   Node* _node = nullptr;
-  PhysicsWorld* _world = nullptr;
   b2Body* _b2 = nullptr;
+  std::uint64_t _syncedRevision = 0;  // the transform revisions of the node and its ancestors then
   // The node pose the simulation last agreed with (design units, radians CCW); used to
   // tell whether game code moved the node since.
   Vec2 _syncedPosition;
   float _syncedAngle = 0.0f;
-  std::uint64_t _syncedRevision = 0;  // the transform revisions of the node and its ancestors then
   bool _synced = false;
+  bool _dynamic = true;
+  bool _gravityEnabled = true;
+  bool _rotationEnabled = true;
+  Vec2 _offset;
+
+  bool _enabled = true;
+  ShapeType _shapeType = ShapeType::BOX;
+  Size _boxSize;
+  float _radius = 0.0f;
+  PhysicsMaterial _material;
+  Vec2 _velocity;  // kept while not in a world, applied when the body joins one
+  std::uint32_t _category = 0xFFFFFFFFu;
+  std::uint32_t _collision = 0xFFFFFFFFu;
+  std::uint32_t _contactTest = 0;
+  PhysicsWorld* _world = nullptr;
 };
 
 }  // namespace qe
