@@ -216,7 +216,9 @@ void PhysicsWorld::_syncFromNodes() {
     if (b2->GetType() == b2_dynamicBody && b2->IsEnabled()) {
       // A dynamic body without gravity and at rest only follows its node: it
       // sleeps, so it costs the solver nothing and meets only simulated bodies.
-      bool resting = b2->GetGravityScale() == 0.0f &&
+      // (The body's own flag is what its simulation body's gravity scale was
+      // set from, and both agree between steps: read the one in cache.)
+      bool resting = !body->_gravityEnabled &&
                      b2->GetLinearVelocity().LengthSquared() == 0.0f &&
                      b2->GetAngularVelocity() == 0.0f;
       if (resting == b2->IsAwake()) b2->SetAwake(!resting);
