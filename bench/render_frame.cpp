@@ -5,12 +5,21 @@
 // generated assets (the build's assets target). Target: median <= 8 ms.
 // The "frame" counter is a digest of the finished frame's pixels: a change to
 // the rasteriser meant only to make it faster must leave it as it was.
+// BM_SoftwareTurnedSprite: the daily mission's intro halo, a 160-texel
+// sprite (nearest sampling, as image files load) at scale 1.5, 480 design
+// units (960 pixels) across, over the backdrop, turned a little further every
+// frame (triangles, not the upright spans); it reports the frame's median,
+// 99th percentile and maximum, and as "frame" one digest of the frames at
+// every angle it draws.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>  // Required for: getenv
 #include <string>
 #include <vector>
 
+#include "bench/Percentiles.h"
 #include "engine/app/Director.h"
 #include "engine/base/FileUtils.h"
 #include "engine/render/TextureCache.h"
@@ -39,6 +48,7 @@ bool loadRealSheets() {
     if (Texture* t = TextureCache::getInstance()->addImage(std::string(sheet) + ".png"))
       t->setAliasTexParameters();
   }
+  ok = ok && SpriteFrameCache::getInstance()->addSpriteFramesWithFile("daily.plist");
   return ok && SpriteFrameCache::getInstance()->findSpriteFrame("basebg.png");
 }
 
@@ -140,5 +150,62 @@ BENCHMARK(BM_SoftwareFrame300Sprites)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+void BM_SoftwareTurnedSprite(benchmark::State& state) {
+  test::Harness harness;
+  if (!loadRealSheets()) {
+    state.SkipWithError(
+        "the generated sheets are missing (build the assets target, or set QUILLO_ASSET_DIR)");
+    return;
+  }
+  SpriteBatchNode* back = SpriteBatchNode::create("backgrounds.png");
+  Sprite* bg = Sprite::createWithSpriteFrameName("basebg.png");
+  bg->setScale(320 / bg->getContentSize().width, 480 / bg->getContentSize().height);
+  bg->setPosition(160, 240);
+  back->addChild(bg);
+  harness.scene()->addChild(back, 0);
+  Sprite* halo = Sprite::createWithSpriteFrameName("hero_bg.png");
+  halo->setScale(1.5f);
+  halo->setPosition(160, 240);
+  harness.scene()->addChild(halo, 1);
+  harness.step(1);
+  auto renderer = SoftwareRenderer::create(640, 960);
+  if (!renderer) {
+    state.SkipWithError("no software renderer");
+    return;
+  }
+  // 97 angles, 3.7 degrees apart: every octant, never a quarter turn exactly.
+  constexpr int kAngles = 97;
+  auto turnTo = [&](int i) {
+    halo->setRotation(3.7f * static_cast<float>(i % kAngles) + 0.3f);
+    harness.step(1);
+  };
+  std::vector<double> millis;
+  int i = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    turnTo(i++);
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    drawRunningScene(*renderer);
+    millis.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
+  }
+  const bench::Percentiles frame(millis);
+  state.counters["frame_median_ms"] = frame.median;
+  state.counters["frame_p99_ms"] = frame.p99;
+  state.counters["frame_max_ms"] = frame.max;
+  std::uint32_t digest = 2166136261u;
+  for (int k = 0; k < kAngles; ++k) {
+    turnTo(k);
+    drawRunningScene(*renderer);
+    digest = (digest ^ renderer->pixelDigest()) * 16777619u;
+  }
+  state.counters["frame"] = static_cast<double>(digest);
+  SpriteFrameCache::getInstance()->removeSpriteFrames();
+  TextureCache::getInstance()->removeAllTextures();
+}
+BENCHMARK(BM_SoftwareTurnedSprite)->Unit(benchmark::kMillisecond)->Iterations(970);
 
 }  // namespace
