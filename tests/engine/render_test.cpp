@@ -1,14 +1,21 @@
 // Rendering through the software back end: draw order, colour and opacity,
-// filtering, clipping, rotated atlas frames, batching per texture, and
-// what is left out because it cannot show.
+// filtering, clipping, rotated atlas frames, batching per texture, what is
+// left out because it cannot show, and turned quads to the byte against a
+// per-pixel reference (with the float stepping of texture coordinates).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "engine/render/RenderContext.h"
+#include "engine/render/Texture.h"
+#include "engine/render/software/FloatSteps.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteBatchNode.h"
@@ -372,6 +379,229 @@ TEST_F(Render, BlendingIsExactForEveryAlphaColourAndTurn) {
                   "colour layer");
     }
   }
+}
+
+TEST(FloatSteps, GiveTheValuesOfRepeatedAdditionToTheBit) {
+  auto check = [](float start, float step, int n) {
+    std::vector<float> got(static_cast<std::size_t>(n)), want(static_cast<std::size_t>(n));
+    floatSteps(start, step, n, got.data());
+    float x = start;
+    for (int i = 0; i < n; ++i, x += step) want[static_cast<std::size_t>(i)] = x;
+    const bool same = std::memcmp(got.data(), want.data(), got.size() * sizeof(float)) == 0;
+    EXPECT_TRUE(same) << "start " << start << " step " << step << " n " << n;
+    return same;
+  };
+  const float inf = INFINITY, spacing3 = std::ldexp(1.0f, -22);  // of the floats in [2, 4)
+  // Where counting must give way to additions: powers of two and zero
+  // crossed either way, starting on a power of two, steps halfway between two
+  // counts of spacings (3 + 1.5 spacings rounds to even), steps too small to
+  // move the value, values and steps that are zero, not normal or not finite.
+  const struct {
+    float start, step;
+  } edges[] = {{0.0f, 0.001f},
+               {-0.3f, 0.0011f},
+               {0.3f, -0.0011f},
+               {0.5f, -1e-3f},
+               {0.5f, 1e-3f},
+               {-0.5f, -1e-3f},
+               {1.0f, 1e-9f},
+               {1.0f, -1e-9f},
+               {1.0f, -4e-8f},
+               {3.0f, 1.5f * spacing3},
+               {3.0f, -1.5f * spacing3},
+               {3.0f, 2.5f * spacing3},
+               {3.0f, 0.5f * spacing3},
+               {2.0f, -0.5f * spacing3},
+               {1e-40f, 1e-41f},
+               {0.25f, 1e-41f},
+               {0.25f, 0.0f},
+               {inf, 1.0f},
+               {1.0f, inf},
+               {NAN, 0.1f},
+               {3e38f, 1e37f},
+               {-3e38f, -1e37f},
+               {0.99f, 1.0f / 768},
+               {0.0078125f, -1.0f / 3000}};
+  for (const auto& e : edges) check(e.start, e.step, 3000);
+  // Starts of either sign over many sizes, steps from near their size to
+  // far below a spacing, rows of any length.
+  std::mt19937 random(20261225);
+  int failures = 0;
+  for (int i = 0; i < 4000 && failures < 5; ++i) {
+    const float start = std::ldexp(std::uniform_real_distribution<float>(-1.0f, 1.0f)(random),
+                                   std::uniform_int_distribution<int>(-20, 12)(random));
+    const float step =
+        start * std::ldexp(std::uniform_real_distribution<float>(-1.0f, 1.0f)(random),
+                           -std::uniform_int_distribution<int>(0, 34)(random));
+    failures += !check(start, step, std::uniform_int_distribution<int>(1, 2500)(random));
+  }
+}
+
+// One quad drawn turned, compared to the byte with a reference that works
+// every pixel out on its own: the top-left rule on 8-bit fixed-point edges,
+// texture coordinates stepped along the row by float additions from the
+// row's first pixel, nearest or linear sampling with the edges clamped,
+// colour modulation (per vertex where the vertices differ) and the "over"
+// blend, channel by channel. The texture's transparent margins, holes and
+// partial alphas are what the rasteriser may skip and must not.
+TEST_F(Render, TurnedQuadsMatchAPerPixelReferenceToTheByte) {
+  constexpr int kW = 23, kH = 17, kFrame = 200;
+  // Alpha 0 in the margins (the top and bottom rows show in part) and in
+  // holes; the smallest and largest partial alphas and full opacity between.
+  auto texelOf = [](int x, int y) {
+    static const std::uint8_t alphas[10] = {1, 255, 2, 128, 254, 64, 0, 200, 37, 255};
+    const bool margin = x < 3 || x >= kW - 4 || (y < 2 && x < 12) || (y >= kH - 3 && x > 9);
+    return Color4B(static_cast<std::uint8_t>(40 + x * 9), static_cast<std::uint8_t>(200 - y * 11),
+                   static_cast<std::uint8_t>((x * y * 13) % 256),
+                   margin ? 0 : alphas[(x * 7 + y * 3) % 10]);
+  };
+  Texture* texture = Texture::createWithSurface(makeImage(kW, kH, texelOf), "turned");
+  ASSERT_TRUE(texture);
+  texture->retain();
+  auto renderer = SoftwareRenderer::create(kFrame, kFrame);
+  ASSERT_TRUE(renderer);
+  const Color4B clear(30, 60, 90, 200);
+
+  auto reference = [&](std::vector<Color4B>& frame, const PixelRect& clip, bool linear,
+                       RenderVertex a, RenderVertex b, RenderVertex c) {
+    auto fx = [](float v) { return static_cast<std::int64_t>(std::lround(v * 256.0f)); };
+    std::int64_t ax = fx(a.x), ay = fx(a.y), bx = fx(b.x), by = fx(b.y), cx = fx(c.x), cy = fx(c.y);
+    std::int64_t area = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+    if (area == 0) return;
+    if (area < 0) {
+      std::swap(b, c);
+      std::swap(bx, cx);
+      std::swap(by, cy);
+      area = -area;
+    }
+    struct Edge {
+      std::int64_t x0, y0, dx, dy, bias;
+    };
+    auto edge = [](std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
+      const std::int64_t dx = x1 - x0, dy = y1 - y0;
+      return Edge{x0, y0, dx, dy, (dy == 0 && dx > 0) || dy < 0 ? 0 : -1};
+    };
+    const Edge e[3] = {edge(bx, by, cx, cy), edge(cx, cy, ax, ay), edge(ax, ay, bx, by)};
+    auto at = [&](int k, std::int64_t px, std::int64_t py) {
+      return e[k].dx * (py - e[k].y0) - e[k].dy * (px - e[k].x0);
+    };
+    int xs, xe, ys, ye;
+    pixelSpan(std::min({a.x, b.x, c.x}), std::max({a.x, b.x, c.x}) + 1.0f, clip.x, clip.x + clip.w,
+              xs, xe);
+    pixelSpan(std::min({a.y, b.y, c.y}), std::max({a.y, b.y, c.y}) + 1.0f, clip.y, clip.y + clip.h,
+              ys, ye);
+    const float inv = 1.0f / static_cast<float>(area);
+    const float ub = (b.u - a.u) * inv, uc = (c.u - a.u) * inv, vb = (b.v - a.v) * inv,
+                vc = (c.v - a.v) * inv;
+    const float dudx =
+        ub * static_cast<float>(-e[1].dy * 256) + uc * static_cast<float>(-e[2].dy * 256);
+    const float dvdx =
+        vb * static_cast<float>(-e[1].dy * 256) + vc * static_cast<float>(-e[2].dy * 256);
+    auto texel = [&](int x, int y, int k) {
+      const Color4B t = texelOf(std::clamp(x, 0, kW - 1), std::clamp(y, 0, kH - 1));
+      return k == 0 ? t.r : k == 1 ? t.g : k == 2 ? t.b : t.a;
+    };
+    for (int y = ys; y < ye; ++y) {
+      bool started = false;
+      float u = 0, v = 0;
+      for (int x = xs; x < xe; ++x) {
+        const std::int64_t px = x * 256 + 128, py = y * 256 + 128;
+        const std::int64_t f1 = at(1, px, py), f2 = at(2, px, py);
+        if (at(0, px, py) + e[0].bias < 0 || f1 + e[1].bias < 0 || f2 + e[2].bias < 0) continue;
+        if (started) {
+          u += dudx;
+          v += dvdx;
+        } else {
+          started = true;
+          u = a.u + ub * static_cast<float>(f1) + uc * static_cast<float>(f2);
+          v = a.v + vb * static_cast<float>(f1) + vc * static_cast<float>(f2);
+        }
+        unsigned s[4];
+        for (int k = 0; k < 4; ++k) {
+          if (!linear) {
+            s[k] = texel(static_cast<int>(u * kW), static_cast<int>(v * kH), k);
+            continue;
+          }
+          const float tu = u * kW - 0.5f, tv = v * kH - 0.5f;
+          const int x0 = static_cast<int>(std::floor(tu)), y0 = static_cast<int>(std::floor(tv));
+          const float wx = tu - static_cast<float>(x0), wy = tv - static_cast<float>(y0);
+          const int p00 = texel(x0, y0, k), p10 = texel(x0 + 1, y0, k), p01 = texel(x0, y0 + 1, k),
+                    p11 = texel(x0 + 1, y0 + 1, k);
+          const float top = p00 + (p10 - p00) * wx, bottom = p01 + (p11 - p01) * wx;
+          s[k] = static_cast<unsigned>(top + (bottom - top) * wy + 0.5f);
+        }
+        unsigned tint[4] = {a.color.r, a.color.g, a.color.b, a.color.a};
+        if (!(a.color == b.color && a.color == c.color)) {
+          const float w1 = static_cast<float>(f1) * inv, w2 = static_cast<float>(f2) * inv,
+                      w0 = 1.0f - w1 - w2;
+          const Color4B* vc3[3] = {&a.color, &b.color, &c.color};
+          for (int k = 0; k < 4; ++k) {
+            auto ch = [&](const Color4B* col) {
+              return k == 0 ? col->r : k == 1 ? col->g : k == 2 ? col->b : col->a;
+            };
+            tint[k] = static_cast<unsigned>(std::clamp(
+                ch(vc3[0]) * w0 + ch(vc3[1]) * w1 + ch(vc3[2]) * w2 + 0.5f, 0.0f, 255.0f));
+          }
+        }
+        unsigned m[4];
+        for (int k = 0; k < 4; ++k) m[k] = s[k] * tint[k] / 255;
+        Color4B& d = frame[static_cast<std::size_t>(y * kFrame + x)];
+        auto mix = [&](unsigned src, unsigned dst) {
+          return static_cast<std::uint8_t>((src * m[3] + dst * (255 - m[3])) / 255);
+        };
+        d = Color4B(mix(m[0], d.r), mix(m[1], d.g), mix(m[2], d.b),
+                    static_cast<std::uint8_t>(m[3] + d.a * (255 - m[3]) / 255));
+      }
+    }
+  };
+
+  const Color4B white = Color4B::WHITE, faded(255, 255, 255, 150), tinted(200, 120, 60, 230);
+  const float scales[] = {0.45f, 1.0f, 2.7f, 6.1f};
+  for (int i = 0; i < 40; ++i) {
+    const bool linear = i % 2 == 1;
+    const float scale = scales[i % 4], turn = (7.3f + 41.7f * static_cast<float>(i)) * 0.0174533f;
+    const PixelRect clip = i % 3 == 1 ? PixelRect{37, 41, 90, 77} : PixelRect{0, 0, kFrame, kFrame};
+    const int colours = i % 5;  // white, faded, tinted, one colour per vertex (twice)
+    // Texels 1 to kW - 1 across, 1 to kH - 1 down (the edge texels beyond
+    // them are read by linear sampling); every fifth case flipped, every
+    // seventh reaching past the texture's edges (clamped to them).
+    float u0 = 1.0f / kW, u1 = (kW - 1.0f) / kW, v0 = 1.0f / kH, v1 = (kH - 1.0f) / kH;
+    if (i % 7 == 2) u0 = -0.08f, u1 = 1.06f, v0 = -0.1f, v1 = 1.1f;
+    if (i % 5 == 3) std::swap(u0, u1);
+    const float hw = (kW - 2) * scale * 0.5f, hh = (kH - 2) * scale * 0.5f;
+    const float cx = 100.3f + static_cast<float>(i % 7) * 0.37f,
+                cy = 99.6f - static_cast<float>(i % 3) * 0.29f;
+    auto corner = [&](float lx, float ly, float u, float v, Color4B c) {
+      return RenderVertex{cx + lx * std::cos(turn) - ly * std::sin(turn),
+                          cy + lx * std::sin(turn) + ly * std::cos(turn), u, v, c};
+    };
+    const Color4B one = colours == 0 ? white : colours == 1 ? faded : tinted;
+    const bool perVertex = colours >= 3;
+    const RenderVertex q[4] = {
+        corner(-hw, hh, u0, v1, perVertex ? Color4B(255, 40, 40, 255) : one),
+        corner(hw, hh, u1, v1, perVertex ? Color4B(40, 255, 40, 120) : one),
+        corner(-hw, -hh, u0, v0, perVertex ? Color4B(40, 40, 255, 200) : one),
+        corner(hw, -hh, u1, v0, perVertex ? white : one)};
+    texture->setFilter(linear ? TextureFilter::Linear : TextureFilter::Nearest);
+    const int indices[6] = {0, 1, 2, 1, 3, 2};
+    renderer->beginFrame(clear);
+    renderer->setClip(&clip);
+    renderer->drawGeometry(texture, q, 4, indices, 6);
+    std::vector<Color4B> want(kFrame * kFrame, clear);
+    reference(want, clip, linear, q[0], q[1], q[2]);
+    reference(want, clip, linear, q[1], q[3], q[2]);
+    SDL_Surface* got = renderer->frame();
+    int wrong = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < kFrame; ++y) {
+      for (int x = 0; x < kFrame; ++x) {
+        if (pixelAt(got, x, y) == want[static_cast<std::size_t>(y * kFrame + x)]) continue;
+        if (wrong++ == 0) firstX = x, firstY = y;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "case " << i << " (" << (linear ? "linear" : "nearest") << ", scale "
+                        << scale << "): first at " << firstX << "," << firstY;
+  }
+  texture->release();
 }
 
 TEST_F(Render, OneBatchPerRunOfOneTexture) {

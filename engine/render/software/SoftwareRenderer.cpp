@@ -19,6 +19,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/render/Texture.h"
+#include "engine/render/software/FloatSteps.h"
 
 namespace qe {
 namespace {
@@ -121,6 +122,27 @@ __attribute__((target("avx2"))) int blendFlatSpanAvx2(std::uint8_t* d, std::uint
   return i;
 }
 #undef QE_DIV255_AVX2
+
+// The byte offsets of the texels nearest sampling reads at (us[i], vs[i]),
+// eight at a time: the same float products, truncated the same way (a value
+// beyond int's range gives INT_MIN either way, which the clamp makes 0).
+__attribute__((target("avx2"))) int nearestOffsetsAvx2(const float* us, const float* vs, int n,
+                                                       float w, float h, int xMax, int yMax,
+                                                       int pitch, int* out) {
+  const __m256 sw = _mm256_set1_ps(w), sh = _mm256_set1_ps(h);
+  const __m256i zero = _mm256_setzero_si256(), xm = _mm256_set1_epi32(xMax),
+                ym = _mm256_set1_epi32(yMax), p = _mm256_set1_epi32(pitch);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i tx = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_loadu_ps(us + i), sw));
+    const __m256i ty = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_loadu_ps(vs + i), sh));
+    const __m256i x = _mm256_min_epi32(_mm256_max_epi32(tx, zero), xm);
+    const __m256i y = _mm256_min_epi32(_mm256_max_epi32(ty, zero), ym);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                        _mm256_add_epi32(_mm256_mullo_epi32(y, p), _mm256_slli_epi32(x, 2)));
+  }
+  return i;
+}
 #endif
 
 // blendPixel over a span: d[i] = src[i] over d[i]. Eight or four pixels at a
@@ -245,14 +267,22 @@ struct Sampler {
   }
   const std::uint8_t* at(int x, int y) const { return pixels + y * pitch + x * 4; }
   // u, v normalised; clamp to the edge.
-  void sample(float u, float v, unsigned out[4]) const {
+  void sample(float u, float v, unsigned out[4]) const { fetch<false>(u, v, out); }
+  // sample(), except that when every texel it reads is fully transparent it
+  // fills nothing and returns false: the sample's alpha would be 0, so
+  // whatever modulates it, it blends as nothing.
+  bool sampleShown(float u, float v, unsigned out[4]) const { return fetch<true>(u, v, out); }
+
+  template <bool kSkipClear>
+  bool fetch(float u, float v, unsigned out[4]) const {
     if (!linear) {
       // Truncation is floor for u, v >= 0; below 0 the clamp gives 0 anyway.
       int x = std::clamp(static_cast<int>(u * static_cast<float>(w)), 0, w - 1);
       int y = std::clamp(static_cast<int>(v * static_cast<float>(h)), 0, h - 1);
       const std::uint8_t* p = at(x, y);
+      if (kSkipClear && p[3] == 0) return false;
       for (int k = 0; k < 4; ++k) out[k] = p[k];
-      return;
+      return true;
     }
     float fx = u * static_cast<float>(w) - 0.5f, fy = v * static_cast<float>(h) - 0.5f;
     int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
@@ -260,12 +290,17 @@ struct Sampler {
     int xa = std::clamp(x0, 0, w - 1), xb = std::clamp(x0 + 1, 0, w - 1);
     int ya = std::clamp(y0, 0, h - 1), yb = std::clamp(y0 + 1, 0, h - 1);
     const std::uint8_t *p00 = at(xa, ya), *p10 = at(xb, ya), *p01 = at(xa, yb), *p11 = at(xb, yb);
+    // Four alphas of 0 mix to exactly 0 for finite weights (a weight that is
+    // not a number, from a coordinate that is not, would make it anything).
+    if (kSkipClear && (p00[3] | p10[3] | p01[3] | p11[3]) == 0 && std::isfinite(tx + ty))
+      return false;
     for (int k = 0; k < 4; ++k) {
       float top = p00[k] + (p10[k] - p00[k]) * tx, bottom = p01[k] + (p11[k] - p01[k]) * tx;
       // Channels are never negative, so adding a half rounds.
       // NOLINTNEXTLINE(bugprone-incorrect-roundings)
       out[k] = static_cast<unsigned>(top + (bottom - top) * ty + 0.5f);
     }
+    return true;
   }
 };
 
@@ -719,6 +754,8 @@ void SoftwareRenderer::_drawTriangle(const Texture* texture, const RenderVertex&
   const bool oneColour = uniform && (!texture || shapes->oneColour);
   const bool flatNearest = uniform && (!texture || !s.linear || oneColour);
   thread_local std::vector<std::uint32_t> texels;
+  thread_local std::vector<float> coords;   // a row's texture coordinates: u, then v
+  thread_local std::vector<int> offsetsOf;  // and the byte offsets of its texels
   const Modulation mod(a.color);
   const std::uint32_t flat = !texture    ? packPixel(a.color.r, a.color.g, a.color.b, a.color.a)
                              : oneColour ? mod.apply(shapes->colour)
@@ -770,13 +807,27 @@ void SoftwareRenderer::_drawTriangle(const Texture* texture, const RenderVertex&
                 rowHi = std::clamp(std::max(tyA, tyB) + 1, 0, s.h - 1) + 1;
       if (shapes->allEmpty(rowLo, rowHi)) continue;
       texels.resize(static_cast<std::size_t>(n));
+      coords.resize(static_cast<std::size_t>(n) * 2);
+      offsetsOf.resize(static_cast<std::size_t>(n));
       std::uint32_t* row = texels.data();
+      // The row's texture coordinates (the very values stepping them pixel
+      // by pixel gives), then where each pixel's texel is.
+      float *us = coords.data(), *vs = us + n;
+      int* offsets = offsetsOf.data();
+      floatSteps(u, dudx, n, us);
+      floatSteps(v, dvdx, n, vs);
+      int i = 0;
+#if defined(QE_BLEND_AVX2)
+      if (hasAvx2())
+        i = nearestOffsetsAvx2(us, vs, n, texW, texH, s.w - 1, s.h - 1, s.pitch, offsets);
+#endif
+      for (; i < n; ++i) {
+        const int tx = std::clamp(static_cast<int>(us[i] * texW), 0, s.w - 1);
+        const int ty = std::clamp(static_cast<int>(vs[i] * texH), 0, s.h - 1);
+        offsets[i] = ty * s.pitch + tx * 4;
+      }
       auto fetch = [&](auto modulate) {
-        for (int i = 0; i < n; ++i, u += dudx, v += dvdx) {
-          const int tx = std::clamp(static_cast<int>(u * texW), 0, s.w - 1);
-          const int ty = std::clamp(static_cast<int>(v * texH), 0, s.h - 1);
-          row[i] = modulate(loadPixel(s.at(tx, ty)));
-        }
+        for (int k = 0; k < n; ++k) row[k] = modulate(loadPixel(s.pixels + offsets[k]));
       };
       if (mod.none) {
         fetch([](std::uint32_t p) { return p; });
@@ -790,8 +841,9 @@ void SoftwareRenderer::_drawTriangle(const Texture* texture, const RenderVertex&
       continue;
     }
     for (std::int64_t x = lo; x < hi; ++x, d += 4, f1 += step1, f2 += step2, u += dudx, v += dvdx) {
+      // A sample of alpha 0 leaves the pixel as it is, whatever the colour.
+      if (texture && !s.sampleShown(u, v, px)) continue;
       const float l1 = static_cast<float>(f1), l2 = static_cast<float>(f2);
-      if (texture) s.sample(u, v, px);
       unsigned cr = a.color.r, cg = a.color.g, cb = a.color.b, ca = a.color.a;
       if (!uniform) {
         const float w1 = l1 * inv, w2 = l2 * inv, w0 = 1.0f - w1 - w2;

@@ -14,6 +14,9 @@
 // texel line once and copy opaque runs; what each texture row can show
 // (Texture::texelRows) lets rows that are all opaque be copied without
 // classifying texels, and fully transparent texels never be blended.
+// Triangles step texture coordinates along each pixel row (the float sums of
+// adding the step pixel by pixel, made without waiting on each: FloatSteps.h)
+// and leave out samples whose texels are all fully transparent.
 // Blending works on whole pixels (eight at a time with AVX2 where the
 // processor has it, else four with SSE2; a run of one colour, such as a veil,
 // with its side of the sum worked out once), with the same
