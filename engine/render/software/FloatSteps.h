@@ -20,8 +20,9 @@ namespace qe {
 // float sum of the one before and step, to the bit, without waiting on n
 // additions one after another. Floats of one sign from one power of two to
 // the next are evenly spaced and their bit patterns count the spacings; while
-// the exact sums stay within one such interval, every addition rounds to the
-// same count of spacings, so the bit patterns go up or down by that count.
+// the exact sums stay within one such interval, every addition rounds (to
+// nearest, the default rounding) to the same count of spacings, so the bit
+// patterns go up or down by that count.
 // Where that cannot be shown (a power of two or zero crossed, a step halfway
 // between two counts, a value or step that is not a normal float) the
 // addition itself is done.
