@@ -52,6 +52,16 @@ bool loadRealSheets() {
   return ok && SpriteFrameCache::getInstance()->findSpriteFrame("basebg.png");
 }
 
+// The backgrounds' batch with the backdrop stretched over the whole screen.
+SpriteBatchNode* backdrop() {
+  SpriteBatchNode* back = SpriteBatchNode::create("backgrounds.png");
+  Sprite* bg = Sprite::createWithSpriteFrameName("basebg.png");
+  bg->setScale(320 / bg->getContentSize().width, 480 / bg->getContentSize().height);
+  bg->setPosition(160, 240);
+  back->addChild(bg);
+  return back;
+}
+
 void buildScene(Scene* scene) {
   auto next = [](unsigned& seed) {
     seed = seed * 1103515245u + 12345u;
@@ -67,11 +77,7 @@ void buildScene(Scene* scene) {
     ++made;
   };
   {
-    SpriteBatchNode* back = SpriteBatchNode::create("backgrounds.png");
-    Sprite* bg = Sprite::createWithSpriteFrameName("basebg.png");
-    bg->setScale(320 / bg->getContentSize().width, 480 / bg->getContentSize().height);
-    bg->setPosition(160, 240);
-    back->addChild(bg);
+    SpriteBatchNode* back = backdrop();
     Sprite* city = Sprite::createWithSpriteFrameName("basecity.png");
     city->setPosition(160, city->getContentSize().height / 2 - 40);
     back->addChild(city);
@@ -158,12 +164,7 @@ void BM_SoftwareTurnedSprite(benchmark::State& state) {
         "the generated sheets are missing (build the assets target, or set QUILLO_ASSET_DIR)");
     return;
   }
-  SpriteBatchNode* back = SpriteBatchNode::create("backgrounds.png");
-  Sprite* bg = Sprite::createWithSpriteFrameName("basebg.png");
-  bg->setScale(320 / bg->getContentSize().width, 480 / bg->getContentSize().height);
-  bg->setPosition(160, 240);
-  back->addChild(bg);
-  harness.scene()->addChild(back, 0);
+  harness.scene()->addChild(backdrop(), 0);
   Sprite* halo = Sprite::createWithSpriteFrameName("hero_bg.png");
   halo->setScale(1.5f);
   halo->setPosition(160, 240);

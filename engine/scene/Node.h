@@ -234,7 +234,6 @@ class Node : public Ref {
   // add is undone by one remove.
   void addWatch();
   void removeWatch();
-  bool isWatched() const { return _watches != 0; }
   // Whether this node or a descendant is watched.
   bool holdsWatched() const { return _watchedInSubtree != 0; }
   // Bumped by every change that can move a watched node in draw order, show

@@ -9,23 +9,15 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>  // Required for: the four-pixel channel swap
 #endif
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
-#define QE_SWAP_AVX2 1
-#include <immintrin.h>  // Required for: the eight-pixel byte shuffle (when the processor has AVX2)
-#endif
 
+#include "engine/base/Cpu.h"  // Required for: QE_AVX2, hasAvx2 (the eight-pixel byte shuffle)
 #include "engine/base/Log.h"
 #include "engine/render/software/SoftwareRenderer.h"
 
 namespace qe {
 namespace {
 
-#if defined(QE_SWAP_AVX2)
-bool hasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
-
+#if defined(QE_AVX2)
 // Red and blue swapped in the first n pixels of s into d, eight at a time by
 // one byte shuffle; returns how many it did (a multiple of eight).
 __attribute__((target("avx2"))) int swapRedBlueAvx2(const std::uint32_t* s, std::uint32_t* d,
@@ -55,7 +47,7 @@ void swapRedBlueRows(const SDL_Surface* from, SDL_Surface* to, int toX, int toY)
                                                static_cast<std::ptrdiff_t>(y + toY) * to->pitch) +
               toX;
     int x = 0;
-#if defined(QE_SWAP_AVX2)
+#if defined(QE_AVX2)
     if (hasAvx2()) x = swapRedBlueAvx2(s, d, w);
 #endif
 #if defined(__SSE2__)

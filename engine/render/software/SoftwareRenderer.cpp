@@ -12,11 +12,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>  // Required for: the SSE2 span blend
 #endif
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
-#define QE_BLEND_AVX2 1
-#include <immintrin.h>  // Required for: the AVX2 span blends (chosen when the processor has it)
-#endif
 
+#include "engine/base/Cpu.h"  // Required for: QE_AVX2, hasAvx2 (the AVX2 span blends)
 #include "engine/base/Log.h"
 #include "engine/render/Texture.h"
 #include "engine/render/software/FloatSteps.h"
@@ -64,15 +61,11 @@ inline std::uint32_t blendPixel(std::uint32_t dst, std::uint32_t src) {
   return even | (odd << 8);
 }
 
-#if defined(QE_BLEND_AVX2)
+#if defined(QE_AVX2)
 // The span blends eight pixels at a time with AVX2 (the same arithmetic as
 // the SSE2 and scalar forms below, in 256-bit registers); each returns how
 // many pixels it did, a multiple of eight.
-bool hasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
-
+//
 // (x + 1 + (x >> 8)) >> 8 in every 16-bit lane: x / 255 rounded down.
 #define QE_DIV255_AVX2(x) \
   _mm256_srli_epi16(      \
@@ -150,7 +143,7 @@ __attribute__((target("avx2"))) int nearestOffsetsAvx2(const float* us, const fl
 // same bytes).
 inline void blendSpan(std::uint8_t* d, const std::uint32_t* src, int n) {
   int i = 0;
-#if defined(QE_BLEND_AVX2)
+#if defined(QE_AVX2)
   if (hasAvx2()) i = blendSpanAvx2(d, src, n);
 #endif
 #if defined(__SSE2__)
@@ -192,7 +185,7 @@ inline void fillSpan(std::uint8_t* d, std::uint32_t colour, int n) {
 // same for every pixel, so it is worked out once (the same bytes as blendSpan).
 inline void blendFlatSpan(std::uint8_t* d, std::uint32_t src, int n) {
   int i = 0;
-#if defined(QE_BLEND_AVX2)
+#if defined(QE_AVX2)
   if (hasAvx2()) i = blendFlatSpanAvx2(d, src, n);
 #endif
 #if defined(__SSE2__)
@@ -817,7 +810,7 @@ void SoftwareRenderer::_drawTriangle(const Texture* texture, const RenderVertex&
       floatSteps(u, dudx, n, us);
       floatSteps(v, dvdx, n, vs);
       int i = 0;
-#if defined(QE_BLEND_AVX2)
+#if defined(QE_AVX2)
       if (hasAvx2())
         i = nearestOffsetsAvx2(us, vs, n, texW, texH, s.w - 1, s.h - 1, s.pitch, offsets);
 #endif
